@@ -1,0 +1,79 @@
+#pragma once
+// A component: the unit of behaviour the frame loop calls. Subclasses override the steps
+// they need; every call from the runtime is guarded, so an exception is logged, not fatal.
+#include <functional>
+#include <string>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Routine.h"
+
+namespace hr {
+
+class Component {
+public:
+    Component() = default;
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    GameObject& gameObject() const { return *object_; }
+    Runtime& runtime() const { return object_->runtime(); }
+
+    /// The component's own enabled flag (for images: whether the image is drawn).
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
+
+    /// Runs the routine to its first wait now, then from the frame loop. It stops when this
+    /// component is destroyed or its object deactivated.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    /// Calls `action` after `delay` seconds of game time.
+    void Invoke(std::function<void()> action, double delay);
+    /// Calls `action` after `delay` seconds and then every `rate` seconds (game time).
+    void InvokeRepeating(std::function<void()> action, double delay, double rate);
+    /// Cancels every delayed call of this component.
+    void CancelInvoke();
+
+    template <class T>
+    T* GetComponent() const {
+        return object_->GetComponent<T>();
+    }
+
+    /// The class name, for log lines.
+    std::string TypeName() const;
+    Lifetime& lifetime() { return lifetime_; }
+
+protected:
+    // The steps, in the order the runtime first calls them.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    /// `paused` true when the application goes to the background (or an ad covers it).
+    virtual void OnApplicationPause(bool /*paused*/) {}
+
+private:
+    friend class GameObject;
+    friend class Runtime;
+
+    GameObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool awakened_ = false;
+    bool enableNotified_ = false;  // OnEnable delivered and not yet undone by OnDisable
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroying_ = false;
+    bool destroyed_ = false;
+    int slot_ = -1;  // index in the runtime's list of live components
+    Lifetime lifetime_;
+};
+
+}  // namespace hr

@@ -1,0 +1,94 @@
+#pragma once
+// The diagnostic log: the product's diagnostic surface. Entries have a level and a text and
+// go to every registered sink; tests read them through a CaptureSink.
+#include <functional>
+#include <memory>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hr {
+
+enum class LogLevel { Info, Error };
+
+struct LogEntry {
+    double time = 0;  ///< real (virtual) seconds since the runtime started
+    LogLevel level = LogLevel::Info;
+    std::string text;
+};
+
+/// Something that receives log entries.
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void Write(const LogEntry& entry) = 0;
+};
+
+/// Formats an entry as `<seconds, 3 decimals> <INFO|ERROR> <text>`; continuation lines of a
+/// multi-line text start with two spaces. Ends with a line feed.
+std::string FormatLogEntry(const LogEntry& entry);
+
+/// Writes formatted entries to standard error.
+class StderrSink : public LogSink {
+public:
+    void Write(const LogEntry& entry) override;
+};
+
+/// Appends formatted entries to a file; an unopenable file is reported on standard error.
+class FileSink : public LogSink {
+public:
+    explicit FileSink(const std::string& path);
+    ~FileSink() override;
+    bool IsOpen() const { return file_ != nullptr; }
+    void Write(const LogEntry& entry) override;
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+/// Keeps every entry in memory, for tests and the automation `expect log` command.
+class CaptureSink : public LogSink {
+public:
+    void Write(const LogEntry& entry) override { entries_.push_back(entry); }
+    const std::vector<LogEntry>& Entries() const { return entries_; }
+    /// True when some entry so far contains `text`.
+    bool Contains(std::string_view text) const;
+    /// Number of entries containing `text`.
+    int Count(std::string_view text) const;
+    /// Number of entries of the given level.
+    int CountLevel(LogLevel level) const;
+    void Clear() { entries_.clear(); }
+
+private:
+    std::vector<LogEntry> entries_;
+};
+
+/// The log itself: class-wide, since every layer writes to it. The clock that stamps the
+/// entries is supplied by the runtime.
+class Log {
+public:
+    static void Info(std::string_view text);
+    static void Error(std::string_view text);
+    static void Write(LogLevel level, std::string_view text);
+
+    /// Adds a sink; it receives entries until removed. The log does not own it.
+    static void AddSink(LogSink* sink);
+    static void RemoveSink(LogSink* sink);
+    /// The clock used to stamp entries (null: 0).
+    static void SetClock(std::function<double()> clock);
+};
+
+/// Adds a sink for the lifetime of this object.
+class ScopedLogSink {
+public:
+    explicit ScopedLogSink(LogSink* sink) : sink_(sink) { Log::AddSink(sink_); }
+    ~ScopedLogSink() { Log::RemoveSink(sink_); }
+    ScopedLogSink(const ScopedLogSink&) = delete;
+    ScopedLogSink& operator=(const ScopedLogSink&) = delete;
+
+private:
+    LogSink* sink_;
+};
+
+}  // namespace hr

@@ -1,0 +1,626 @@
+#include "platform/core/Runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/core/Log.h"
+
+namespace hr {
+
+namespace {
+Runtime* g_current = nullptr;
+constexpr double kEpsilon = 1e-9;
+
+// Pre-order walk of the part of a subtree that is active, taking `root` itself as active.
+template <class F>
+void WalkActive(GameObject& root, F&& f) {
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        f(*o);
+        const auto& kids = o->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+            if ((*it)->activeSelf()) stack.push_back(it->get());
+    }
+}
+
+template <class F>
+void WalkAll(GameObject& root, F&& f) {
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        f(*o);
+        const auto& kids = o->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(it->get());
+    }
+}
+}  // namespace
+
+Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
+    previous_ = g_current;
+    g_current = this;
+    clock_.frameSeconds = options_.frameSeconds;
+    active_ = std::make_unique<Scene>(*this, "", -1);
+    survivors_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
+    if (!options_.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options_.dataDir, ec);
+        if (ec)
+            Log::Error("Data directory " + options_.dataDir + " cannot be created: " + ec.message());
+    }
+}
+
+Runtime::~Runtime() {
+    for (Scene* s : {active_.get(), survivors_.get()})
+        while (!s->roots_.empty()) DestroyObjectNow(*s->roots_.back());
+    for (auto& r : routines_) DestroyEntry(*r);
+    routines_.clear();
+    invokes_.clear();
+    hooks_.clear();
+    while (!services_.empty()) services_.pop_back();
+    g_current = previous_;
+}
+
+Runtime* Runtime::Current() { return g_current; }
+
+Runtime& Runtime::Get() {
+    if (!g_current) throw std::logic_error("no runtime is running");
+    return *g_current;
+}
+
+// --- the frame ------------------------------------------------------------------------------
+
+void Runtime::Frame() {
+    clock_.Advance(clock_.frameSeconds, !paused_);
+
+    // 1. Input.
+    RunHooks(FramePhase::Input, clock_.unscaledDeltaTime);
+    if (!pauseNotices_.empty()) {
+        const std::vector<bool> notices = std::move(pauseNotices_);
+        pauseNotices_.clear();
+        for (bool p : notices) DeliverPauseNotice(p);
+    }
+    if (paused_) return;
+    if (!posted_.empty()) {
+        const auto calls = std::move(posted_);
+        posted_.clear();
+        for (const auto& call : calls) Guard(nullptr, "a main-thread call", call);
+    }
+
+    // 2. Scene switch.
+    ProcessSceneLoads();
+
+    // 3. Fixed steps.
+    RunFixedSteps();
+
+    // 4. Start, update, routines, delayed calls, late update, tweens.
+    RunStarts();
+    ForEachLive([](Component& c) { c.Update(); });
+    RunRoutines();
+    RunInvokes();
+    ForEachLive([](Component& c) { c.LateUpdate(); });
+    RunHooks(FramePhase::Tweens, clock_.unscaledDeltaTime);
+
+    // 5. Draw.
+    RunHooks(FramePhase::Draw, clock_.unscaledDeltaTime);
+
+    // 6. Deferred destroys.
+    RunDestroys();
+}
+
+void Runtime::RunFrames(int count) {
+    for (int i = 0; i < count && !quitRequested_; ++i) Frame();
+}
+
+void Runtime::RunSeconds(double seconds) {
+    RunFrames(static_cast<int>(std::llround(seconds / clock_.frameSeconds)));
+}
+
+template <class F>
+void Runtime::ForEachLive(F&& f) {
+    const size_t n = live_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = live_[i];
+        if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+        try {
+            f(*c);
+        } catch (const std::exception& e) {
+            Log::Error("Exception in " + c->gameObject().Path() + " (" + c->TypeName() +
+                       "): " + e.what());
+        } catch (...) {
+            Log::Error("Exception in " + c->gameObject().Path() + " (" + c->TypeName() + ")");
+        }
+    }
+}
+
+void Runtime::Guard(const Component* component, std::string_view what,
+                    const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        if (component)
+            Log::Error("Exception in " + component->gameObject().Path() + " (" +
+                       component->TypeName() + "): " + e.what());
+        else
+            Log::Error("Exception in " + std::string(what) + ": " + e.what());
+    } catch (...) {
+        if (component)
+            Log::Error("Exception in " + component->gameObject().Path() + " (" +
+                       component->TypeName() + ")");
+        else
+            Log::Error("Exception in " + std::string(what));
+    }
+}
+
+void Runtime::RunHooks(FramePhase phase, double seconds) {
+    const size_t n = hooks_.size();
+    for (size_t i = 0; i < n && i < hooks_.size(); ++i) {
+        if (hooks_[i].phase != phase) continue;
+        const auto hook = hooks_[i].hook;  // a hook may remove itself
+        Guard(nullptr, "a frame hook", [&] { hook(seconds); });
+    }
+}
+
+int Runtime::AddHook(FramePhase phase, std::function<void(double)> hook) {
+    hooks_.push_back({++nextHookId_, phase, std::move(hook)});
+    return nextHookId_;
+}
+
+void Runtime::RemoveHook(int id) {
+    std::erase_if(hooks_, [&](const HookEntry& h) { return h.id == id; });
+}
+
+void Runtime::Post(std::function<void()> call) { posted_.push_back(std::move(call)); }
+
+void Runtime::RunFixedSteps() {
+    clock_.fixedAccumulator += clock_.deltaTime;
+    int steps = 0;
+    while (clock_.fixedAccumulator + kEpsilon >= clock_.fixedDeltaTime) {
+        clock_.fixedAccumulator -= clock_.fixedDeltaTime;
+        if (steps++ >= kMaxFixedSteps) continue;  // drop what cannot be caught up
+        ForEachLive([](Component& c) { c.FixedUpdate(); });
+        RunHooks(FramePhase::FixedStep, clock_.fixedDeltaTime);
+    }
+}
+
+void Runtime::RunStarts() {
+    if (startQueue_.empty()) return;
+    const std::vector<Handle<Component>> queue = std::move(startQueue_);
+    startQueue_.clear();
+    for (const Handle<Component>& h : queue) {
+        Component* c = h.Get();
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (c->started_ || c->destroying_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        Guard(c, "", [c] { c->Start(); });
+    }
+}
+
+void Runtime::SetApplicationPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    pauseNotices_.push_back(paused);
+}
+
+void Runtime::DeliverPauseNotice(bool paused) {
+    const size_t n = live_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = live_[i];
+        if (!c || !c->isActiveAndEnabled()) continue;
+        Guard(c, "", [c, paused] { c->OnApplicationPause(paused); });
+    }
+}
+
+// --- component lifecycle --------------------------------------------------------------------
+
+void Runtime::OnComponentAttached(Component& c) {
+    if (Building() || !c.gameObject().activeInHierarchy()) return;
+    c.awakened_ = true;
+    c.slot_ = static_cast<int>(live_.size());
+    live_.push_back(&c);
+    Guard(&c, "", [&c] { c.Awake(); });
+    if (c.enabled_ && !c.destroying_ && c.gameObject().activeInHierarchy()) NotifyEnable(c);
+}
+
+void Runtime::NotifyEnable(Component& c) {
+    if (c.enableNotified_) return;
+    c.enableNotified_ = true;
+    Guard(&c, "", [&c] { c.OnEnable(); });
+    if (!c.started_ && !c.startQueued_) {
+        c.startQueued_ = true;
+        startQueue_.emplace_back(&c);
+    }
+}
+
+void Runtime::NotifyDisable(Component& c) {
+    if (!c.enableNotified_) return;
+    c.enableNotified_ = false;
+    Guard(&c, "", [&c] { c.OnDisable(); });
+}
+
+void Runtime::ActivateTree(GameObject& root) {
+    if (Building()) return;
+    std::vector<GameObject*> objects;
+    WalkActive(root, [&](GameObject& o) { objects.push_back(&o); });
+    for (GameObject* o : objects) {
+        Handle<GameObject> alive(o);
+        // Components added by an earlier component's creation step are handled when added.
+        const size_t count = o->components_.size();
+        for (size_t i = 0; i < count && alive; ++i) {
+            Component& c = *o->components_[i];
+            if (c.destroying_) continue;
+            if (!c.awakened_) {
+                c.awakened_ = true;
+                c.slot_ = static_cast<int>(live_.size());
+                live_.push_back(&c);
+                Guard(&c, "", [&c] { c.Awake(); });
+            }
+            if (alive && c.enabled_ && !c.destroying_ && o->activeInHierarchy()) NotifyEnable(c);
+        }
+    }
+}
+
+void Runtime::DeactivateTree(GameObject& root) {
+    std::vector<GameObject*> objects;
+    WalkActive(root, [&](GameObject& o) { objects.push_back(&o); });
+    for (GameObject* o : objects)
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            NotifyDisable(c);
+            StopAllRoutines(c);
+        }
+}
+
+void Runtime::Destroy(GameObject& object) {
+    if (object.markedForDestroy_) return;
+    object.markedForDestroy_ = true;
+    destroyObjects_.emplace_back(&object);
+}
+
+void Runtime::Destroy(Component& component) {
+    if (component.destroying_) return;
+    destroyComponents_.emplace_back(&component);
+}
+
+void Runtime::DestroyImmediate(GameObject& object) { DestroyObjectNow(object); }
+
+void Runtime::DestroyComponentNow(Component& c) {
+    if (c.destroyed_) return;
+    c.destroyed_ = true;
+    c.destroying_ = true;
+    NotifyDisable(c);
+    if (c.awakened_) Guard(&c, "", [&c] { c.OnDestroy(); });
+    StopAllRoutines(c);
+    CancelInvoke(c);
+    if (c.slot_ >= 0) {
+        live_[c.slot_] = nullptr;
+        liveHoles_ = true;
+        c.slot_ = -1;
+    }
+    c.lifetime_.End();
+}
+
+void Runtime::DestroyObjectNow(GameObject& object) {
+    std::vector<GameObject*> subtree;
+    WalkAll(object, [&](GameObject& o) { subtree.push_back(&o); });
+    // Disable notices for the active part, then destroy notices for every component.
+    if (object.activeInHierarchy()) {
+        std::vector<GameObject*> activeObjects;
+        WalkActive(object, [&](GameObject& o) { activeObjects.push_back(&o); });
+        for (GameObject* o : activeObjects)
+            for (size_t i = 0; i < o->components_.size(); ++i) NotifyDisable(*o->components_[i]);
+    }
+    for (GameObject* o : subtree) {
+        o->markedForDestroy_ = true;
+        for (size_t i = 0; i < o->components_.size(); ++i) DestroyComponentNow(*o->components_[i]);
+    }
+    for (GameObject* o : subtree) o->lifetime_.End();
+    std::unique_ptr<GameObject> owned = object.DetachFromOwner();
+    owned.reset();
+}
+
+void Runtime::RunDestroys() {
+    while (!destroyComponents_.empty() || !destroyObjects_.empty()) {
+        const auto components = std::move(destroyComponents_);
+        destroyComponents_.clear();
+        for (const auto& h : components) {
+            Component* c = h.Get();
+            if (!c) continue;
+            GameObject& owner = c->gameObject();
+            DestroyComponentNow(*c);
+            auto& list = owner.components_;
+            std::erase_if(list, [c](const auto& p) { return p.get() == c; });
+        }
+        const auto objects = std::move(destroyObjects_);
+        destroyObjects_.clear();
+        for (const auto& h : objects)
+            if (GameObject* o = h.Get()) DestroyObjectNow(*o);
+    }
+    if (liveHoles_) {
+        std::erase(live_, nullptr);
+        for (size_t i = 0; i < live_.size(); ++i) live_[i]->slot_ = static_cast<int>(i);
+        liveHoles_ = false;
+    }
+    std::erase_if(routines_, [this](const std::unique_ptr<RoutineEntry>& r) {
+        if (!r->dead) return false;
+        DestroyEntry(*r);
+        return true;
+    });
+    std::erase_if(invokes_, [](const InvokeEntry& e) { return e.dead; });
+}
+
+// --- scenes ---------------------------------------------------------------------------------
+
+void Runtime::RegisterScene(std::string name, SceneBuilder builder) {
+    buildList_.push_back({std::move(name), std::move(builder)});
+}
+
+int Runtime::SceneIndex(std::string_view name) const {
+    for (size_t i = 0; i < buildList_.size(); ++i)
+        if (buildList_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+std::shared_ptr<AsyncOperation> Runtime::QueueLoad(int index, bool async) {
+    auto op = std::make_shared<AsyncOperation>();
+    pendingLoads_.push_back({index, async ? op : nullptr, clock_.realTime});
+    return op;
+}
+
+bool Runtime::LoadScene(std::string_view name) {
+    const int index = SceneIndex(name);
+    if (index < 0) {
+        Log::Error("Scene '" + std::string(name) +
+                   "' couldn't be loaded because it is not in the build list");
+        return false;
+    }
+    QueueLoad(index, false);
+    return true;
+}
+
+bool Runtime::LoadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= SceneCountInBuild()) {
+        Log::Error("Scene with build index " + std::to_string(buildIndex) +
+                   " couldn't be loaded because it is not in the build list");
+        return false;
+    }
+    QueueLoad(buildIndex, false);
+    return true;
+}
+
+std::shared_ptr<AsyncOperation> Runtime::LoadSceneAsync(std::string_view name) {
+    const int index = SceneIndex(name);
+    if (index < 0) {
+        Log::Error("Scene '" + std::string(name) +
+                   "' couldn't be loaded because it is not in the build list");
+        return nullptr;
+    }
+    return QueueLoad(index, true);
+}
+
+std::shared_ptr<AsyncOperation> Runtime::LoadSceneAsync(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= SceneCountInBuild()) {
+        Log::Error("Scene with build index " + std::to_string(buildIndex) +
+                   " couldn't be loaded because it is not in the build list");
+        return nullptr;
+    }
+    return QueueLoad(buildIndex, true);
+}
+
+void Runtime::ProcessSceneLoads() {
+    // Loads finish in the order they were asked for; an asynchronous one takes
+    // "runtime.sceneLoadSeconds" of real time, reporting its progress meanwhile.
+    const double loadSeconds = std::max(0.0, settings().Get("runtime.sceneLoadSeconds", 0.5));
+    while (!pendingLoads_.empty()) {
+        PendingLoad& load = pendingLoads_.front();
+        if (load.op) {
+            const double elapsed = clock_.realTime - load.startedAt;
+            const double progress = loadSeconds <= 0 ? 1.0 : std::min(1.0, elapsed / loadSeconds);
+            load.op->progress_ = std::min(progress, 0.9999);
+            if (progress + kEpsilon < 1.0) return;
+        }
+        const PendingLoad done = std::move(load);
+        pendingLoads_.erase(pendingLoads_.begin());
+        SwitchTo(done.index);
+        if (done.op) {
+            done.op->progress_ = 1;
+            done.op->done_ = true;
+        }
+    }
+}
+
+void Runtime::SwitchTo(int index) {
+    while (!active_->roots_.empty()) DestroyObjectNow(*active_->roots_.back());
+    active_ = std::make_unique<Scene>(*this, buildList_[index].name, index);
+    ++building_;
+    Guard(nullptr, "the builder of scene '" + buildList_[index].name + "'",
+          [&] { buildList_[index].builder(*active_); });
+    --building_;
+    // Creation steps and enable notices for the whole scene, in hierarchy order.
+    const size_t rootCount = active_->roots_.size();
+    std::vector<Handle<GameObject>> roots;
+    for (size_t i = 0; i < rootCount; ++i) roots.emplace_back(active_->roots_[i].get());
+    for (const auto& r : roots)
+        if (r && r->activeSelf()) ActivateTree(*r);
+    Log::Info("Scene '" + active_->name() + "' loaded");
+}
+
+void Runtime::DontDestroyOnLoad(GameObject& object) {
+    GameObject& root = object.Root();
+    if (root.scene_ == survivors_.get()) return;
+    std::unique_ptr<GameObject> owned = root.DetachFromOwner();
+    std::vector<GameObject*> subtree;
+    WalkAll(root, [&](GameObject& o) { subtree.push_back(&o); });
+    for (GameObject* o : subtree) o->scene_ = survivors_.get();
+    survivors_->roots_.push_back(std::move(owned));
+}
+
+GameObject& Runtime::CreateObject(std::string name) { return active_->CreateObject(std::move(name)); }
+
+GameObject* Runtime::FindObject(std::string_view path) const {
+    if (path.empty()) return nullptr;
+    if (path.find('/') != std::string_view::npos) {
+        if (GameObject* o = active_->FindByPath(path)) return o;
+        return survivors_->FindByPath(path);
+    }
+    GameObject* inactiveMatch = nullptr;
+    for (const Scene* s : {active_.get(), survivors_.get()})
+        for (const auto& root : s->roots()) {
+            GameObject* activeMatch = nullptr;
+            WalkAll(*root, [&](GameObject& o) {
+                if (activeMatch || o.name() != path) return;
+                if (o.activeInHierarchy())
+                    activeMatch = &o;
+                else if (!inactiveMatch)
+                    inactiveMatch = &o;
+            });
+            if (activeMatch) return activeMatch;
+        }
+    return inactiveMatch;
+}
+
+// --- routines -------------------------------------------------------------------------------
+
+RoutineHandle Runtime::StartRoutine(Component& owner, Routine routine) {
+    if (!routine.Valid()) return {};
+    if (owner.destroying_ || !owner.gameObject().activeInHierarchy()) {
+        Log::Error("Routine couldn't be started because " + owner.gameObject().Path() +
+                   " is inactive");
+        return {};
+    }
+    auto entry = std::make_unique<RoutineEntry>();
+    entry->id = ++nextRoutineId_;
+    entry->owner = &owner;
+    entry->ownerHandle = Handle<Component>(&owner);
+    entry->stack.push_back(routine.Release());
+    RoutineEntry& ref = *entry;
+    routines_.push_back(std::move(entry));
+    Drive(ref);
+    return {ref.id};
+}
+
+void Runtime::StopRoutine(Component& owner, RoutineHandle handle) {
+    for (auto& r : routines_)
+        if (r->id == handle.id && r->owner == &owner) r->dead = true;
+}
+
+void Runtime::StopAllRoutines(Component& owner) {
+    for (auto& r : routines_)
+        if (r->owner == &owner) r->dead = true;
+}
+
+int Runtime::RoutineCount() const {
+    return static_cast<int>(std::count_if(routines_.begin(), routines_.end(),
+                                          [](const auto& r) { return !r->dead; }));
+}
+
+void Runtime::DestroyEntry(RoutineEntry& entry) {
+    for (auto it = entry.stack.rbegin(); it != entry.stack.rend(); ++it) {
+        if (it->promise().child) it->promise().child.destroy();
+        it->destroy();
+    }
+    entry.stack.clear();
+}
+
+bool Runtime::WaitOver(const Routine::promise_type& p, const Clock& clock) {
+    if (clock.frameCount <= p.waitFrame) return false;  // a wait lasts at least until next frame
+    return std::visit(
+        [&](const auto& w) -> bool {
+            using W = std::decay_t<decltype(w)>;
+            if constexpr (std::is_same_v<W, detail::WaitGameUntil>)
+                return clock.gameTime + kEpsilon >= w.time;
+            else if constexpr (std::is_same_v<W, detail::WaitRealUntil>)
+                return clock.realTime + kEpsilon >= w.time;
+            else if constexpr (std::is_same_v<W, detail::WaitCondition>)
+                return w.done();
+            else if constexpr (std::is_same_v<W, detail::WaitAsync>)
+                return !w.op || w.op->isDone();
+            else
+                return true;
+        },
+        p.wait);
+}
+
+void Runtime::Drive(RoutineEntry& entry) {
+    while (!entry.dead && !entry.stack.empty()) {
+        Routine::Handle h = entry.stack.back();
+        h.resume();
+        auto& p = h.promise();
+        if (p.error) {
+            const std::exception_ptr error = p.error;
+            p.error = nullptr;
+            entry.dead = true;
+            Component* owner = entry.ownerHandle.Get();
+            Guard(owner, "a routine", [&] { std::rethrow_exception(error); });
+            return;
+        }
+        if (entry.dead) return;
+        if (h.done()) {
+            h.destroy();
+            entry.stack.pop_back();
+            if (entry.stack.empty()) entry.dead = true;
+            continue;  // the parent goes on at once
+        }
+        if (std::holds_alternative<detail::WaitChild>(p.wait)) {
+            entry.stack.push_back(std::exchange(p.child, {}));
+            continue;  // the nested routine starts at once
+        }
+        return;
+    }
+}
+
+void Runtime::RunRoutines() {
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineEntry& entry = *routines_[i];
+        if (entry.dead) continue;
+        if (!entry.ownerHandle) {
+            entry.dead = true;
+            continue;
+        }
+        const auto& p = entry.stack.back().promise();
+        bool over = false;
+        Guard(entry.owner, "", [&] { over = WaitOver(p, clock_); });
+        if (over) Drive(entry);
+    }
+}
+
+void Runtime::AddInvoke(Component& owner, std::function<void()> action, double delay, double rate) {
+    if (rate == 0) {
+        Log::Error("A repeating call of " + owner.gameObject().Path() + " needs a rate above 0");
+        return;
+    }
+    invokes_.push_back({&owner, Handle<Component>(&owner), std::move(action),
+                        clock_.gameTime + std::max(0.0, delay), rate});
+}
+
+void Runtime::CancelInvoke(Component& owner) {
+    for (auto& e : invokes_)
+        if (e.owner == &owner) e.dead = true;
+}
+
+void Runtime::RunInvokes() {
+    const size_t n = invokes_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (invokes_[i].dead) continue;
+        if (!invokes_[i].ownerHandle) {
+            invokes_[i].dead = true;
+            continue;
+        }
+        if (clock_.gameTime + kEpsilon < invokes_[i].due) continue;
+        const auto action = invokes_[i].action;  // the list may grow while it runs
+        Component* owner = invokes_[i].owner;
+        if (invokes_[i].rate > 0)
+            invokes_[i].due += invokes_[i].rate;
+        else
+            invokes_[i].dead = true;
+        Guard(owner, "", action);
+    }
+}
+
+}  // namespace hr

@@ -1,0 +1,279 @@
+#pragma once
+// The runtime: scenes, objects, the frame, clocks, routines, delayed calls and per-runtime
+// services. One runtime is current at a time; class-wide accessors (Time, Instance handles,
+// services) reach it, so a test can boot a fresh runtime and tear it down.
+//
+// The frame (Frame()), in this order:
+//   1. Input: the clocks advance; input hooks (back key, reachability, automation), pause and
+//      resume notices, tickers (SDK sandboxes), posted main-thread calls. While the
+//      application is paused the frame ends here: game time stands still.
+//   2. A finished scene load switches scenes: the old scene's objects are destroyed, survivors
+//      stay, the new scene's objects get their creation steps and enable notices.
+//   3. Fixed steps: as many as the scaled clock owes (at most kMaxFixedSteps), each followed by
+//      the fixed-step hooks (physics, contact and trigger callbacks).
+//   4. Start for components that have not started, Update, routines whose waits are over,
+//      delayed calls that are due, LateUpdate, then the tween hooks.
+//   5. Draw hooks (desktop only).
+//   6. Deferred destroys take effect.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/AsyncOperation.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Time.h"
+
+namespace hr {
+
+struct RuntimeOptions {
+    std::string dataDir;  ///< the persistent data directory (created if missing)
+    Settings settings;
+    double frameSeconds = 1.0 / 60.0;
+};
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+enum class FramePhase { Input, FixedStep, Tweens, Draw };
+
+class Runtime {
+public:
+    static constexpr int kMaxFixedSteps = 8;
+
+    explicit Runtime(RuntimeOptions options);
+    /// Destroys every scene (with disable and destroy notices), then the services.
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    /// The current runtime, or null.
+    static Runtime* Current();
+    /// The current runtime; throws std::logic_error when there is none.
+    static Runtime& Get();
+
+    // --- the frame -------------------------------------------------------------------------
+    /// Runs one frame of `frameSeconds` real time (see the order above).
+    void Frame();
+    void RunFrames(int count);
+    /// Runs frames until `seconds` of real time have passed (rounded to whole frames).
+    void RunSeconds(double seconds);
+    void Quit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+
+    Clock& clock() { return clock_; }
+    const Settings& settings() const { return options_.settings; }
+    const std::string& dataDir() const { return options_.dataDir; }
+
+    // --- scenes ----------------------------------------------------------------------------
+    /// Appends a scene to the build list; its index is the list's length before the call.
+    void RegisterScene(std::string name, SceneBuilder builder);
+    int SceneCountInBuild() const { return static_cast<int>(buildList_.size()); }
+    /// The build index of `name`, or -1.
+    int SceneIndex(std::string_view name) const;
+    /// Loads a scene at the start of the next frame. An unknown name or index logs an error
+    /// and changes nothing (false).
+    bool LoadScene(std::string_view name);
+    bool LoadScene(int buildIndex);
+    /// Loads a scene over `sceneLoadSeconds` of real time; null (after an error line) when the
+    /// scene is unknown.
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    /// The scene most recently switched to (an empty scene before the first load).
+    Scene& ActiveScene() { return *active_; }
+    /// The scene that holds the objects that survive scene changes.
+    Scene& Survivors() { return *survivors_; }
+    /// Marks the object's root to survive scene changes.
+    void DontDestroyOnLoad(GameObject& object);
+
+    /// Creates a root object in the active scene.
+    GameObject& CreateObject(std::string name);
+
+    /// The first active component of type T in the loaded scenes, or null.
+    template <class T>
+    T* FindObjectOfType() const {
+        for (const Scene* s : {active_.get(), survivors_.get()})
+            for (const auto& root : s->roots())
+                if (T* t = root->GetComponentInChildren<T>(false)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> out;
+        for (const Scene* s : {active_.get(), survivors_.get()})
+            for (const auto& root : s->roots()) root->GetComponentsInChildren<T>(out, false);
+        return out;
+    }
+    /// The object named by `path` for automation: names joined by '/', from a root of the
+    /// active scene or of the survivors; a path without '/' names the first object of that
+    /// name in hierarchy order, active ones first.
+    GameObject* FindObject(std::string_view path) const;
+
+    // --- lifetime --------------------------------------------------------------------------
+    /// Destroys at the end of the frame.
+    void Destroy(GameObject& object);
+    void Destroy(Component& component);
+    /// Destroys now, with disable and destroy notices.
+    void DestroyImmediate(GameObject& object);
+
+    // --- the application -------------------------------------------------------------------
+    /// The application goes to the background (true) or returns (false); components get their
+    /// pause notice at the start of the next frame.
+    void SetApplicationPaused(bool paused);
+    bool ApplicationPaused() const { return paused_; }
+
+    // --- hooks and main-thread calls -------------------------------------------------------
+    /// Runs `hook` every frame in `phase`; the argument is the phase's seconds (real for
+    /// Input and Draw, fixed step for FixedStep, the frame's real seconds for Tweens).
+    int AddHook(FramePhase phase, std::function<void(double)> hook);
+    void RemoveHook(int id);
+    /// Runs `call` on the main thread at the next frame's input step while not paused.
+    void Post(std::function<void()> call);
+
+    /// Runs `fn` guarded: an exception is logged as one error line naming the object and
+    /// component (or `what` when `component` is null) and the game goes on.
+    void Guard(const Component* component, std::string_view what, const std::function<void()>& fn);
+
+    // --- per-runtime services --------------------------------------------------------------
+    /// The service of type T, made on first use (T(Runtime&) if it has that constructor,
+    /// else T()). Services die with the runtime, newest first.
+    template <class T>
+    T& Service() {
+        if (T* found = FindService<T>()) return *found;
+        std::unique_ptr<T> made;
+        if constexpr (std::is_constructible_v<T, Runtime&>)
+            made = std::make_unique<T>(*this);
+        else
+            made = std::make_unique<T>();
+        T& ref = *made;
+        services_.push_back({std::type_index(typeid(T)), std::shared_ptr<void>(std::move(made))});
+        return ref;
+    }
+    template <class T>
+    T* FindService() const {
+        for (const auto& s : services_)
+            if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.value.get());
+        return nullptr;
+    }
+    /// Installs a service (replacing none: call before first use).
+    template <class T>
+    T& SetService(std::unique_ptr<T> value) {
+        T& ref = *value;
+        services_.push_back({std::type_index(typeid(T)), std::shared_ptr<void>(std::move(value))});
+        return ref;
+    }
+
+    // --- used by Component -----------------------------------------------------------------
+    RoutineHandle StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(Component& owner, RoutineHandle handle);
+    void StopAllRoutines(Component& owner);
+    void AddInvoke(Component& owner, std::function<void()> action, double delay, double rate);
+    void CancelInvoke(Component& owner);
+    int RoutineCount() const;
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    struct BuildEntry {
+        std::string name;
+        SceneBuilder builder;
+    };
+    struct PendingLoad {
+        int index;
+        std::shared_ptr<AsyncOperation> op;  // null for an immediate load
+        double startedAt;
+    };
+    struct RoutineEntry {
+        std::uint64_t id;
+        Component* owner;
+        Handle<Component> ownerHandle;
+        std::vector<Routine::Handle> stack;
+        bool dead = false;
+    };
+    struct InvokeEntry {
+        Component* owner;
+        Handle<Component> ownerHandle;
+        std::function<void()> action;
+        double due;
+        double rate;
+        bool dead = false;
+    };
+    struct HookEntry {
+        int id;
+        FramePhase phase;
+        std::function<void(double)> hook;
+    };
+    struct ServiceEntry {
+        std::type_index type;
+        std::shared_ptr<void> value;
+    };
+
+    // Component lifecycle, called by GameObject and Component.
+    void OnComponentAttached(Component& c);
+    void ActivateTree(GameObject& root);    // creation steps and enable notices
+    void DeactivateTree(GameObject& root);  // disable notices, routines stop
+    void NotifyEnable(Component& c);
+    void NotifyDisable(Component& c);
+    void DestroyComponentNow(Component& c);
+    void DestroyObjectNow(GameObject& object);
+    bool Building() const { return building_ > 0; }
+
+    void RunHooks(FramePhase phase, double seconds);
+    void ProcessSceneLoads();
+    void SwitchTo(int index);
+    void RunFixedSteps();
+    void RunStarts();
+    void RunRoutines();
+    void RunInvokes();
+    void RunDestroys();
+    void DeliverPauseNotice(bool paused);
+    void Drive(RoutineEntry& entry);
+    static bool WaitOver(const Routine::promise_type& p, const Clock& clock);
+    void DestroyEntry(RoutineEntry& entry);
+    std::shared_ptr<AsyncOperation> QueueLoad(int index, bool async);
+    template <class F>
+    void ForEachLive(F&& f);
+
+    RuntimeOptions options_;
+    Clock clock_;
+    Runtime* previous_ = nullptr;
+    bool quitRequested_ = false;
+    bool paused_ = false;
+    std::vector<bool> pauseNotices_;
+    int building_ = 0;
+
+    std::vector<BuildEntry> buildList_;
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> survivors_;
+    std::vector<PendingLoad> pendingLoads_;
+
+    std::vector<Component*> live_;  // awakened components in creation order; null when gone
+    bool liveHoles_ = false;
+    std::vector<Handle<Component>> startQueue_;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::uint64_t nextRoutineId_ = 0;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<Handle<GameObject>> destroyObjects_;
+    std::vector<Handle<Component>> destroyComponents_;
+    std::vector<HookEntry> hooks_;
+    int nextHookId_ = 0;
+    std::vector<std::function<void()>> posted_;
+    std::vector<ServiceEntry> services_;
+};
+
+/// Shorthands for the current runtime.
+inline void Destroy(GameObject& object) { Runtime::Get().Destroy(object); }
+inline void Destroy(Component& component) { Runtime::Get().Destroy(component); }
+inline void DontDestroyOnLoad(GameObject& object) { Runtime::Get().DontDestroyOnLoad(object); }
+template <class T>
+T* FindObjectOfType() {
+    return Runtime::Get().FindObjectOfType<T>();
+}
+
+}  // namespace hr

@@ -1,0 +1,43 @@
+#pragma once
+// Time: the game clock (scaled by the time scale, stands still at 0) and the real clock.
+// Headless runs advance both by a fixed 1/60 s per frame; nothing reads the wall clock.
+#include <cstdint>
+
+namespace hr {
+
+/// The runtime's clocks; owned by the Runtime and advanced once per frame.
+struct Clock {
+    double frameSeconds = 1.0 / 60.0;  ///< real time one frame takes
+    double timeScale = 1;
+    double gameTime = 0;           ///< scaled seconds since start
+    double realTime = 0;           ///< unscaled seconds since start
+    double deltaTime = 0;          ///< scaled seconds of the current frame
+    double unscaledDeltaTime = 0;  ///< real seconds of the current frame
+    double fixedDeltaTime = 0.02;  ///< game seconds of one fixed step
+    double fixedAccumulator = 0;
+    std::int64_t frameCount = 0;
+    int targetFrameRate = -1;
+
+    /// Starts the next frame: `realSeconds` of real time passed; game time only while running.
+    void Advance(double realSeconds, bool gameRunning);
+};
+
+/// Class-wide access to the current runtime's clock.
+class Time {
+public:
+    static double TimeScale();
+    /// Sets the time scale; 0 stops game time, negative values are taken as 0.
+    static void SetTimeScale(double scale);
+    static double DeltaTime();
+    static double UnscaledDeltaTime();
+    /// Game seconds since the runtime started.
+    static double GameTime();
+    /// Real seconds since the runtime started.
+    static double RealTime();
+    static double FixedDeltaTime();
+    static std::int64_t FrameCount();
+    static int TargetFrameRate();
+    static void SetTargetFrameRate(int fps);
+};
+
+}  // namespace hr

@@ -1,0 +1,82 @@
+#include "platform/device/Device.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+
+extern char** environ;
+
+namespace hr {
+
+namespace {
+bool SystemHasNetwork() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    bool up = false;
+    for (ifaddrs* a = list; a && !up; a = a->ifa_next)
+        up = a->ifa_addr && (a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING) &&
+             !(a->ifa_flags & IFF_LOOPBACK);
+    freeifaddrs(list);
+    return up;
+}
+}  // namespace
+
+Device::Device(Runtime& runtime) : runtime_(runtime) {
+    width_ = runtime.settings().Get("device.screenWidth", 1920);
+    height_ = runtime.settings().Get("device.screenHeight", 1080);
+    hook_ = runtime.AddHook(FramePhase::Input, [this](double) {
+        backHeld_ = backPending_;
+        backPending_ = false;
+    });
+}
+
+Device::~Device() { runtime_.RemoveHook(hook_); }
+
+Device& Device::Get() { return Runtime::Get().Service<Device>(); }
+
+NetworkReachability Device::InternetReachability() {
+    const Device& d = Get();
+    if (d.override_) return *d.override_;
+    return SystemHasNetwork() ? NetworkReachability::ReachableViaLocalAreaNetwork
+                              : NetworkReachability::NotReachable;
+}
+
+bool Device::GetKey(KeyCode key) { return key == KeyCode::Escape && Get().backHeld_; }
+
+void Device::OpenURL(const std::string& url) {
+    Device& d = Get();
+    d.opened_.push_back(url);
+    Log::Info("Opening URL " + url);
+    if (!d.opensUrls_) return;
+    // The address is one argument of xdg-open: no shell ever sees it.
+    pid_t pid = 0;
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
+        Log::Error("Cannot open URL " + url + ": xdg-open is not available");
+}
+
+void Device::Quit() {
+    Log::Info("Application quit");
+    Runtime::Get().Quit();
+}
+
+std::string Device::Identifier() {
+    return Runtime::Get().settings().Get<std::string>("app.identifier", "");
+}
+std::string Device::Version() {
+    return Runtime::Get().settings().Get<std::string>("app.version", "");
+}
+int Device::ScreenWidth() { return Get().width_; }
+int Device::ScreenHeight() { return Get().height_; }
+
+void Device::SetScreenSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+}
+
+}  // namespace hr

@@ -1,0 +1,88 @@
+#include "platform/device/FileStore.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace hr {
+
+FileRead FileStore::ReadText(const std::string& path) {
+    FileRead r;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return r;
+    if (std::filesystem::is_directory(path, ec)) {
+        r.status = FileRead::Status::Error;
+        r.error = path + " is a directory";
+        return r;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        r.status = FileRead::Status::Error;
+        r.error = "cannot open " + path + ": " + std::strerror(errno);
+        return r;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        r.status = FileRead::Status::Error;
+        r.error = "cannot read " + path;
+        return r;
+    }
+    r.status = FileRead::Status::Ok;
+    r.text = text.str();
+    return r;
+}
+
+bool FileStore::WriteAtomically(const std::string& path, const std::string& text,
+                                std::string* error, bool flush) {
+    const std::string temp = path + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what + ": " + std::strerror(errno);
+        return false;
+    };
+    if (fd < 0) return fail("cannot create " + temp);
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const bool r = fail("cannot write " + temp);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return r;
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (flush && ::fsync(fd) != 0) {
+        const bool r = fail("cannot flush " + temp);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return r;
+    }
+    ::close(fd);
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const bool r = fail("cannot replace " + path);
+        ::unlink(temp.c_str());
+        return r;
+    }
+    return true;
+}
+
+std::string FileStore::SetAside(const std::string& path) {
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside = path + ".corrupt-" + std::to_string(n);
+        std::error_code ec;
+        if (std::filesystem::exists(aside, ec)) continue;
+        std::filesystem::rename(path, aside, ec);
+        return ec ? std::string() : aside;
+    }
+    return {};
+}
+
+}  // namespace hr

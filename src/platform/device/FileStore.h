@@ -1,0 +1,26 @@
+#pragma once
+// Whole-file reads and crash-safe whole-file writes in the data directory.
+#include <string>
+
+namespace hr {
+
+struct FileRead {
+    enum class Status { Ok, Missing, Error };
+    Status status = Status::Missing;
+    std::string text;
+    std::string error;  ///< why it could not be read (Error only)
+};
+
+class FileStore {
+public:
+    static FileRead ReadText(const std::string& path);
+    /// Writes `text` to a temporary file beside `path`, flushes it and renames it over `path`,
+    /// so the file holds the old or the new text whole. `flush` false skips the disk flush.
+    static bool WriteAtomically(const std::string& path, const std::string& text,
+                                std::string* error, bool flush = true);
+    /// Renames an unreadable file out of the way ("NAME.corrupt-N"); returns the new name
+    /// (empty when it could not be moved).
+    static std::string SetAside(const std::string& path);
+};
+
+}  // namespace hr

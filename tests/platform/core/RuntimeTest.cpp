@@ -1,0 +1,8 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Runtime.h"
+
+TEST(Runtime, Boots) {
+    hr::Runtime rt({});
+    rt.Frame();
+}

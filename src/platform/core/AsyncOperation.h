@@ -4,12 +4,12 @@
 namespace hr {
 
 class AsyncOperation {
-public:
+  public:
     /// From 0 when the load starts to 1 when the scene has switched.
     double progress() const { return progress_; }
     bool isDone() const { return done_; }
 
-private:
+  private:
     friend class Runtime;
     double progress_ = 0;
     bool done_ = false;

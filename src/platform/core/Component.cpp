@@ -23,8 +23,12 @@ void Component::SetEnabled(bool enabled) {
 RoutineHandle Component::StartRoutine(Routine routine) {
     return runtime().StartRoutine(*this, std::move(routine));
 }
-void Component::StopRoutine(RoutineHandle handle) { runtime().StopRoutine(*this, handle); }
-void Component::StopAllRoutines() { runtime().StopAllRoutines(*this); }
+void Component::StopRoutine(RoutineHandle handle) {
+    runtime().StopRoutine(*this, handle);
+}
+void Component::StopAllRoutines() {
+    runtime().StopAllRoutines(*this);
+}
 
 void Component::Invoke(std::function<void()> action, double delay) {
     runtime().AddInvoke(*this, std::move(action), delay, -1);
@@ -32,7 +36,9 @@ void Component::Invoke(std::function<void()> action, double delay) {
 void Component::InvokeRepeating(std::function<void()> action, double delay, double rate) {
     runtime().AddInvoke(*this, std::move(action), delay, rate);
 }
-void Component::CancelInvoke() { runtime().CancelInvoke(*this); }
+void Component::CancelInvoke() {
+    runtime().CancelInvoke(*this);
+}
 
 std::string Component::TypeName() const {
     const char* mangled = typeid(*this).name();

@@ -11,7 +11,7 @@
 namespace hr {
 
 class Component {
-public:
+  public:
     Component() = default;
     virtual ~Component() = default;
     Component(const Component&) = delete;
@@ -47,7 +47,7 @@ public:
     std::string TypeName() const;
     Lifetime& lifetime() { return lifetime_; }
 
-protected:
+  protected:
     // The steps, in the order the runtime first calls them.
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -60,7 +60,7 @@ protected:
     /// `paused` true when the application goes to the background (or an ad covers it).
     virtual void OnApplicationPause(bool /*paused*/) {}
 
-private:
+  private:
     friend class GameObject;
     friend class Runtime;
 

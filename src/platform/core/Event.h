@@ -11,7 +11,7 @@ namespace hr {
 /// A list of listeners, as a widget's click event: add, remove all, invoke in order.
 template <class... Args>
 class Event {
-public:
+  public:
     using Listener = std::function<void(Args...)>;
     void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
     void RemoveAllListeners() { listeners_.clear(); }
@@ -19,10 +19,11 @@ public:
     /// Calls every listener; listeners added or removed by a listener take effect next time.
     void Invoke(Args... args) const {
         const std::vector<Listener> snapshot = listeners_;
-        for (const Listener& l : snapshot) l(args...);
+        for (const Listener& l : snapshot)
+            l(args...);
     }
 
-private:
+  private:
     std::vector<Listener> listeners_;
 };
 
@@ -35,7 +36,7 @@ struct Subscription {
 /// A class-wide event: subscribers are removed one by one through their Subscription.
 template <class... Args>
 class Signal {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
     Subscription Subscribe(Handler handler) {
         const Subscription s{++next_};
@@ -50,10 +51,11 @@ public:
     bool Empty() const { return handlers_.empty(); }
     void Invoke(Args... args) const {
         const auto snapshot = handlers_;
-        for (const auto& h : snapshot) h.second(args...);
+        for (const auto& h : snapshot)
+            h.second(args...);
     }
 
-private:
+  private:
     std::uint64_t next_ = 0;
     std::vector<std::pair<std::uint64_t, Handler>> handlers_;
 };

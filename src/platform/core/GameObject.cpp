@@ -43,7 +43,8 @@ GameObject& GameObject::CreateChild(std::string name) {
 
 std::unique_ptr<GameObject> GameObject::DetachFromOwner() {
     auto& list = parent_ ? parent_->children_ : scene_->roots_;
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == this; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == this; });
     std::unique_ptr<GameObject> owned = std::move(*it);
     list.erase(it);
     return owned;
@@ -62,7 +63,8 @@ void GameObject::SetParent(GameObject* newParent) {
         GameObject* o = stack.back();
         stack.pop_back();
         o->scene_ = target;
-        for (auto& c : o->children_) stack.push_back(c.get());
+        for (auto& c : o->children_)
+            stack.push_back(c.get());
     }
     if (newParent)
         newParent->children_.push_back(std::move(owned));
@@ -78,7 +80,8 @@ void GameObject::SetParent(GameObject* newParent) {
 
 GameObject& GameObject::Root() {
     GameObject* o = this;
-    while (o->parent_) o = o->parent_;
+    while (o->parent_)
+        o = o->parent_;
     return *o;
 }
 
@@ -96,7 +99,9 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     runtime_.OnComponentAttached(c);
 }
 
-bool GameObject::IsDestroying(const Component& c) { return c.destroying_; }
+bool GameObject::IsDestroying(const Component& c) {
+    return c.destroying_;
+}
 
 GameObject* GameObject::FindByPath(std::string_view path) const {
     const GameObject* node = this;
@@ -118,7 +123,8 @@ GameObject* GameObject::FindByPath(std::string_view path) const {
 
 std::string GameObject::Path() const {
     std::string path = name_;
-    for (const GameObject* o = parent_; o; o = o->parent_) path = o->name_ + "/" + path;
+    for (const GameObject* o = parent_; o; o = o->parent_)
+        path = o->name_ + "/" + path;
     return path;
 }
 

@@ -25,7 +25,7 @@ struct Transform {
 };
 
 class GameObject {
-public:
+  public:
     GameObject(Runtime& runtime, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -93,7 +93,8 @@ public:
         if (!includeInactive && !activeInHierarchy()) return;
         for (const auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDestroying(*c)) out.push_back(t);
-        for (const auto& c : children_) c->GetComponentsInChildren<T>(out, includeInactive);
+        for (const auto& c : children_)
+            c->GetComponentsInChildren<T>(out, includeInactive);
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
@@ -106,7 +107,7 @@ public:
     Runtime& runtime() const { return runtime_; }
     bool IsMarkedForDestroy() const { return markedForDestroy_; }
 
-private:
+  private:
     friend class Runtime;
     friend class Scene;
     friend class Component;

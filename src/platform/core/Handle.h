@@ -8,7 +8,7 @@ namespace hr {
 
 /// A thing whose end handles can observe. Objects and components carry one.
 class Lifetime {
-public:
+  public:
     Lifetime() : token_(std::make_shared<char>(0)) {}
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
@@ -17,20 +17,20 @@ public:
     void End() { token_.reset(); }
     std::weak_ptr<char> Watch() const { return token_; }
 
-private:
+  private:
     std::shared_ptr<char> token_;
 };
 
 /// Thrown when an empty handle is dereferenced; the frame loop logs it and goes on.
 class EmptyHandleError : public std::logic_error {
-public:
+  public:
     EmptyHandleError() : std::logic_error("the object of this reference has been destroyed") {}
 };
 
 /// Observes a `T` that has a `lifetime()`; never owns it.
 template <class T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* target) : ptr_(target) {
@@ -59,7 +59,7 @@ public:
     bool operator==(const Handle& other) const { return Get() == other.Get(); }
     bool operator==(const T* other) const { return Get() == other; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<char> token_;
 };

@@ -50,7 +50,9 @@ void FileSink::Write(const LogEntry& entry) {
     std::fflush(file_);
 }
 
-bool CaptureSink::Contains(std::string_view text) const { return Count(text) > 0; }
+bool CaptureSink::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 int CaptureSink::Count(std::string_view text) const {
     return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [&](const LogEntry& e) {
@@ -63,24 +65,33 @@ int CaptureSink::CountLevel(LogLevel level) const {
                                           [&](const LogEntry& e) { return e.level == level; }));
 }
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = State();
     LogEntry entry{s.clock ? s.clock() : 0.0, level, std::string(text)};
     // A sink may be removed while writing (a test tearing down); copy the list first.
     const std::vector<LogSink*> sinks = s.sinks;
-    for (LogSink* sink : sinks) sink->Write(entry);
+    for (LogSink* sink : sinks)
+        sink->Write(entry);
 }
 
-void Log::AddSink(LogSink* sink) { State().sinks.push_back(sink); }
+void Log::AddSink(LogSink* sink) {
+    State().sinks.push_back(sink);
+}
 
 void Log::RemoveSink(LogSink* sink) {
     auto& sinks = State().sinks;
     sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
 }
 
-void Log::SetClock(std::function<double()> clock) { State().clock = std::move(clock); }
+void Log::SetClock(std::function<double()> clock) {
+    State().clock = std::move(clock);
+}
 
 }  // namespace hr

@@ -1,9 +1,9 @@
 #pragma once
 // The diagnostic log: the product's diagnostic surface. Entries have a level and a text and
 // go to every registered sink; tests read them through a CaptureSink.
+#include <cstdio>
 #include <functional>
 #include <memory>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +20,7 @@ struct LogEntry {
 
 /// Something that receives log entries.
 class LogSink {
-public:
+  public:
     virtual ~LogSink() = default;
     virtual void Write(const LogEntry& entry) = 0;
 };
@@ -31,25 +31,25 @@ std::string FormatLogEntry(const LogEntry& entry);
 
 /// Writes formatted entries to standard error.
 class StderrSink : public LogSink {
-public:
+  public:
     void Write(const LogEntry& entry) override;
 };
 
 /// Appends formatted entries to a file; an unopenable file is reported on standard error.
 class FileSink : public LogSink {
-public:
+  public:
     explicit FileSink(const std::string& path);
     ~FileSink() override;
     bool IsOpen() const { return file_ != nullptr; }
     void Write(const LogEntry& entry) override;
 
-private:
+  private:
     std::FILE* file_ = nullptr;
 };
 
 /// Keeps every entry in memory, for tests and the automation `expect log` command.
 class CaptureSink : public LogSink {
-public:
+  public:
     void Write(const LogEntry& entry) override { entries_.push_back(entry); }
     const std::vector<LogEntry>& Entries() const { return entries_; }
     /// True when some entry so far contains `text`.
@@ -60,14 +60,14 @@ public:
     int CountLevel(LogLevel level) const;
     void Clear() { entries_.clear(); }
 
-private:
+  private:
     std::vector<LogEntry> entries_;
 };
 
 /// The log itself: class-wide, since every layer writes to it. The clock that stamps the
 /// entries is supplied by the runtime.
 class Log {
-public:
+  public:
     static void Info(std::string_view text);
     static void Error(std::string_view text);
     static void Write(LogLevel level, std::string_view text);
@@ -81,13 +81,13 @@ public:
 
 /// Adds a sink for the lifetime of this object.
 class ScopedLogSink {
-public:
+  public:
     explicit ScopedLogSink(LogSink* sink) : sink_(sink) { Log::AddSink(sink_); }
     ~ScopedLogSink() { Log::RemoveSink(sink_); }
     ScopedLogSink(const ScopedLogSink&) = delete;
     ScopedLogSink& operator=(const ScopedLogSink&) = delete;
 
-private:
+  private:
     LogSink* sink_;
 };
 

@@ -71,14 +71,14 @@ std::int64_t FrameNow();
 
 /// The coroutine type of every routine. Move-only; owns its frame until a component starts it.
 class Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
     struct promise_type {
         detail::Wait wait;
-        std::int64_t waitFrame = 0;    // the frame in which the current wait began
-        Handle child;                   // a nested routine this one waits for
+        std::int64_t waitFrame = 0;  // the frame in which the current wait began
+        Handle child;                // a nested routine this one waits for
         std::exception_ptr error;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
@@ -134,7 +134,7 @@ public:
     /// Gives up ownership of the coroutine frame (to the scheduler).
     Handle Release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     explicit Routine(Handle h) : h_(h) {}
     void Reset() {
         if (h_) h_.destroy();

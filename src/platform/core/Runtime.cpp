@@ -35,7 +35,8 @@ void WalkAll(GameObject& root, F&& f) {
         stack.pop_back();
         f(*o);
         const auto& kids = o->children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(it->get());
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+            stack.push_back(it->get());
     }
 }
 }  // namespace
@@ -50,22 +51,28 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
         std::error_code ec;
         std::filesystem::create_directories(options_.dataDir, ec);
         if (ec)
-            Log::Error("Data directory " + options_.dataDir + " cannot be created: " + ec.message());
+            Log::Error("Data directory " + options_.dataDir +
+                       " cannot be created: " + ec.message());
     }
 }
 
 Runtime::~Runtime() {
     for (Scene* s : {active_.get(), survivors_.get()})
-        while (!s->roots_.empty()) DestroyObjectNow(*s->roots_.back());
-    for (auto& r : routines_) DestroyEntry(*r);
+        while (!s->roots_.empty())
+            DestroyObjectNow(*s->roots_.back());
+    for (auto& r : routines_)
+        DestroyEntry(*r);
     routines_.clear();
     invokes_.clear();
     hooks_.clear();
-    while (!services_.empty()) services_.pop_back();
+    while (!services_.empty())
+        services_.pop_back();
     g_current = previous_;
 }
 
-Runtime* Runtime::Current() { return g_current; }
+Runtime* Runtime::Current() {
+    return g_current;
+}
 
 Runtime& Runtime::Get() {
     if (!g_current) throw std::logic_error("no runtime is running");
@@ -82,13 +89,15 @@ void Runtime::Frame() {
     if (!pauseNotices_.empty()) {
         const std::vector<bool> notices = std::move(pauseNotices_);
         pauseNotices_.clear();
-        for (bool p : notices) DeliverPauseNotice(p);
+        for (bool p : notices)
+            DeliverPauseNotice(p);
     }
     if (paused_) return;
     if (!posted_.empty()) {
         const auto calls = std::move(posted_);
         posted_.clear();
-        for (const auto& call : calls) Guard(nullptr, "a main-thread call", call);
+        for (const auto& call : calls)
+            Guard(nullptr, "a main-thread call", call);
     }
 
     // 2. Scene switch.
@@ -113,7 +122,8 @@ void Runtime::Frame() {
 }
 
 void Runtime::RunFrames(int count) {
-    for (int i = 0; i < count && !quitRequested_; ++i) Frame();
+    for (int i = 0; i < count && !quitRequested_; ++i)
+        Frame();
 }
 
 void Runtime::RunSeconds(double seconds) {
@@ -174,7 +184,9 @@ void Runtime::RemoveHook(int id) {
     std::erase_if(hooks_, [&](const HookEntry& h) { return h.id == id; });
 }
 
-void Runtime::Post(std::function<void()> call) { posted_.push_back(std::move(call)); }
+void Runtime::Post(std::function<void()> call) {
+    posted_.push_back(std::move(call));
+}
 
 void Runtime::RunFixedSteps() {
     clock_.fixedAccumulator += clock_.deltaTime;
@@ -287,7 +299,9 @@ void Runtime::Destroy(Component& component) {
     destroyComponents_.emplace_back(&component);
 }
 
-void Runtime::DestroyImmediate(GameObject& object) { DestroyObjectNow(object); }
+void Runtime::DestroyImmediate(GameObject& object) {
+    DestroyObjectNow(object);
+}
 
 void Runtime::DestroyComponentNow(Component& c) {
     if (c.destroyed_) return;
@@ -313,13 +327,16 @@ void Runtime::DestroyObjectNow(GameObject& object) {
         std::vector<GameObject*> activeObjects;
         WalkActive(object, [&](GameObject& o) { activeObjects.push_back(&o); });
         for (GameObject* o : activeObjects)
-            for (size_t i = 0; i < o->components_.size(); ++i) NotifyDisable(*o->components_[i]);
+            for (size_t i = 0; i < o->components_.size(); ++i)
+                NotifyDisable(*o->components_[i]);
     }
     for (GameObject* o : subtree) {
         o->markedForDestroy_ = true;
-        for (size_t i = 0; i < o->components_.size(); ++i) DestroyComponentNow(*o->components_[i]);
+        for (size_t i = 0; i < o->components_.size(); ++i)
+            DestroyComponentNow(*o->components_[i]);
     }
-    for (GameObject* o : subtree) o->lifetime_.End();
+    for (GameObject* o : subtree)
+        o->lifetime_.End();
     std::unique_ptr<GameObject> owned = object.DetachFromOwner();
     owned.reset();
 }
@@ -343,7 +360,8 @@ void Runtime::RunDestroys() {
     }
     if (liveHoles_) {
         std::erase(live_, nullptr);
-        for (size_t i = 0; i < live_.size(); ++i) live_[i]->slot_ = static_cast<int>(i);
+        for (size_t i = 0; i < live_.size(); ++i)
+            live_[i]->slot_ = static_cast<int>(i);
         liveHoles_ = false;
     }
     std::erase_if(routines_, [this](const std::unique_ptr<RoutineEntry>& r) {
@@ -435,7 +453,8 @@ void Runtime::ProcessSceneLoads() {
 }
 
 void Runtime::SwitchTo(int index) {
-    while (!active_->roots_.empty()) DestroyObjectNow(*active_->roots_.back());
+    while (!active_->roots_.empty())
+        DestroyObjectNow(*active_->roots_.back());
     active_ = std::make_unique<Scene>(*this, buildList_[index].name, index);
     ++building_;
     Guard(nullptr, "the builder of scene '" + buildList_[index].name + "'",
@@ -444,7 +463,8 @@ void Runtime::SwitchTo(int index) {
     // Creation steps and enable notices for the whole scene, in hierarchy order.
     const size_t rootCount = active_->roots_.size();
     std::vector<Handle<GameObject>> roots;
-    for (size_t i = 0; i < rootCount; ++i) roots.emplace_back(active_->roots_[i].get());
+    for (size_t i = 0; i < rootCount; ++i)
+        roots.emplace_back(active_->roots_[i].get());
     for (const auto& r : roots)
         if (r && r->activeSelf()) ActivateTree(*r);
     Log::Info("Scene '" + active_->name() + "' loaded");
@@ -456,11 +476,14 @@ void Runtime::DontDestroyOnLoad(GameObject& object) {
     std::unique_ptr<GameObject> owned = root.DetachFromOwner();
     std::vector<GameObject*> subtree;
     WalkAll(root, [&](GameObject& o) { subtree.push_back(&o); });
-    for (GameObject* o : subtree) o->scene_ = survivors_.get();
+    for (GameObject* o : subtree)
+        o->scene_ = survivors_.get();
     survivors_->roots_.push_back(std::move(owned));
 }
 
-GameObject& Runtime::CreateObject(std::string name) { return active_->CreateObject(std::move(name)); }
+GameObject& Runtime::CreateObject(std::string name) {
+    return active_->CreateObject(std::move(name));
+}
 
 GameObject* Runtime::FindObject(std::string_view path) const {
     if (path.empty()) return nullptr;
@@ -515,8 +538,8 @@ void Runtime::StopAllRoutines(Component& owner) {
 }
 
 int Runtime::RoutineCount() const {
-    return static_cast<int>(std::count_if(routines_.begin(), routines_.end(),
-                                          [](const auto& r) { return !r->dead; }));
+    return static_cast<int>(
+        std::count_if(routines_.begin(), routines_.end(), [](const auto& r) { return !r->dead; }));
 }
 
 void Runtime::DestroyEntry(RoutineEntry& entry) {

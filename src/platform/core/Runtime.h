@@ -43,7 +43,7 @@ using SceneBuilder = std::function<void(Scene&)>;
 enum class FramePhase { Input, FixedStep, Tweens, Draw };
 
 class Runtime {
-public:
+  public:
     static constexpr int kMaxFixedSteps = 8;
 
     explicit Runtime(RuntimeOptions options);
@@ -106,7 +106,8 @@ public:
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;
         for (const Scene* s : {active_.get(), survivors_.get()})
-            for (const auto& root : s->roots()) root->GetComponentsInChildren<T>(out, false);
+            for (const auto& root : s->roots())
+                root->GetComponentsInChildren<T>(out, false);
         return out;
     }
     /// The object named by `path` for automation: names joined by '/', from a root of the
@@ -176,7 +177,7 @@ public:
     void CancelInvoke(Component& owner);
     int RoutineCount() const;
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
 
@@ -268,9 +269,15 @@ private:
 };
 
 /// Shorthands for the current runtime.
-inline void Destroy(GameObject& object) { Runtime::Get().Destroy(object); }
-inline void Destroy(Component& component) { Runtime::Get().Destroy(component); }
-inline void DontDestroyOnLoad(GameObject& object) { Runtime::Get().DontDestroyOnLoad(object); }
+inline void Destroy(GameObject& object) {
+    Runtime::Get().Destroy(object);
+}
+inline void Destroy(Component& component) {
+    Runtime::Get().Destroy(component);
+}
+inline void DontDestroyOnLoad(GameObject& object) {
+    Runtime::Get().DontDestroyOnLoad(object);
+}
 template <class T>
 T* FindObjectOfType() {
     return Runtime::Get().FindObjectOfType<T>();

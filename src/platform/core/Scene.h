@@ -9,7 +9,7 @@
 namespace hr {
 
 class Scene {
-public:
+  public:
     Scene(Runtime& runtime, std::string name, int buildIndex)
         : runtime_(runtime), name_(std::move(name)), buildIndex_(buildIndex) {}
     Scene(const Scene&) = delete;
@@ -25,7 +25,7 @@ public:
     GameObject* FindByPath(std::string_view path) const;
     Runtime& runtime() const { return runtime_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Runtime;
     Runtime& runtime_;

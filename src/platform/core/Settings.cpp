@@ -82,7 +82,8 @@ const nlohmann::json& Settings::At(std::string_view dottedPath) const {
         auto it = node->find(key);
         if (it == node->end()) return NullJson();
         node = &*it;
-        dottedPath = dot == std::string_view::npos ? std::string_view{} : dottedPath.substr(dot + 1);
+        dottedPath =
+            dot == std::string_view::npos ? std::string_view{} : dottedPath.substr(dot + 1);
     }
     return *node;
 }

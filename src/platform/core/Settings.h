@@ -9,7 +9,7 @@
 namespace hr {
 
 class Settings {
-public:
+  public:
     Settings() = default;
     explicit Settings(nlohmann::json root) : root_(std::move(root)) {}
 
@@ -41,7 +41,7 @@ public:
         }
     }
 
-private:
+  private:
     nlohmann::json root_ = nlohmann::json::object();
 };
 

@@ -12,21 +12,47 @@ void Clock::Advance(double realSeconds, bool gameRunning) {
     gameTime += deltaTime;
 }
 
-double Time::TimeScale() { return Runtime::Get().clock().timeScale; }
-void Time::SetTimeScale(double scale) { Runtime::Get().clock().timeScale = scale < 0 ? 0 : scale; }
-double Time::DeltaTime() { return Runtime::Get().clock().deltaTime; }
-double Time::UnscaledDeltaTime() { return Runtime::Get().clock().unscaledDeltaTime; }
-double Time::GameTime() { return Runtime::Get().clock().gameTime; }
-double Time::RealTime() { return Runtime::Get().clock().realTime; }
-double Time::FixedDeltaTime() { return Runtime::Get().clock().fixedDeltaTime; }
-std::int64_t Time::FrameCount() { return Runtime::Get().clock().frameCount; }
-int Time::TargetFrameRate() { return Runtime::Get().clock().targetFrameRate; }
-void Time::SetTargetFrameRate(int fps) { Runtime::Get().clock().targetFrameRate = fps; }
+double Time::TimeScale() {
+    return Runtime::Get().clock().timeScale;
+}
+void Time::SetTimeScale(double scale) {
+    Runtime::Get().clock().timeScale = scale < 0 ? 0 : scale;
+}
+double Time::DeltaTime() {
+    return Runtime::Get().clock().deltaTime;
+}
+double Time::UnscaledDeltaTime() {
+    return Runtime::Get().clock().unscaledDeltaTime;
+}
+double Time::GameTime() {
+    return Runtime::Get().clock().gameTime;
+}
+double Time::RealTime() {
+    return Runtime::Get().clock().realTime;
+}
+double Time::FixedDeltaTime() {
+    return Runtime::Get().clock().fixedDeltaTime;
+}
+std::int64_t Time::FrameCount() {
+    return Runtime::Get().clock().frameCount;
+}
+int Time::TargetFrameRate() {
+    return Runtime::Get().clock().targetFrameRate;
+}
+void Time::SetTargetFrameRate(int fps) {
+    Runtime::Get().clock().targetFrameRate = fps;
+}
 
 namespace detail {
-double GameNow() { return Runtime::Get().clock().gameTime; }
-double RealNow() { return Runtime::Get().clock().realTime; }
-std::int64_t FrameNow() { return Runtime::Get().clock().frameCount; }
+double GameNow() {
+    return Runtime::Get().clock().gameTime;
+}
+double RealNow() {
+    return Runtime::Get().clock().realTime;
+}
+std::int64_t FrameNow() {
+    return Runtime::Get().clock().frameCount;
+}
 }  // namespace detail
 
 }  // namespace hr

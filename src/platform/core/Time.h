@@ -24,7 +24,7 @@ struct Clock {
 
 /// Class-wide access to the current runtime's clock.
 class Time {
-public:
+  public:
     static double TimeScale();
     /// Sets the time scale; 0 stops game time, negative values are taken as 0.
     static void SetTimeScale(double scale);

@@ -34,9 +34,13 @@ Device::Device(Runtime& runtime) : runtime_(runtime) {
     });
 }
 
-Device::~Device() { runtime_.RemoveHook(hook_); }
+Device::~Device() {
+    runtime_.RemoveHook(hook_);
+}
 
-Device& Device::Get() { return Runtime::Get().Service<Device>(); }
+Device& Device::Get() {
+    return Runtime::Get().Service<Device>();
+}
 
 NetworkReachability Device::InternetReachability() {
     const Device& d = Get();
@@ -45,7 +49,9 @@ NetworkReachability Device::InternetReachability() {
                               : NetworkReachability::NotReachable;
 }
 
-bool Device::GetKey(KeyCode key) { return key == KeyCode::Escape && Get().backHeld_; }
+bool Device::GetKey(KeyCode key) {
+    return key == KeyCode::Escape && Get().backHeld_;
+}
 
 void Device::OpenURL(const std::string& url) {
     Device& d = Get();
@@ -71,8 +77,12 @@ std::string Device::Identifier() {
 std::string Device::Version() {
     return Runtime::Get().settings().Get<std::string>("app.version", "");
 }
-int Device::ScreenWidth() { return Get().width_; }
-int Device::ScreenHeight() { return Get().height_; }
+int Device::ScreenWidth() {
+    return Get().width_;
+}
+int Device::ScreenHeight() {
+    return Get().height_;
+}
 
 void Device::SetScreenSize(int width, int height) {
     width_ = width;

@@ -10,13 +10,17 @@ namespace hr {
 
 class Runtime;
 
-enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+enum class NetworkReachability {
+    NotReachable,
+    ReachableViaCarrierDataNetwork,
+    ReachableViaLocalAreaNetwork
+};
 
 enum class KeyCode { Escape };
 
 /// Per-runtime device state; reached through the class-wide accessors below.
 class Device {
-public:
+  public:
     explicit Device(Runtime& runtime);
     ~Device();
 
@@ -48,7 +52,7 @@ public:
     /// Every address opened so far, oldest first.
     const std::vector<std::string>& OpenedUrls() const { return opened_; }
 
-private:
+  private:
     Runtime& runtime_;
     int hook_ = 0;
     std::optional<NetworkReachability> override_;

@@ -12,7 +12,7 @@ struct FileRead {
 };
 
 class FileStore {
-public:
+  public:
     static FileRead ReadText(const std::string& path);
     /// Writes `text` to a temporary file beside `path`, flushes it and renames it over `path`,
     /// so the file holds the old or the new text whole. `flush` false skips the disk flush.

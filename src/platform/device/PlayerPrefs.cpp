@@ -24,23 +24,31 @@ PlayerPrefs::PlayerPrefs(Runtime& runtime)
     }
 }
 
-PlayerPrefs& PlayerPrefs::Store() { return Runtime::Get().Service<PlayerPrefs>(); }
+PlayerPrefs& PlayerPrefs::Store() {
+    return Runtime::Get().Service<PlayerPrefs>();
+}
 
-bool PlayerPrefs::HasKey(const std::string& key) { return Store().values_.contains(key); }
+bool PlayerPrefs::HasKey(const std::string& key) {
+    return Store().values_.contains(key);
+}
 
 int PlayerPrefs::GetInt(const std::string& key, int fallback) {
     const auto& v = Store().values_;
     auto it = v.find(key);
     return it != v.end() && it->is_number_integer() ? it->get<int>() : fallback;
 }
-void PlayerPrefs::SetInt(const std::string& key, int value) { Store().values_[key] = value; }
+void PlayerPrefs::SetInt(const std::string& key, int value) {
+    Store().values_[key] = value;
+}
 
 double PlayerPrefs::GetFloat(const std::string& key, double fallback) {
     const auto& v = Store().values_;
     auto it = v.find(key);
     return it != v.end() && it->is_number() ? it->get<double>() : fallback;
 }
-void PlayerPrefs::SetFloat(const std::string& key, double value) { Store().values_[key] = value; }
+void PlayerPrefs::SetFloat(const std::string& key, double value) {
+    Store().values_[key] = value;
+}
 
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& fallback) {
     const auto& v = Store().values_;
@@ -51,7 +59,9 @@ void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
     Store().values_[key] = value;
 }
 
-void PlayerPrefs::DeleteKey(const std::string& key) { Store().values_.erase(key); }
+void PlayerPrefs::DeleteKey(const std::string& key) {
+    Store().values_.erase(key);
+}
 
 bool PlayerPrefs::Save() {
     PlayerPrefs& s = Store();

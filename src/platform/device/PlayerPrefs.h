@@ -9,7 +9,7 @@ namespace hr {
 class Runtime;
 
 class PlayerPrefs {
-public:
+  public:
     explicit PlayerPrefs(Runtime& runtime);
 
     static bool HasKey(const std::string& key);
@@ -28,7 +28,7 @@ public:
     static PlayerPrefs& Store();
     const nlohmann::json& Values() const { return values_; }
 
-private:
+  private:
     std::string path_;
     nlohmann::json values_ = nlohmann::json::object();
 };

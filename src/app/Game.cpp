@@ -1,0 +1,10 @@
+#include "app/Game.h"
+
+#include "platform/core/Runtime.h"
+#include "scenes/BuildList.h"
+
+void InstallGame(hr::Runtime& runtime) {
+    RegisterBuildList(runtime);
+}
+
+void AddGameCommands(hr::CommandRegistry&) {}

@@ -1,0 +1,71 @@
+#pragma once
+// The automation command set: each command is parsed (and checked) before a script runs and
+// executed between frames. Subsystems add their own commands ("ad finish", "days 3") here.
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace hr {
+
+class Runtime;
+class CaptureSink;
+
+/// One parsed script line.
+struct ScriptLine {
+    int number = 0;                 ///< 1-based line in the script
+    std::string text;               ///< the line as written (without comment)
+    std::string name;               ///< the command's registered name ("wait", "expect scene")
+    std::vector<std::string> args;  ///< the words after the name
+    std::string rest;               ///< everything after the name, trimmed (for texts with spaces)
+};
+
+/// What a command did: ok, or what was found instead of what was expected.
+struct CommandResult {
+    bool ok = true;
+    std::string message;
+    static CommandResult Ok() { return {}; }
+    static CommandResult Fail(std::string why) { return {false, std::move(why)}; }
+};
+
+struct CommandSpec {
+    /// Checks the arguments; returns an error text, or an empty text when they are good.
+    std::function<std::string(const ScriptLine&)> check;
+    /// Runs the command. It may run frames (a wait) through the runtime.
+    std::function<CommandResult(Runtime&, const ScriptLine&)> run;
+    std::string usage;  ///< e.g. "wait S", for --help and error messages
+};
+
+/// The registered commands of a run. A name is one word ("wait") or two ("expect scene");
+/// a line matches the two-word name first.
+class CommandRegistry {
+  public:
+    void Add(const std::string& name, CommandSpec spec);
+    const CommandSpec* Find(const std::string& name) const;
+    /// Splits and checks a line: fills `out` and returns "" or an error text.
+    std::string Parse(const std::string& text, int number, ScriptLine& out) const;
+    /// One usage line per command, sorted.
+    std::vector<std::string> Usages() const;
+
+    /// Adds a part to the `dump` line's JSON object (key → value made at dump time).
+    void AddDumpPart(const std::string& key, std::function<nlohmann::json()> part);
+    const std::map<std::string, std::function<nlohmann::json()>>& DumpParts() const {
+        return dumpParts_;
+    }
+
+  private:
+    std::map<std::string, CommandSpec> commands_;
+    std::map<std::string, std::function<nlohmann::json()>> dumpParts_;
+};
+
+/// Helpers for checks.
+bool ParseNumber(const std::string& text, double& out);
+bool ParseInt(const std::string& text, long long& out);
+
+/// The commands every run has: wait, frames, click, toggle, slide, key back, network,
+/// app pause|resume, expect scene|active|inactive|text|log, dump. `log` holds every entry of
+/// the run so far (for `expect log`); it must outlive the registry.
+void AddCoreCommands(CommandRegistry& registry, const CaptureSink& log);
+
+}  // namespace hr

@@ -1,0 +1,51 @@
+#include "platform/automation/Script.h"
+
+#include "platform/core/Runtime.h"
+
+namespace hr {
+
+bool ParseScript(std::istream& in, const CommandRegistry& registry, Script& out,
+                 std::string& error) {
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        ScriptLine parsed;
+        const std::string why = registry.Parse(line, number, parsed);
+        if (!why.empty()) {
+            error = "script line " + std::to_string(number) + ": " + why;
+            return false;
+        }
+        out.lines.push_back(std::move(parsed));
+    }
+    if (in.bad()) {
+        error = "the script cannot be read";
+        return false;
+    }
+    return true;
+}
+
+int RunScript(Runtime& runtime, const CommandRegistry& registry, const Script& script,
+              std::string& error) {
+    for (const ScriptLine& line : script.lines) {
+        if (runtime.QuitRequested()) break;
+        const CommandSpec* spec = registry.Find(line.name);
+        CommandResult result;
+        try {
+            result = spec->run(runtime, line);
+        } catch (const std::exception& e) {
+            result = CommandResult::Fail(e.what());
+        }
+        if (!result.ok) {
+            error = "script line " + std::to_string(line.number) + " (" + line.text +
+                    "): " + result.message;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace hr

@@ -1,0 +1,25 @@
+#pragma once
+// Automation scripts: one command a line, '#' starts a comment. The whole script is parsed
+// and checked before anything runs.
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "platform/automation/Commands.h"
+
+namespace hr {
+
+struct Script {
+    std::vector<ScriptLine> lines;
+};
+
+/// Parses a script; on the first bad line returns false with `error` naming it.
+bool ParseScript(std::istream& in, const CommandRegistry& registry, Script& out,
+                 std::string& error);
+
+/// Runs every line in order; stops at the first failing one. Returns 0 when every command ran
+/// and every expectation held, 1 otherwise (`error` names the line and what was found).
+int RunScript(Runtime& runtime, const CommandRegistry& registry, const Script& script,
+              std::string& error);
+
+}  // namespace hr

@@ -231,7 +231,7 @@ void Runtime::DeliverPauseNotice(bool paused) {
 // --- component lifecycle --------------------------------------------------------------------
 
 void Runtime::OnComponentAttached(Component& c) {
-    if (Building() || !c.gameObject().activeInHierarchy()) return;
+    if (Building(c.gameObject()) || !c.gameObject().activeInHierarchy()) return;
     c.awakened_ = true;
     c.slot_ = static_cast<int>(live_.size());
     live_.push_back(&c);
@@ -256,7 +256,7 @@ void Runtime::NotifyDisable(Component& c) {
 }
 
 void Runtime::ActivateTree(GameObject& root) {
-    if (Building()) return;
+    if (Building(root)) return;
     std::vector<GameObject*> objects;
     WalkActive(root, [&](GameObject& o) { objects.push_back(&o); });
     for (GameObject* o : objects) {
@@ -456,10 +456,10 @@ void Runtime::SwitchTo(int index) {
     while (!active_->roots_.empty())
         DestroyObjectNow(*active_->roots_.back());
     active_ = std::make_unique<Scene>(*this, buildList_[index].name, index);
-    ++building_;
+    buildingScene_ = active_.get();
     Guard(nullptr, "the builder of scene '" + buildList_[index].name + "'",
           [&] { buildList_[index].builder(*active_); });
-    --building_;
+    buildingScene_ = nullptr;
     // Creation steps and enable notices for the whole scene, in hierarchy order.
     const size_t rootCount = active_->roots_.size();
     std::vector<Handle<GameObject>> roots;

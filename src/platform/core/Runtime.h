@@ -223,7 +223,9 @@ class Runtime {
     void NotifyDisable(Component& c);
     void DestroyComponentNow(Component& c);
     void DestroyObjectNow(GameObject& object);
-    bool Building() const { return building_ > 0; }
+    bool Building(const GameObject& o) const {
+        return buildingScene_ && o.scene() == buildingScene_;
+    }
 
     void RunHooks(FramePhase phase, double seconds);
     void ProcessSceneLoads();
@@ -247,7 +249,7 @@ class Runtime {
     bool quitRequested_ = false;
     bool paused_ = false;
     std::vector<bool> pauseNotices_;
-    int building_ = 0;
+    Scene* buildingScene_ = nullptr;  // the scene whose builder is running
 
     std::vector<BuildEntry> buildList_;
     std::unique_ptr<Scene> active_;

@@ -1,8 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/Runtime.h"
+#include "support/TestRuntime.h"
 
-TEST(Runtime, Boots) {
-    hr::Runtime rt({});
-    rt.Frame();
+namespace {
+
+struct Counter : hr::Component {
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+
+TEST(Runtime, UpdatesStartTheFrameAfterCreation) {
+    hrtest::TestRuntime t;
+    auto& c = t.rt().CreateObject("A").AddComponent<Counter>();
+    t.RunFrames(3);
+    EXPECT_EQ(c.updates, 3);
 }
+
+}  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// A blocking HTTP client on libcurl: the request runs on the calling thread (no threads of our
+// own), waiting in the kernel for the socket, until the answer or the deadline.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hr {
+
+struct HttpResponse {
+    /// False when no HTTP answer arrived (connection refused, time-out, bad address, too big).
+    bool transportOk = false;
+    bool timedOut = false;
+    long status = 0;    ///< HTTP status code when transportOk
+    std::string body;   ///< the answer's body
+    std::string error;  ///< a readable reason when !transportOk (or the status line's text)
+    /// True for a transport success with a 2xx status.
+    bool Success() const { return transportOk && status >= 200 && status < 300; }
+};
+
+class HttpClient {
+  public:
+    /// Largest answer body accepted; a larger one fails the request.
+    static constexpr size_t kMaxBody = 4 * 1024 * 1024;
+
+    /// GET `url`, giving up after `timeoutSeconds` of real time.
+    static HttpResponse Get(const std::string& url, double timeoutSeconds);
+    /// POST an application/x-www-form-urlencoded body made of `fields`.
+    static HttpResponse PostForm(const std::string& url,
+                                 const std::vector<std::pair<std::string, std::string>>& fields,
+                                 double timeoutSeconds);
+    /// Percent-encodes a query or form value (RFC 3986 unreserved characters stay).
+    static std::string Escape(const std::string& value);
+};
+
+}  // namespace hr

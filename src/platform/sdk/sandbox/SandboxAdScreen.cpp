@@ -1,0 +1,121 @@
+#include "platform/sdk/sandbox/SandboxAdScreen.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+
+namespace hr {
+
+const char* SandboxAdKindText(SandboxAdKind kind) {
+    switch (kind) {
+        case SandboxAdKind::Interstitial:
+            return "interstitial";
+        case SandboxAdKind::Rewarded:
+            return "rewarded";
+        case SandboxAdKind::AppOpen:
+            return "appopen";
+        case SandboxAdKind::None:
+            break;
+    }
+    return "NONE";
+}
+
+SandboxAdScreen::SandboxAdScreen(Runtime& runtime) : runtime_(runtime) {
+    hook_ = runtime.AddHook(FramePhase::Input, [this](double realSeconds) {
+        if (kind_ == SandboxAdKind::None) return;
+        shownFor_ += realSeconds;
+        if (shownFor_ + 1e-9 >= runtime_.settings().Get("sandbox.adSeconds", 5.0)) End(true);
+    });
+}
+
+SandboxAdScreen::~SandboxAdScreen() {
+    runtime_.RemoveHook(hook_);
+}
+
+SandboxAdScreen& SandboxAdScreen::Get() {
+    return Runtime::Get().Service<SandboxAdScreen>();
+}
+
+bool SandboxAdScreen::Show(SandboxAdKind kind, const std::string& network,
+                           SandboxAdCallbacks callbacks) {
+    if (kind_ != SandboxAdKind::None || kind == SandboxAdKind::None) return false;
+    kind_ = kind;
+    network_ = network;
+    callbacks_ = std::move(callbacks);
+    shownFor_ = 0;
+    Log::Info(std::string("[sandbox] ") + network + " " + SandboxAdKindText(kind) +
+              " ad covers the screen");
+    runtime_.SetApplicationPaused(true);
+    return true;
+}
+
+bool SandboxAdScreen::Finish() {
+    if (kind_ == SandboxAdKind::None) return false;
+    End(true);
+    return true;
+}
+
+bool SandboxAdScreen::Close() {
+    if (kind_ == SandboxAdKind::None) return false;
+    End(false);
+    return true;
+}
+
+bool SandboxAdScreen::Click() {
+    if (kind_ == SandboxAdKind::None) return false;
+    if (callbacks_.onClicked) runtime_.Post(callbacks_.onClicked);
+    return true;
+}
+
+void SandboxAdScreen::End(bool rewarded) {
+    const SandboxAdKind kind = kind_;
+    SandboxAdCallbacks callbacks = std::move(callbacks_);
+    kind_ = SandboxAdKind::None;
+    callbacks_ = {};
+    Log::Info(std::string("[sandbox] ") + network_ + " " + SandboxAdKindText(kind) + " ad " +
+              (rewarded ? "finished" : "closed early"));
+    // The game hears of it on the main thread once it runs again: resume, reward, closed.
+    runtime_.SetApplicationPaused(false);
+    if (rewarded && kind == SandboxAdKind::Rewarded && callbacks.onReward)
+        runtime_.Post(callbacks.onReward);
+    if (callbacks.onClosed) runtime_.Post(callbacks.onClosed);
+}
+
+void AddSandboxAdCommands(CommandRegistry& r) {
+    auto none = [](const ScriptLine& l) -> std::string {
+        return l.args.empty() ? "" : "expected no arguments";
+    };
+    r.Add("ad finish", {none,
+                        [](Runtime&, const ScriptLine&) {
+                            if (SandboxAdScreen::Get().Finish()) return CommandResult::Ok();
+                            return CommandResult::Fail("no ad covers the screen");
+                        },
+                        "ad finish"});
+    r.Add("ad close", {none,
+                       [](Runtime&, const ScriptLine&) {
+                           if (SandboxAdScreen::Get().Close()) return CommandResult::Ok();
+                           return CommandResult::Fail("no ad covers the screen");
+                       },
+                       "ad close"});
+    r.Add("ad click", {none,
+                       [](Runtime&, const ScriptLine&) {
+                           if (SandboxAdScreen::Get().Click()) return CommandResult::Ok();
+                           return CommandResult::Fail("no ad covers the screen");
+                       },
+                       "ad click"});
+    r.Add("expect ad",
+          {[](const ScriptLine& l) -> std::string {
+               static const char* kinds[] = {"NONE", "interstitial", "rewarded", "appopen"};
+               if (l.args.size() == 1)
+                   for (const char* k : kinds)
+                       if (l.args[0] == k) return "";
+               return "expected NONE|interstitial|rewarded|appopen";
+           },
+           [](Runtime&, const ScriptLine& l) {
+               const char* now = SandboxAdKindText(SandboxAdScreen::Get().Covering());
+               if (l.args[0] == now) return CommandResult::Ok();
+               return CommandResult::Fail(std::string("the screen shows ") + now);
+           },
+           "expect ad NONE|interstitial|rewarded|appopen"});
+}
+
+}  // namespace hr

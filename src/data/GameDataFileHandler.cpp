@@ -99,10 +99,14 @@ void ReadFloat(const Json& object, const std::string& prefix, const char* key, f
     const auto it = object.find(key);
     if (it == object.end()) return;
     if (!it->is_number()) WrongType(prefix + key, "a number", *it);
-    const double value = it->get<double>();
-    if (std::abs(value) > std::numeric_limits<float>::max())
+    // The parser gives a double; going on through the double's shortest text reads a number
+    // that ToText wrote back as the very float (a cast of the double may round twice).
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, it->get<double>());
+    float value = 0;
+    if (std::from_chars(text, written.ptr, value).ec != std::errc{})
         throw std::runtime_error(prefix + key + ": " + it->dump() + " is out of range");
-    out = static_cast<float>(value);
+    out = value;
 }
 
 void ReadBool(const Json& object, const std::string& prefix, const char* key, bool& out) {

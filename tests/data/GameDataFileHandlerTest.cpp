@@ -97,6 +97,8 @@ TEST(GameDataFileHandler, VolumeIsTheShortestTextOfTheFloat) {
         {1e-7f, "1e-07"},
         {0.123456789f, "0.12345679"},
         {2.0f, "2.0"},
+        // Read through a double and cast, this one would come back as its neighbour.
+        {7.038531e-26f, "7.038531e-26"},
     };
     for (const Case& c : cases) {
         GameData data;

@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "platform/core/Runtime.h"
+#include "platform/device/Calendar.h"
 #include "platform/sdk/sandbox/SandboxAdScreen.h"
 #include "scenes/BuildList.h"
 
@@ -10,4 +11,5 @@ void InstallGame(hr::Runtime& runtime) {
 
 void AddGameCommands(hr::CommandRegistry& registry) {
     hr::AddSandboxAdCommands(registry);
+    hr::AddCalendarCommands(registry);
 }

@@ -3,6 +3,7 @@
 #include "data/GameDataFileHandler.h"
 #include "data/GameDataManager.h"
 #include "platform/core/Runtime.h"
+#include "platform/device/Calendar.h"
 #include "platform/sdk/sandbox/SandboxAdScreen.h"
 #include "scenes/BuildList.h"
 
@@ -17,4 +18,5 @@ void AddGameCommands(hr::CommandRegistry& registry) {
         return nlohmann::json(GameDataFileHandler::ToJson(GameDataManager::Instance().gameData,
                                                           GameDataFileHandler::converters));
     });
+    hr::AddCalendarCommands(registry);
 }

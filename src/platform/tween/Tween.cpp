@@ -6,6 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/ui/TextUtil.h"
 #include "platform/ui/Widgets.h"
 
 namespace hr {
@@ -225,25 +226,6 @@ int TweenSystem::KillAll() {
         KillTree(*core);
     }
     return count;
-}
-
-// Code points of a UTF-8 text, each as its bytes.
-std::vector<std::string> CodePoints(const std::string& text) {
-    std::vector<std::string> out;
-    for (size_t i = 0; i < text.size();) {
-        size_t len = 1;
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead >= 0xF0)
-            len = 4;
-        else if (lead >= 0xE0)
-            len = 3;
-        else if (lead >= 0xC0)
-            len = 2;
-        len = std::min(len, text.size() - i);
-        out.push_back(text.substr(i, len));
-        i += len;
-    }
-    return out;
 }
 
 Tween MakeFloat(std::function<float()> getter, std::function<void(float)> setter, float endValue,
@@ -485,11 +467,11 @@ Tween Tweens::Reveal(Text& text, std::string endText, double duration) {
     auto core = TweenSystem::Get().Make();
     Handle<Text> h(&text);
     auto start = std::make_shared<std::vector<std::string>>();
-    auto end = std::make_shared<std::vector<std::string>>(CodePoints(endText));
+    auto end = std::make_shared<std::vector<std::string>>(Utf8Characters(endText));
     core->duration = std::max(0.0, duration);
     core->ease = Ease::Linear;
     core->capture = [h, start] {
-        if (h) *start = CodePoints(h->text);
+        if (h) *start = Utf8Characters(h->text);
     };
     core->apply = [h, start, end](float e) {
         Text* t = h.Get();

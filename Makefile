@@ -34,10 +34,11 @@ test-san: build-san
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 
 format: deps
-	clang-format -i $(SOURCES)
+	@clang-format -i $(SOURCES)
 
 format-check: deps
-	clang-format --dry-run --Werror $(SOURCES)
+	@clang-format --dry-run --Werror $(SOURCES) && echo "clang-format: clean"
+
 
 bench: build
 	for b in $(BUILD)/bench/bench_*; do $$b; done

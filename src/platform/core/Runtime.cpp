@@ -28,6 +28,13 @@ void WalkActive(GameObject& root, F&& f) {
     }
 }
 
+// True when the object or an ancestor waits for its deferred destroy.
+bool MarkedForDestroy(const GameObject& object) {
+    for (const GameObject* o = &object; o; o = o->parent())
+        if (o->IsMarkedForDestroy()) return true;
+    return false;
+}
+
 template <class F>
 void WalkAll(GameObject& root, F&& f) {
     std::vector<GameObject*> stack{&root};
@@ -225,6 +232,7 @@ void Runtime::RunStarts() {
         if (!c) continue;
         c->startQueued_ = false;
         if (c->started_ || c->destroying_ || !c->isActiveAndEnabled()) continue;
+        if (MarkedForDestroy(c->gameObject())) continue;  // destroyed in its creation step
         c->started_ = true;
         Guard(c, "", [c] { c->Start(); });
     }

@@ -253,7 +253,11 @@ std::string CanonicalPlatform(std::string_view text) {
 
 CheckedUpload CheckUpload(std::string_view text) {
     CheckedUpload r;
-    const Json in = Json::parse(text.begin(), text.end(), nullptr, false);
+    // nlohmann's parser takes a NUL byte for the end of the text ("123\0" reads as 123); no
+    // JSON text holds a raw NUL, so one anywhere makes the upload invalid.
+    const Json in = text.find('\0') == std::string_view::npos
+                        ? Json::parse(text.begin(), text.end(), nullptr, false)
+                        : Json(Json::value_t::discarded);
     if (in.is_discarded()) {
         r.error = "the upload is not JSON";
         return r;

@@ -436,11 +436,19 @@ TEST_F(AdServerTest, JsonTestSuiteUploadsNeverBreakTheServer) {
             text,
             R"({"bundleIdentifier": "com.example.game", "platform": "Apple", "placements": )" +
                 text + "}"};
-        for (const std::string& upload : uploads) {
-            const HttpResponse r = Push(upload);
+        for (size_t i = 0; i < uploads.size(); ++i) {
+            const HttpResponse r = Push(uploads[i]);
             ASSERT_TRUE(r.transportOk) << name << ": " << r.error;
             EXPECT_TRUE((r.status >= 200 && r.status < 300) || (r.status >= 400 && r.status < 500))
                 << name << " answered " << r.status;
+            // As the whole upload, valid JSON is read as JSON (and refused for what it holds)
+            // and invalid JSON is refused as such.
+            const bool notJson = r.body.find("not JSON") != std::string::npos;
+            if (i == 0 && name.starts_with("y_")) {
+                EXPECT_FALSE(notJson) << name;
+            } else if (i == 0 && name.starts_with("n_")) {
+                EXPECT_TRUE(notJson) << name;
+            }
         }
         ++files;
     }

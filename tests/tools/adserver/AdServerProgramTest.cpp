@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -106,6 +107,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdServerProgramOptions,
                                          OptionCase{{"--port"}, 2},
                                          OptionCase{{"--port", "70000"}, 2},
                                          OptionCase{{"--port=-1"}, 2},
-                                         OptionCase{{"--store", "/proc/no/such/place"}, 1}));
+                                         OptionCase{{"--store", "/proc/no/such/place"}, 1}),
+                         [](const testing::TestParamInfo<OptionCase>& info) {
+                             std::string name;
+                             for (const std::string& a : info.param.args)
+                                 for (const char c : a)
+                                     if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
+                         });
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "app/Game.h"
 
+#include "data/GameDataFileHandler.h"
+#include "data/GameDataManager.h"
 #include "platform/core/Runtime.h"
+#include "platform/device/Calendar.h"
 #include "platform/sdk/sandbox/SandboxAdScreen.h"
 #include "scenes/BuildList.h"
 
@@ -10,4 +13,10 @@ void InstallGame(hr::Runtime& runtime) {
 
 void AddGameCommands(hr::CommandRegistry& registry) {
     hr::AddSandboxAdCommands(registry);
+    // The live saved game, as the save file would hold it.
+    registry.AddDumpPart("gameData", [] {
+        return nlohmann::json(GameDataFileHandler::ToJson(GameDataManager::Instance().gameData,
+                                                          GameDataFileHandler::converters));
+    });
+    hr::AddCalendarCommands(registry);
 }

@@ -5,6 +5,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/device/Calendar.h"
 #include "platform/sdk/sandbox/SandboxAdScreen.h"
+#include "platform/sdk/sandbox/SandboxMobileAds.h"
 #include "scenes/BuildList.h"
 
 void InstallGame(hr::Runtime& runtime) {
@@ -19,4 +20,8 @@ void AddGameCommands(hr::CommandRegistry& registry) {
                                                           GameDataFileHandler::converters));
     });
     hr::AddCalendarCommands(registry);
+    registry.AddDumpPart("mobileAds", [] {
+        const auto* sdk = hr::mobileads::SandboxMobileAds::Current();
+        return sdk ? sdk->Dump() : nlohmann::json();
+    });
 }

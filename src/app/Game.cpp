@@ -1,10 +1,13 @@
 #include "app/Game.h"
 
+#include "ads/mediation/MediationCommands.h"
 #include "data/GameDataFileHandler.h"
 #include "data/GameDataManager.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/Calendar.h"
 #include "platform/sdk/sandbox/SandboxAdScreen.h"
+#include "platform/sdk/sandbox/SandboxMediationSdk.h"
+#include "platform/sdk/sandbox/SandboxRecords.h"
 #include "scenes/BuildList.h"
 
 void InstallGame(hr::Runtime& runtime) {
@@ -19,4 +22,7 @@ void AddGameCommands(hr::CommandRegistry& registry) {
                                                           GameDataFileHandler::converters));
     });
     hr::AddCalendarCommands(registry);
+    hr::AddSandboxMediationCommands(registry);
+    hr::AddSandboxRecordCommands(registry);
+    AddMediationCommands(registry);
 }

@@ -200,6 +200,7 @@ TEST_F(LevelSelectionScreen, VideoClosedEarlyGrantsNothing) {
     EndVideo(false);
     EXPECT_EQ(Data().unlockedLevelsInMode1, 1);
     EXPECT_TRUE(ChildActive(1, 2, "Lock"));
+    WaitForVideos();
     t->Click("CoinsVideoBtn");
     EndVideo(false);
     EXPECT_EQ(Data().coins, 0);

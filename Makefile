@@ -6,8 +6,10 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: run test deps build build-san test-normal test-san format format-check bench clean
 
+# The tour starts from a fresh data directory, so it meets the first-launch consent screen.
 run: build
-	./$(BUILD)/haulroute --headless --script assets/tour.hrs
+	rm -rf $(BUILD)/tour-data
+	./$(BUILD)/haulroute --headless --data-dir $(BUILD)/tour-data --script assets/tour.hrs
 
 test: format-check test-normal test-san
 

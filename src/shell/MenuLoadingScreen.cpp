@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ads/service/TovrinAds.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/tween/Tween.h"
@@ -25,7 +26,7 @@ std::optional<bool> MenuLoadingScreen::RemoteSwitch(const std::string& /*key*/) 
 hr::Routine MenuLoadingScreen::Run(std::string sceneName) {
     hr::Time::SetTimeScale(1);
     if (loadingScreen) loadingScreen->SetActive(true);
-    // TODO(shell): TovrinAds::Instance().ShowMREC(PlacementName::MainMenu) once the ads land.
+    TovrinStudio::TovrinAds::Instance().ShowMREC(TovrinStudio::PlacementName::MainMenu);
     if (hr::Image* bar = loadingBarFg.Get()) {
         hr::Handle<hr::Text> percent = loadingPercentageText;
         hr::Handle<hr::Image> barHandle = loadingBarFg;
@@ -40,7 +41,10 @@ hr::Routine MenuLoadingScreen::Run(std::string sceneName) {
     if (!open.has_value() || *open) {
         // TODO(shell): AdLoadingNotifier::Instance().ShowAdLoadingPanelWithAd(notice, false).
         co_await hr::WaitForSeconds(parameters.noticeDuration);
+    } else {
+        hr::Log::Info("Remote switch " + parameters.remoteKey + " is off: no interstitial");
     }
+    hr::Log::Info("Loading scene '" + sceneName + "'");
     if (!hr::Runtime::Get().LoadSceneAsync(sceneName)) {
         // The destination does not exist: give the player the screen back.
         if (loadingScreen) loadingScreen->SetActive(false);

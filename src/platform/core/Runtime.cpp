@@ -335,7 +335,8 @@ void Runtime::DestroyComponentNow(Component& c) {
     c.destroyed_ = true;
     c.destroying_ = true;
     NotifyDisable(c);
-    if (c.awakened_) Guard(&c, "", [&c] { c.OnDestroy(); });
+    // The runtime lets go of the component before its destroy notice: the notice may take the
+    // component's whole object at once, and the component with it.
     StopAllRoutines(c);
     CancelInvoke(c);
     if (c.slot_ >= 0) {
@@ -343,7 +344,9 @@ void Runtime::DestroyComponentNow(Component& c) {
         liveHoles_ = true;
         c.slot_ = -1;
     }
-    c.lifetime_.End();
+    const Handle<Component> alive(&c);
+    if (c.awakened_) Guard(&c, "", [&c] { c.OnDestroy(); });
+    if (alive) c.lifetime_.End();
 }
 
 void Runtime::DestroyObjectNow(GameObject& object) {

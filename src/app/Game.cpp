@@ -1,10 +1,14 @@
 #include "app/Game.h"
 
+#include "ads/mediation/MediationCommands.h"
 #include "data/GameDataFileHandler.h"
 #include "data/GameDataManager.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/Calendar.h"
 #include "platform/sdk/sandbox/SandboxAdScreen.h"
+#include "platform/sdk/sandbox/SandboxMobileAds.h"
+#include "platform/sdk/sandbox/SandboxMediationSdk.h"
+#include "platform/sdk/sandbox/SandboxRecords.h"
 #include "scenes/BuildList.h"
 
 void InstallGame(hr::Runtime& runtime) {
@@ -19,4 +23,11 @@ void AddGameCommands(hr::CommandRegistry& registry) {
                                                           GameDataFileHandler::converters));
     });
     hr::AddCalendarCommands(registry);
+    registry.AddDumpPart("mobileAds", [] {
+        const auto* sdk = hr::mobileads::SandboxMobileAds::Current();
+        return sdk ? sdk->Dump() : nlohmann::json();
+    });
+    hr::AddSandboxMediationCommands(registry);
+    hr::AddSandboxRecordCommands(registry);
+    AddMediationCommands(registry);
 }

@@ -28,6 +28,16 @@ void SetStatus(hr::GameObject& button, const std::string& status) {
         if (hr::Text* text = plate->GetComponentInChildren<hr::Text>(true)) text->text = status;
 }
 
+// The button's label: the first text, depth first, on an object that is active within the
+// button (the list itself may be hidden while the screen sets up).
+hr::Text* FirstActiveText(hr::GameObject& o) {
+    if (!o.activeSelf()) return nullptr;
+    if (hr::Text* t = o.GetComponent<hr::Text>()) return t;
+    for (const auto& child : o.children())
+        if (hr::Text* t = FirstActiveText(*child)) return t;
+    return nullptr;
+}
+
 int UnlockedIn(int modeIndex) {
     const GameData& d = GameDataManager::Instance().gameData;
     return modeIndex == 0 ? d.unlockedLevelsInMode1 : d.unlockedLevelsInMode2;
@@ -63,7 +73,7 @@ void LevelSelection::SetupButton(int modeIndex, int index, hr::Button& button) {
     } else {
         SetChildActive(o, 1, false);
     }
-    if (hr::Text* label = o.GetComponentInChildren<hr::Text>(false)) label->text = state.label;
+    if (hr::Text* label = FirstActiveText(o)) label->text = state.label;
 
     hr::Handle<LevelSelection> self(this);
     hr::Handle<hr::Button> handle(&button);

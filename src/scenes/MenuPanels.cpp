@@ -111,7 +111,7 @@ hr::GameObject& BuildDailyRewardPanel(hr::GameObject& canvas, hr::GameObject* me
     reward.claimButton = &ui::Button(panel, "ClaimBtn", "Claim", [r = hr::Handle(&reward)] {
         if (r) r->Claim();
     });
-    ui::Closer(panel, "CloseBtn", "X", panel);
+    ui::Closer(panel, "CloseDailyRewardBtn", "X", panel);
     panel.SetActive(false);
 
     // The reward panel shows over the calendar once a prize was claimed.

@@ -18,7 +18,7 @@ Store& BuildStorePanel(hr::GameObject& canvas, hr::GameObject& openerParent);
 /// "TiltToggle" and "SteerToggle", and "SaveSettingsBtn" (saves and closes).
 Settings& FillSettingsPanel(hr::GameObject& panel);
 /// A hidden "DailyRewardPanel" under `canvas`: one card per prize ("Day1" ...), "ClaimBtn",
-/// "DailyStatusText" and "CloseBtn"; a claim opens "RewardPanel" ("RewardText",
+/// "DailyStatusText" and "CloseDailyRewardBtn"; a claim opens "RewardPanel" ("RewardText",
 /// "RewardImage", "RewardOkBtn") and sends "UpdateAvailableCoins" to `messageTarget` (if
 /// given), whose MessageReceiver may offer it.
 hr::GameObject& BuildDailyRewardPanel(hr::GameObject& canvas, hr::GameObject* messageTarget);

@@ -2,11 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "ads/mediation/AdLoadingNotifier.h"
 #include "ads/service/TovrinAds.h"
+#include "analytics/CloudServicesManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/tween/Tween.h"
+
+namespace {
+std::string Seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", s);
+    return text;
+}
+}  // namespace
 
 void MenuLoadingScreen::LoadScene(hr::Component& owner, const std::string& sceneName) {
     owner.StartRoutine(Run(sceneName));
@@ -16,11 +27,6 @@ std::string MenuLoadingScreen::PercentText(float fill) {
     // A hair above the value keeps 0.29f (stored as 0.28999999) at 29.
     const double percent = std::floor(std::clamp(static_cast<double>(fill), 0.0, 1.0) * 100 + 1e-4);
     return std::to_string(static_cast<int>(percent)) + "%";
-}
-
-std::optional<bool> MenuLoadingScreen::RemoteSwitch(const std::string& /*key*/) {
-    // TODO(shell): read CloudServicesManager::remoteConfigData once the analytics land.
-    return std::nullopt;
 }
 
 hr::Routine MenuLoadingScreen::Run(std::string sceneName) {
@@ -37,9 +43,12 @@ hr::Routine MenuLoadingScreen::Run(std::string sceneName) {
             });
     }
     co_await hr::WaitForSeconds(1);
-    const std::optional<bool> open = RemoteSwitch(parameters.remoteKey);
-    if (!open.has_value() || *open) {
-        // TODO(shell): AdLoadingNotifier::Instance().ShowAdLoadingPanelWithAd(notice, false).
+    // Without the remote table, or without this screen's key, the interstitial is on.
+    if (CloudServicesManager::IsRemoteSwitchOn(parameters.remoteKey)) {
+        hr::Log::Info("Loading screen: the ad-loading notice shows for " +
+                      Seconds(parameters.noticeDuration));
+        AdLoadingNotifier::Instance().ShowAdLoadingPanelWithAd(
+            static_cast<float>(parameters.noticeDuration), false);
         co_await hr::WaitForSeconds(parameters.noticeDuration);
     } else {
         hr::Log::Info("Remote switch " + parameters.remoteKey + " is off: no interstitial");

@@ -1,5 +1,6 @@
 #include "shell/SplashScreen.h"
 
+#include "ads/mediation/MediationManager.h"
 #include "ads/service/ExtraBannerAd.h"
 #include "ads/service/TovrinAds.h"
 #include "platform/core/Log.h"
@@ -21,8 +22,12 @@ hr::Routine SplashScreen::Run() {
     hr::Log::Info("Splash: the extra banner is requested");
     TovrinStudio::ExtraBannerAd::Instance().ShowBanner();
     co_await hr::WaitForSeconds(1);
+    hr::Log::Info("Splash: loading scene '" + nextSceneName + "'");
     hr::Runtime::Get().LoadScene(nextSceneName);
     hr::Log::Info("Splash: the app-open ad of the start is requested");
     TovrinStudio::TovrinAds::Instance().ShowAppOpenAd();
-    // TODO(shell): MediationManager::Instance().SkipNextAppOpenAdShowCall() once it lands.
+    // The start's app-open ad came from the ad service: the mediation manager shows none when
+    // the player comes back from it.
+    TovrinStudio::MediationManager::Instance().SkipNextAppOpenAdShowCall();
+    hr::Log::Info("Splash: the mediation manager skips its next app-open ad");
 }

@@ -104,6 +104,7 @@ struct UsageCase {
     const char* script;
     const char* input;
     const char* error;
+    friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BadUsage : public Game, public ::testing::WithParamInterface<UsageCase> {};

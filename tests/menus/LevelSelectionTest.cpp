@@ -129,6 +129,19 @@ TEST_F(LevelSelectionScreen, SelectModeSnapsToTheHighestOpenLevel) {
     EXPECT_EQ(hr::EventSystem::Get().currentSelectedGameObject(), &Object(LevelPath(1, 12)));
 }
 
+TEST_F(LevelSelectionScreen, SnapWithFiveButtonsAndCounterThree) {
+    OpenWith(3, 1);
+    // Keep five buttons in the first mode's list.
+    hr::GameObject& list = Object("Mode1Levels");
+    while (list.ChildCount() > 5)
+        t->rt().DestroyImmediate(*list.Child(list.ChildCount() - 1));
+    screen->_ModeHandler[0].levelButtons.resize(5);
+    t->Click("Mode1Btn");
+    t->RunSeconds(1.2);
+    EXPECT_FLOAT_EQ(screen->mode01->horizontalNormalizedPosition, 0.4f);
+    EXPECT_EQ(hr::EventSystem::Get().currentSelectedGameObject(), &Object(LevelPath(1, 3)));
+}
+
 TEST(LevelSelectionSnap, TargetIsTheCardsPlaceAmongItsSiblings) {
     hrtest::TestRuntime rt;
     hr::GameObject& list = rt.rt().CreateObject("List");
@@ -200,6 +213,7 @@ TEST_F(LevelSelectionScreen, VideoClosedEarlyGrantsNothing) {
     EndVideo(false);
     EXPECT_EQ(Data().unlockedLevelsInMode1, 1);
     EXPECT_TRUE(ChildActive(1, 2, "Lock"));
+    WaitForVideos();
     t->Click("CoinsVideoBtn");
     EndVideo(false);
     EXPECT_EQ(Data().coins, 0);

@@ -27,6 +27,10 @@ TEST(MenuContent, ShippedContentIsComplete) {
     EXPECT_GE(modes[0].levelCount, 10);
     EXPECT_GE(modes[1].levelCount, 1);
     EXPECT_GE(prizes.size(), 5u) << "days 3 and 5 hand out trucks";
+    for (const auto& t : trucks)
+        EXPECT_TRUE(hr::Assets::Get().HasSprite(t.model)) << t.model;
+    for (const auto& p : prizes)
+        EXPECT_TRUE(hr::Assets::Get().HasSprite(p.picture.name)) << p.picture.name;
 }
 
 TEST(MenuContent, BadEntriesKeepTheirPlaces) {

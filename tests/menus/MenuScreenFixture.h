@@ -28,6 +28,7 @@ class MenuScreenFixture : public ::testing::Test {
     void Open(const std::string& scene, std::function<void(hr::Scene&)> builder,
               const nlohmann::json& overlay = nlohmann::json::object(),
               const std::function<void(GameData&)>& before = {}) {
+        t.reset();  // one runtime at a time
         t = std::make_unique<TestRuntime>(overlay);
         hr::Device::Get().SetReachabilityOverride(
             hr::NetworkReachability::ReachableViaLocalAreaNetwork);
@@ -40,8 +41,13 @@ class MenuScreenFixture : public ::testing::Test {
         t->rt().LoadScene(scene);
         t->RunFrames(2);
     }
-    /// Runs until both rewarded videos (mediated and the ad service's MainMenu one) are ready.
+    /// Runs until both rewarded videos (mediated and the ad service's MainMenu one) are ready;
+    /// the ad service loads its video when asked, as the main menu does when it starts.
     void WaitForVideos() {
+        ASSERT_TRUE(
+            t->RunUntil([] { return TovrinStudio::TovrinAds::Instance().StartupDone(); }, 10));
+        t->RunSeconds(1);  // its network adapter initialises
+        TovrinStudio::TovrinAds::Instance().LoadRewardedVideo();
         ASSERT_TRUE(t->RunUntil(
             [] {
                 return TovrinStudio::MediationManager::Instance().IsRewardedVideoLoaded() &&

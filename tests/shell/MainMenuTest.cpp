@@ -6,6 +6,7 @@
 #include "data/GameDataManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/device/Device.h"
+#include "platform/sdk/sandbox/SandboxAdScreen.h"
 #include "platform/tween/Tween.h"
 #include "shell/EnableDisableEventHandler.h"
 #include "shell/MusicManager.h"
@@ -70,10 +71,47 @@ TEST_F(MainMenuFixture, PlayRunsTheLoadingScreenAndGivesTheScreenBackWhenTheScen
     EXPECT_EQ(t.rt().ActiveScene().name(), "MainMenu");
 }
 
+TEST_F(MainMenuFixture, RemoteSwitchDecidesBetweenTheNoticeAndAStraightLoad) {
+    struct Case {
+        const char* remote;  // the fetched value of main_menu_inter_enabled, or null: no key
+        double loadAfter;
+        bool notice;
+    } cases[] = {{"false", 1.0, false},
+                 {"0", 1.0, false},
+                 {"true", 2.5, true},
+                 {nullptr, 2.5, true},
+                 {"maybe", 2.5, true}};
+    for (const Case& c : cases) {
+        nlohmann::json remote = nlohmann::json::object();
+        if (c.remote) remote["main_menu_inter_enabled"] = c.remote;
+        Open({{"sandbox", {{"cloud", {{"remoteConfig", remote}, {"fetchSeconds", 0.2}}}}}});
+        t.RunSeconds(0.5);  // the remote table has been fetched
+        t.log().Clear();
+        const double pressed = hr::Time::RealTime();
+        t.Click("MainMenuCanvas/PlayBtn");
+        auto& bar = Get<hr::Image>("MainMenuCanvas/LoadingScreen/LoadingBar/LoadingBarFg");
+        auto loading = [&] { return t.log().Contains("Loading scene"); };
+        t.RunUntil([&] { return loading() || hr::Time::RealTime() - pressed > 1.1; }, 2);
+        EXPECT_EQ(Object("AdLoadingPanel").activeInHierarchy(), c.notice) << c.remote;
+        ASSERT_TRUE(t.RunUntil(loading, 2));
+        EXPECT_NEAR(hr::Time::RealTime() - pressed, c.loadAfter, 0.02)
+            << (c.remote ? c.remote : "no key");
+        EXPECT_NEAR(bar.fillAmount, c.loadAfter / 3, 0.01);
+        t.RunFrames(2);
+        EXPECT_EQ(hr::SandboxAdScreen::Get().Covering() == hr::SandboxAdKind::Interstitial,
+                  c.notice);
+    }
+}
+
 TEST_F(MainMenuFixture, PlayLoadsTheNextSceneOnceItExists) {
     Open({{"MainMenu", {{"nextSceneName", "Splash"}}}});
     t.Click("MainMenuCanvas/PlayBtn");
-    EXPECT_TRUE(t.RunUntil([&] { return t.rt().ActiveScene().name() == "Splash"; }, 3.1));
+    EXPECT_TRUE(t.RunUntil(
+        [&] {
+            hr::SandboxAdScreen::Get().Close();  // the interstitial after the notice
+            return t.rt().ActiveScene().name() == "Splash";
+        },
+        3.1));
 }
 
 TEST_F(MainMenuFixture, RateAndMoreAppsOpenTheirAddresses) {
@@ -100,8 +138,12 @@ TEST_F(MainMenuFixture, HeldBackKeyOpensTheExitDialogOnceAndAgainAfterItWasClose
             t.RunFrames(1);
         }
     };
+    auto& notices = Object("AdLoadingPanel").AddComponent<EnableDisableEventHandler>();
+    int noticesShown = 0;
+    notices.onEnable.AddListener([&] { ++noticesShown; });
     holdBack(5);
     EXPECT_EQ(opened, 1);
+    EXPECT_EQ(noticesShown, 1);
     t.Click("MainMenuCanvas/ExitDialog/ExitNoBtn");
     EXPECT_FALSE(dialog.activeSelf());
     holdBack(1);  // still held: open again on the next frame
@@ -162,6 +204,7 @@ TEST(MenuLoadingScreen, BarStopsAtItsTargetAndTheTextNeverPassesIt) {
     loader.LoadScene(owner, "Nowhere");
     int highest = 0;
     for (int i = 0; i < 60 * 8; ++i) {
+        hr::SandboxAdScreen::Get().Close();  // the interstitial after the notice
         t.RunFrames(1);
         highest = std::max(highest, std::stoi(text.text));
     }

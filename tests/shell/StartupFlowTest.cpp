@@ -1,9 +1,11 @@
 // The start-up as the player meets it: consent, splash, connectivity gate.
 #include <gtest/gtest.h>
 
+#include "ads/mediation/MediationManager.h"
 #include "ads/service/TovrinAds.h"
 #include "platform/device/Device.h"
 #include "platform/device/PlayerPrefs.h"
+#include "platform/sdk/sandbox/SandboxAdScreen.h"
 #include "platform/ui/Widgets.h"
 #include "shell/CheckInternetConnection.h"
 #include "support/TestRuntime.h"
@@ -24,6 +26,16 @@ struct StartupFixture : ::testing::Test {
             online ? NetworkReachability::ReachableViaLocalAreaNetwork
                    : NetworkReachability::NotReachable);
     }
+    // Runs until `done`, closing every full-screen ad that covers the screen meanwhile.
+    bool RunClosingAds(const std::function<bool()>& done, double seconds) {
+        return t.RunUntil(
+            [&] {
+                hr::SandboxAdScreen::Get().Close();
+                return done();
+            },
+            seconds);
+    }
+    bool InScene(const std::string& name) { return t.rt().ActiveScene().name() == name; }
     bool Active(const std::string& path) {
         hr::GameObject* o = t.rt().FindObject(path);
         return o && o->activeInHierarchy();
@@ -91,9 +103,25 @@ TEST_F(StartupFixture, SplashTimeline) {
     t.RunSeconds(2.5);
     EXPECT_NEAR(t.LogTime("Splash: the main-menu banner is requested") - start, 2, 0.02);
     EXPECT_NEAR(t.LogTime("Splash: the extra banner is requested") - start, 3, 0.02);
+    EXPECT_NEAR(t.LogTime("Splash: loading scene 'MainMenu'") - start, 4, 0.02);
     EXPECT_NEAR(t.LogTime("Splash: the app-open ad of the start is requested") - start, 4, 0.02);
-    EXPECT_NEAR(SceneTime("MainMenu") - start, 4, 0.04);
     EXPECT_EQ(hr::Time::TargetFrameRate(), 60);
+    // The start's one app-open ad covers the screen; the mediation manager was told to skip
+    // its own at the return from it, after the request.
+    EXPECT_EQ(hr::SandboxAdScreen::Get().Covering(), hr::SandboxAdKind::AppOpen);
+    auto index = [&](const std::string& text) {
+        const auto& e = t.log().Entries();
+        for (size_t i = 0; i < e.size(); ++i)
+            if (e[i].text.find(text) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    };
+    EXPECT_GT(index("Splash: the mediation manager skips its next app-open ad"),
+              index("Splash: the app-open ad of the start is requested"));
+    ASSERT_NE(TovrinStudio::MediationManager::Existing(), nullptr);
+    EXPECT_FALSE(TovrinStudio::MediationManager::Existing()->canShowAppOpenAd);
+    EXPECT_TRUE(RunClosingAds([&] { return InScene("MainMenu"); }, 1));
+    t.RunSeconds(1);
+    EXPECT_EQ(hr::SandboxAdScreen::Get().Covering(), hr::SandboxAdKind::None);
 }
 
 TEST_F(StartupFixture, OfflineLaunchShowsThePanelAtOnce) {
@@ -122,7 +150,7 @@ TEST_F(StartupFixture, RetryOnTheMainMenuRestartsWithAFreshAdServiceAndOnePanel)
     Launch();
     t.RunSeconds(0.2);
     t.Click("AcceptBtn");
-    ASSERT_TRUE(t.RunUntil([&] { return t.rt().ActiveScene().name() == "MainMenu"; }, 5));
+    ASSERT_TRUE(RunClosingAds([&] { return InScene("MainMenu"); }, 5));
     hr::Handle<TovrinStudio::TovrinAds> oldAds(TovrinStudio::TovrinAds::Existing());
     ASSERT_TRUE(oldAds);
     SetNetwork(false);
@@ -143,7 +171,7 @@ TEST_F(StartupFixture, RetryOnTheMainMenuRestartsWithAFreshAdServiceAndOnePanel)
     EXPECT_FALSE(Active("NetworkNotAvailablePanel"));
     EXPECT_EQ(t.rt().ActiveScene().name(), "Startup");
     // The first scene's flow goes on: consent was given, so the splash and a new ad service.
-    ASSERT_TRUE(t.RunUntil([&] { return t.rt().ActiveScene().name() == "MainMenu"; }, 5));
+    ASSERT_TRUE(RunClosingAds([&] { return InScene("MainMenu"); }, 5));
     EXPECT_NE(TovrinStudio::TovrinAds::Existing(), nullptr);
 }
 

@@ -25,22 +25,35 @@ struct SeenRequest {
 
 class LoopbackServer {
   public:
+    /// Answers a push: the decoded form field `data` of the body.
+    using PushHandler = std::function<void(const std::string& data, httplib::Response&)>;
+
     /// `fetch` answers GET api/fetch-app-data.php, `push` answers POST api/push-app-data.php.
-    LoopbackServer(httplib::Server::Handler fetch, httplib::Server::Handler push = nullptr) {
-        auto record = [this](const httplib::Request& req) {
+    LoopbackServer(httplib::Server::Handler fetch, PushHandler push = nullptr) {
+        auto record = [this](const httplib::Request& req,
+                             std::multimap<std::string, std::string> params) {
             std::lock_guard lock(mutex_);
-            seen_.push_back({req.method, req.path, req.params, req.target});
+            seen_.push_back({req.method, req.path, std::move(params), req.target});
         };
         server_.Get("/api/fetch-app-data.php",
                     [record, fetch](const httplib::Request& req, httplib::Response& res) {
-                        record(req);
+                        record(req, req.params);
                         fetch(req, res);
                     });
+        // The form is read here: the library refuses form bodies above 8 KiB by itself.
         if (push)
             server_.Post("/api/push-app-data.php",
-                         [record, push](const httplib::Request& req, httplib::Response& res) {
-                             record(req);
-                             push(req, res);
+                         [record, push](const httplib::Request& req, httplib::Response& res,
+                                        const httplib::ContentReader& reader) {
+                             std::string body;
+                             reader([&body](const char* data, size_t length) {
+                                 body.append(data, length);
+                                 return true;
+                             });
+                             auto form = DecodeForm(body);
+                             record(req, form);
+                             const auto data = form.find("data");
+                             push(data == form.end() ? "" : data->second, res);
                          });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -58,6 +71,37 @@ class LoopbackServer {
     }
 
   private:
+    static std::string Decode(std::string_view text) {
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '+') {
+                out += ' ';
+            } else if (text[i] == '%' && i + 2 < text.size()) {
+                out +=
+                    static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+                i += 2;
+            } else {
+                out += text[i];
+            }
+        }
+        return out;
+    }
+    static std::multimap<std::string, std::string> DecodeForm(const std::string& body) {
+        std::multimap<std::string, std::string> form;
+        size_t start = 0;
+        while (start <= body.size()) {
+            size_t end = body.find('&', start);
+            if (end == std::string::npos) end = body.size();
+            const std::string_view field(body.data() + start, end - start);
+            const size_t eq = field.find('=');
+            if (!field.empty())
+                form.emplace(Decode(field.substr(0, eq)),
+                             eq == std::string_view::npos ? "" : Decode(field.substr(eq + 1)));
+            start = end + 1;
+        }
+        return form;
+    }
+
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;

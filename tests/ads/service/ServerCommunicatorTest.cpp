@@ -90,12 +90,14 @@ TEST(ServerCommunicator, BodyWithControlCharactersIsLoggedHarmlessly) {
 TEST(ServerCommunicator, PushSendsTheFormFieldDataAndReturnsTheAnswer) {
     std::string received;
     hrtest::LoopbackServer server([](const httplib::Request&, httplib::Response&) {},
-                                  [&received](const httplib::Request& req, httplib::Response& res) {
-                                      received = req.get_param_value("data");
+                                  [&received](const std::string& data, httplib::Response& res) {
+                                      received = data;
                                       res.set_content("stored", "text/plain");
                                   });
     auto t = Runtime(server.Base());
-    const std::string upload = "{\n    \"appName\": \"A&B = 100%\"\n}";
+    // Large enough that it is no small form, with the characters a form must encode.
+    const std::string upload = "{\n    \"appName\": \"A&B = 100% + more\",\n    \"pad\": \"" +
+                               std::string(20000, 'x') + "\"\n}";
     EXPECT_EQ(ServerCommunicator::SyncAppWithServer(upload), "stored");
     EXPECT_EQ(received, upload);
     EXPECT_TRUE(t.log().Contains("stored"));
@@ -106,7 +108,7 @@ TEST(ServerCommunicator, PushSendsTheFormFieldDataAndReturnsTheAnswer) {
 TEST(ServerCommunicator, FailedPushReachesTheCaller) {
     hrtest::LoopbackServer server(
         [](const httplib::Request&, httplib::Response&) {},
-        [](const httplib::Request&, httplib::Response& res) { res.status = 403; });
+        [](const std::string&, httplib::Response& res) { res.status = 403; });
     for (const std::string& base : {server.Base(), hrtest::RefusingBase()}) {
         auto t = Runtime(base);
         EXPECT_THROW(ServerCommunicator::SyncAppWithServer("{}"), std::runtime_error) << base;

@@ -196,8 +196,8 @@ TEST_F(StartUp, UploadWritesTheConfigurationInForce) {
                 "interstitial_sequence": ["Admob", "LevelPlay"]}]})",
                             "application/json");
         },
-        [&uploaded](const httplib::Request& req, httplib::Response& res) {
-            uploaded = req.get_param_value("data");
+        [&uploaded](const std::string& data, httplib::Response& res) {
+            uploaded = data;
             res.set_content("OK", "text/plain");
         });
     Boot(server.Base());

@@ -64,6 +64,7 @@ class Automation : public ::testing::Test {
 struct ParseCase {
     const char* line;
     const char* error;
+    friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.line; }
 };
 
 class BadLine : public Automation, public ::testing::WithParamInterface<ParseCase> {};
@@ -110,6 +111,7 @@ struct RunCase {
     int status;
     const char* error;  // what the failure names (status 1)
     std::function<void(Automation&)> check;
+    friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Commands : public Automation, public ::testing::WithParamInterface<RunCase> {};

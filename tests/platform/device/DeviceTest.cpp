@@ -59,6 +59,7 @@ struct UrlCase {
     const char* name;
     const char* url;
     bool opens;
+    friend void PrintTo(const UrlCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class OpenUrl : public ::testing::TestWithParam<UrlCase> {};

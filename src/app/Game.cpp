@@ -1,6 +1,9 @@
 #include "app/Game.h"
 
+#include "data/GameDataFileHandler.h"
+#include "data/GameDataManager.h"
 #include "platform/core/Runtime.h"
+#include "platform/device/Calendar.h"
 #include "platform/sdk/sandbox/SandboxAdScreen.h"
 #include "platform/sdk/sandbox/SandboxMobileAds.h"
 #include "scenes/BuildList.h"
@@ -15,4 +18,10 @@ void AddGameCommands(hr::CommandRegistry& registry) {
         const auto* sdk = hr::mobileads::SandboxMobileAds::Current();
         return sdk ? sdk->Dump() : nlohmann::json();
     });
+    // The live saved game, as the save file would hold it.
+    registry.AddDumpPart("gameData", [] {
+        return nlohmann::json(GameDataFileHandler::ToJson(GameDataManager::Instance().gameData,
+                                                          GameDataFileHandler::converters));
+    });
+    hr::AddCalendarCommands(registry);
 }

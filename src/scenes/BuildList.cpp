@@ -1,8 +1,20 @@
 #include "scenes/BuildList.h"
 
 #include "platform/core/Runtime.h"
+#include "scenes/LevelSelectionScene.h"
+#include "scenes/MainMenuScene.h"
+#include "scenes/MenuPanels.h"
+#include "scenes/PlayerSelectionScene.h"
+#include "scenes/SplashScene.h"
+#include "scenes/StartupScene.h"
 
 void RegisterBuildList(hr::Runtime& runtime) {
-    // The start-up scene; its screens arrive with the app shell.
-    runtime.RegisterScene("Startup", [](hr::Scene&) {});
+    // Index 0: consent, and the objects that live from the first scene on.
+    runtime.RegisterScene("Startup", BuildStartupScene);
+    runtime.RegisterScene("Splash", BuildSplashScene);
+    runtime.RegisterScene("MainMenu",
+                          [](hr::Scene& s) { AddMainMenuPanels(BuildMainMenuScene(s)); });
+    runtime.RegisterScene("PlayerSelection", BuildPlayerSelectionScene);
+    runtime.RegisterScene("LevelSelection", BuildLevelSelectionScene);
+    // The level scene follows.
 }

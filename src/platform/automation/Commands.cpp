@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "platform/core/Log.h"
@@ -134,6 +135,18 @@ W* Widget(Runtime& rt, const std::string& path, const char* kind, std::string& w
     return w;
 }
 
+const char* ReachabilityText(NetworkReachability r) {
+    switch (r) {
+        case NetworkReachability::ReachableViaCarrierDataNetwork:
+            return "ReachableViaCarrierDataNetwork";
+        case NetworkReachability::ReachableViaLocalAreaNetwork:
+            return "ReachableViaLocalAreaNetwork";
+        case NetworkReachability::NotReachable:
+            break;
+    }
+    return "NotReachable";
+}
+
 void RunFramesFor(Runtime& rt, double seconds) {
     rt.RunSeconds(seconds);
 }
@@ -156,7 +169,8 @@ void AddCoreCommands(CommandRegistry& r, const CaptureSink& log) {
                    "wait S"});
     r.Add("frames", {[](const ScriptLine& l) -> std::string {
                          long long n = 0;
-                         if (l.args.size() != 1 || !ParseInt(l.args[0], n) || n < 0)
+                         if (l.args.size() != 1 || !ParseInt(l.args[0], n) || n < 0 ||
+                             n > std::numeric_limits<int>::max())
                              return "expected a whole number of frames";
                          return "";
                      },
@@ -297,6 +311,8 @@ void AddCoreCommands(CommandRegistry& r, const CaptureSink& log) {
                        out["time"] = rt.clock().realTime;
                        out["scene"] = rt.ActiveScene().name();
                        out["timeScale"] = rt.clock().timeScale;
+                       out["paused"] = rt.ApplicationPaused();
+                       out["reachability"] = ReachabilityText(Device::InternetReachability());
                        for (const auto& [key, part] : r.DumpParts())
                            out[key] = part();
                        std::printf("%s\n", out.dump().c_str());

@@ -2,10 +2,12 @@
 
 #include <cxxabi.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
 
+#include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 
 namespace hr {
@@ -34,6 +36,11 @@ void Component::Invoke(std::function<void()> action, double delay) {
     runtime().AddInvoke(*this, std::move(action), delay, -1);
 }
 void Component::InvokeRepeating(std::function<void()> action, double delay, double rate) {
+    if (!(rate > 0) || !std::isfinite(rate)) {
+        // Without this a negative rate would quietly become a single call.
+        Log::Error("A repeating call of " + gameObject().Path() + " needs a rate above 0");
+        return;
+    }
     runtime().AddInvoke(*this, std::move(action), delay, rate);
 }
 void Component::CancelInvoke() {

@@ -1,8 +1,10 @@
 #pragma once
 // A component: the unit of behaviour the frame loop calls. Subclasses override the steps
 // they need; every call from the runtime is guarded, so an exception is logged, not fatal.
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Handle.h"
@@ -33,7 +35,8 @@ class Component {
 
     /// Calls `action` after `delay` seconds of game time.
     void Invoke(std::function<void()> action, double delay);
-    /// Calls `action` after `delay` seconds and then every `rate` seconds (game time).
+    /// Calls `action` after `delay` seconds and then every `rate` seconds (game time); a rate
+    /// that is not above 0 is refused with an error line.
     void InvokeRepeating(std::function<void()> action, double delay, double rate);
     /// Cancels every delayed call of this component.
     void CancelInvoke();
@@ -73,6 +76,10 @@ class Component {
     bool destroying_ = false;
     bool destroyed_ = false;
     int slot_ = -1;  // index in the runtime's list of live components
+    // Ids of this component's running routines and pending delayed calls, so stopping them
+    // costs what the component owns, not what the whole runtime runs.
+    std::vector<std::uint64_t> routineIds_;
+    std::vector<std::uint64_t> invokeIds_;
     Lifetime lifetime_;
 };
 

@@ -42,11 +42,12 @@ GameObject& GameObject::CreateChild(std::string name) {
 }
 
 std::unique_ptr<GameObject> GameObject::DetachFromOwner() {
+    // From the back: scenes and parents are torn down last child first.
     auto& list = parent_ ? parent_->children_ : scene_->roots_;
     auto it =
-        std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == this; });
+        std::find_if(list.rbegin(), list.rend(), [&](const auto& p) { return p.get() == this; });
     std::unique_ptr<GameObject> owned = std::move(*it);
-    list.erase(it);
+    list.erase(std::next(it).base());
     return owned;
 }
 

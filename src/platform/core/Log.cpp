@@ -21,9 +21,11 @@ std::string FormatLogEntry(const LogEntry& entry) {
     std::snprintf(stamp, sizeof stamp, "%.3f %s ", entry.time,
                   entry.level == LogLevel::Info ? "INFO" : "ERROR");
     std::string out = stamp;
-    for (char c : entry.text) {
-        out += c;
-        if (c == '\n') out += "  ";
+    const std::string& text = entry.text;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && i + 1 == text.size()) break;  // the entry ends its own line
+        out += text[i];
+        if (text[i] == '\n') out += "  ";
     }
     out += '\n';
     return out;
@@ -35,7 +37,7 @@ void StderrSink::Write(const LogEntry& entry) {
 }
 
 FileSink::FileSink(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "a");
+    file_ = std::fopen(path.c_str(), "ae");  // not inherited by opened programs
     if (!file_) std::fprintf(stderr, "cannot open log file %s\n", path.c_str());
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/core/Log.h"
@@ -99,7 +100,10 @@ void Runtime::Frame() {
         for (bool p : notices)
             DeliverPauseNotice(p);
     }
-    if (paused_) return;
+    if (paused_) {
+        RunDestroys();  // what a pause notice destroyed is gone at the end of this frame too
+        return;
+    }
     if (!posted_.empty()) {
         const auto calls = std::move(posted_);
         posted_.clear();
@@ -134,7 +138,10 @@ void Runtime::RunFrames(int count) {
 }
 
 void Runtime::RunSeconds(double seconds) {
-    RunFrames(static_cast<int>(std::llround(seconds / clock_.frameSeconds)));
+    const double frames = std::round(seconds / clock_.frameSeconds);
+    if (!(frames > 0)) return;
+    RunFrames(frames >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                        : static_cast<int>(frames));
 }
 
 template <class F>
@@ -174,12 +181,16 @@ void Runtime::Guard(const Component* component, std::string_view what,
 }
 
 void Runtime::RunHooks(FramePhase phase, double seconds) {
+    // Hooks added meanwhile run from the next frame; removed ones stay in place, emptied, so
+    // removing one never makes the walk skip the next.
+    ++hooksRunning_;
     const size_t n = hooks_.size();
-    for (size_t i = 0; i < n && i < hooks_.size(); ++i) {
-        if (hooks_[i].phase != phase) continue;
+    for (size_t i = 0; i < n; ++i) {
+        if (hooks_[i].phase != phase || !hooks_[i].hook) continue;
         const auto hook = hooks_[i].hook;  // a hook may remove itself
         Guard(nullptr, "a frame hook", [&] { hook(seconds); });
     }
+    if (--hooksRunning_ == 0) std::erase_if(hooks_, [](const HookEntry& h) { return !h.hook; });
 }
 
 int Runtime::AddHook(FramePhase phase, std::function<void(double)> hook) {
@@ -188,7 +199,9 @@ int Runtime::AddHook(FramePhase phase, std::function<void(double)> hook) {
 }
 
 void Runtime::RemoveHook(int id) {
-    std::erase_if(hooks_, [&](const HookEntry& h) { return h.id == id; });
+    for (HookEntry& h : hooks_)
+        if (h.id == id) h.hook = nullptr;
+    if (hooksRunning_ == 0) std::erase_if(hooks_, [](const HookEntry& h) { return !h.hook; });
 }
 
 void Runtime::Post(std::function<void()> call) {
@@ -196,14 +209,18 @@ void Runtime::Post(std::function<void()> call) {
 }
 
 void Runtime::RunFixedSteps() {
+    if (!(clock_.fixedDeltaTime > 0)) return;
     clock_.fixedAccumulator += clock_.deltaTime;
-    int steps = 0;
-    while (clock_.fixedAccumulator + kEpsilon >= clock_.fixedDeltaTime) {
+    for (int steps = 0;
+         steps < kMaxFixedSteps && clock_.fixedAccumulator + kEpsilon >= clock_.fixedDeltaTime;
+         ++steps) {
         clock_.fixedAccumulator -= clock_.fixedDeltaTime;
-        if (steps++ >= kMaxFixedSteps) continue;  // drop what cannot be caught up
         ForEachLive([](Component& c) { c.FixedUpdate(); });
         RunHooks(FramePhase::FixedStep, clock_.fixedDeltaTime);
     }
+    // Drop the whole steps that cannot be caught up (a long frame, a large time scale).
+    if (clock_.fixedAccumulator + kEpsilon >= clock_.fixedDeltaTime)
+        clock_.fixedAccumulator = std::fmod(clock_.fixedAccumulator, clock_.fixedDeltaTime);
 }
 
 void Runtime::RunStarts() {
@@ -272,6 +289,8 @@ void Runtime::ActivateTree(GameObject& root) {
         // Components added by an earlier component's creation step are handled when added.
         const size_t count = o->components_.size();
         for (size_t i = 0; i < count && alive; ++i) {
+            // An earlier creation step may have deactivated this object (or an ancestor).
+            if (!o->activeInHierarchy()) break;
             Component& c = *o->components_[i];
             if (c.destroying_) continue;
             if (!c.awakened_) {
@@ -356,10 +375,10 @@ void Runtime::RunDestroys() {
         for (const auto& h : components) {
             Component* c = h.Get();
             if (!c) continue;
-            GameObject& owner = c->gameObject();
+            const Handle<GameObject> owner(&c->gameObject());
             DestroyComponentNow(*c);
-            auto& list = owner.components_;
-            std::erase_if(list, [c](const auto& p) { return p.get() == c; });
+            if (!owner) continue;  // its OnDestroy destroyed the whole object at once
+            std::erase_if(owner->components_, [c](const auto& p) { return p.get() == c; });
         }
         const auto objects = std::move(destroyObjects_);
         destroyObjects_.clear();
@@ -372,11 +391,10 @@ void Runtime::RunDestroys() {
             live_[i]->slot_ = static_cast<int>(i);
         liveHoles_ = false;
     }
-    std::erase_if(routines_, [this](const std::unique_ptr<RoutineEntry>& r) {
-        if (!r->dead) return false;
-        DestroyEntry(*r);
-        return true;
-    });
+    // Frames are freed first: a local's destructor may start or stop routines.
+    for (size_t i = 0; i < routines_.size(); ++i)
+        if (routines_[i]->dead) DestroyEntry(*routines_[i]);
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return r->dead; });
     std::erase_if(invokes_, [](const InvokeEntry& e) { return e.dead; });
 }
 
@@ -440,9 +458,10 @@ std::shared_ptr<AsyncOperation> Runtime::LoadSceneAsync(int buildIndex) {
 
 void Runtime::ProcessSceneLoads() {
     // Loads finish in the order they were asked for; an asynchronous one takes
-    // "runtime.sceneLoadSeconds" of real time, reporting its progress meanwhile.
+    // "runtime.sceneLoadSeconds" of real time, reporting its progress meanwhile. A load asked
+    // for while a scene switches (by a builder or a creation step) waits for the next frame.
     const double loadSeconds = std::max(0.0, settings().Get("runtime.sceneLoadSeconds", 0.5));
-    while (!pendingLoads_.empty()) {
+    for (size_t due = pendingLoads_.size(); due > 0 && !pendingLoads_.empty(); --due) {
         PendingLoad& load = pendingLoads_.front();
         if (load.op) {
             const double elapsed = clock_.realTime - load.startedAt;
@@ -465,14 +484,17 @@ void Runtime::SwitchTo(int index) {
         DestroyObjectNow(*active_->roots_.back());
     active_ = std::make_unique<Scene>(*this, buildList_[index].name, index);
     buildingScene_ = active_.get();
+    const size_t survivorsBefore = survivors_->roots_.size();
     Guard(nullptr, "the builder of scene '" + buildList_[index].name + "'",
           [&] { buildList_[index].builder(*active_); });
     buildingScene_ = nullptr;
-    // Creation steps and enable notices for the whole scene, in hierarchy order.
-    const size_t rootCount = active_->roots_.size();
+    // Creation steps and enable notices for the whole scene, in hierarchy order, and for the
+    // objects the builder marked to survive.
     std::vector<Handle<GameObject>> roots;
-    for (size_t i = 0; i < rootCount; ++i)
-        roots.emplace_back(active_->roots_[i].get());
+    for (const auto& r : active_->roots_)
+        roots.emplace_back(r.get());
+    for (size_t i = survivorsBefore; i < survivors_->roots_.size(); ++i)
+        roots.emplace_back(survivors_->roots_[i].get());
     for (const auto& r : roots)
         if (r && r->activeSelf()) ActivateTree(*r);
     Log::Info("Scene '" + active_->name() + "' loaded");
@@ -531,18 +553,37 @@ RoutineHandle Runtime::StartRoutine(Component& owner, Routine routine) {
     entry->stack.push_back(routine.Release());
     RoutineEntry& ref = *entry;
     routines_.push_back(std::move(entry));
+    owner.routineIds_.push_back(ref.id);
+    const std::uint64_t id = ref.id;
     Drive(ref);
-    return {ref.id};
+    return {id};
+}
+
+Runtime::RoutineEntry* Runtime::FindRoutine(std::uint64_t id) {
+    auto it = std::lower_bound(routines_.begin(), routines_.end(), id,
+                               [](const auto& r, std::uint64_t v) { return r->id < v; });
+    return it != routines_.end() && (*it)->id == id ? it->get() : nullptr;
+}
+
+// Stops a routine: it never resumes, and its frames (with their locals) are freed now unless
+// it is the one running, which frees them as soon as it suspends.
+void Runtime::KillRoutine(RoutineEntry& entry) {
+    if (entry.dead) return;
+    entry.dead = true;
+    if (Component* owner = entry.ownerHandle.Get()) std::erase(owner->routineIds_, entry.id);
+    if (!entry.running) DestroyEntry(entry);
 }
 
 void Runtime::StopRoutine(Component& owner, RoutineHandle handle) {
-    for (auto& r : routines_)
-        if (r->id == handle.id && r->owner == &owner) r->dead = true;
+    RoutineEntry* r = FindRoutine(handle.id);
+    if (r && r->owner == &owner) KillRoutine(*r);
 }
 
 void Runtime::StopAllRoutines(Component& owner) {
-    for (auto& r : routines_)
-        if (r->owner == &owner) r->dead = true;
+    const std::vector<std::uint64_t> ids = std::move(owner.routineIds_);
+    owner.routineIds_.clear();
+    for (std::uint64_t id : ids)
+        if (RoutineEntry* r = FindRoutine(id)) KillRoutine(*r);
 }
 
 int Runtime::RoutineCount() const {
@@ -580,21 +621,26 @@ bool Runtime::WaitOver(const Routine::promise_type& p, const Clock& clock) {
 void Runtime::Drive(RoutineEntry& entry) {
     while (!entry.dead && !entry.stack.empty()) {
         Routine::Handle h = entry.stack.back();
+        entry.running = true;
         h.resume();
+        entry.running = false;
         auto& p = h.promise();
         if (p.error) {
             const std::exception_ptr error = p.error;
             p.error = nullptr;
-            entry.dead = true;
             Component* owner = entry.ownerHandle.Get();
+            KillRoutine(entry);
             Guard(owner, "a routine", [&] { std::rethrow_exception(error); });
             return;
         }
-        if (entry.dead) return;
+        if (entry.dead) {  // stopped while it ran
+            DestroyEntry(entry);
+            return;
+        }
         if (h.done()) {
             h.destroy();
             entry.stack.pop_back();
-            if (entry.stack.empty()) entry.dead = true;
+            if (entry.stack.empty()) KillRoutine(entry);
             continue;  // the parent goes on at once
         }
         if (std::holds_alternative<detail::WaitChild>(p.wait)) {
@@ -611,12 +657,20 @@ void Runtime::RunRoutines() {
         RoutineEntry& entry = *routines_[i];
         if (entry.dead) continue;
         if (!entry.ownerHandle) {
-            entry.dead = true;
+            KillRoutine(entry);
             continue;
         }
-        const auto& p = entry.stack.back().promise();
         bool over = false;
-        Guard(entry.owner, "", [&] { over = WaitOver(p, clock_); });
+        try {
+            over = WaitOver(entry.stack.back().promise(), clock_);
+        } catch (...) {
+            // A condition that throws ends its routine: one error line, not one a frame.
+            const std::exception_ptr error = std::current_exception();
+            Component* owner = entry.owner;
+            KillRoutine(entry);
+            Guard(owner, "a routine", [&] { std::rethrow_exception(error); });
+            continue;
+        }
         if (over) Drive(entry);
     }
 }
@@ -626,13 +680,22 @@ void Runtime::AddInvoke(Component& owner, std::function<void()> action, double d
         Log::Error("A repeating call of " + owner.gameObject().Path() + " needs a rate above 0");
         return;
     }
-    invokes_.push_back({&owner, Handle<Component>(&owner), std::move(action),
+    invokes_.push_back({++nextInvokeId_, &owner, Handle<Component>(&owner), std::move(action),
                         clock_.gameTime + std::max(0.0, delay), rate});
+    owner.invokeIds_.push_back(nextInvokeId_);
+}
+
+Runtime::InvokeEntry* Runtime::FindInvoke(std::uint64_t id) {
+    auto it = std::lower_bound(invokes_.begin(), invokes_.end(), id,
+                               [](const InvokeEntry& e, std::uint64_t v) { return e.id < v; });
+    return it != invokes_.end() && it->id == id ? &*it : nullptr;
 }
 
 void Runtime::CancelInvoke(Component& owner) {
-    for (auto& e : invokes_)
-        if (e.owner == &owner) e.dead = true;
+    const std::vector<std::uint64_t> ids = std::move(owner.invokeIds_);
+    owner.invokeIds_.clear();
+    for (std::uint64_t id : ids)
+        if (InvokeEntry* e = FindInvoke(id)) e->dead = true;
 }
 
 void Runtime::RunInvokes() {
@@ -646,10 +709,12 @@ void Runtime::RunInvokes() {
         if (clock_.gameTime + kEpsilon < invokes_[i].due) continue;
         const auto action = invokes_[i].action;  // the list may grow while it runs
         Component* owner = invokes_[i].owner;
-        if (invokes_[i].rate > 0)
+        if (invokes_[i].rate > 0) {
             invokes_[i].due += invokes_[i].rate;
-        else
+        } else {
             invokes_[i].dead = true;
+            std::erase(owner->invokeIds_, invokes_[i].id);
+        }
         Guard(owner, "", action);
     }
 }

@@ -196,8 +196,10 @@ class Runtime {
         Handle<Component> ownerHandle;
         std::vector<Routine::Handle> stack;
         bool dead = false;
+        bool running = false;  // inside Drive: its frames must outlive the resume
     };
     struct InvokeEntry {
+        std::uint64_t id;
         Component* owner;
         Handle<Component> ownerHandle;
         std::function<void()> action;
@@ -208,7 +210,7 @@ class Runtime {
     struct HookEntry {
         int id;
         FramePhase phase;
-        std::function<void(double)> hook;
+        std::function<void(double)> hook;  // empty once removed
     };
     struct ServiceEntry {
         std::type_index type;
@@ -239,6 +241,9 @@ class Runtime {
     void Drive(RoutineEntry& entry);
     static bool WaitOver(const Routine::promise_type& p, const Clock& clock);
     void DestroyEntry(RoutineEntry& entry);
+    void KillRoutine(RoutineEntry& entry);
+    RoutineEntry* FindRoutine(std::uint64_t id);
+    InvokeEntry* FindInvoke(std::uint64_t id);
     std::shared_ptr<AsyncOperation> QueueLoad(int index, bool async);
     template <class F>
     void ForEachLive(F&& f);
@@ -259,13 +264,15 @@ class Runtime {
     std::vector<Component*> live_;  // awakened components in creation order; null when gone
     bool liveHoles_ = false;
     std::vector<Handle<Component>> startQueue_;
-    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;  // sorted by id
     std::uint64_t nextRoutineId_ = 0;
-    std::vector<InvokeEntry> invokes_;
+    std::vector<InvokeEntry> invokes_;  // sorted by id
+    std::uint64_t nextInvokeId_ = 0;
     std::vector<Handle<GameObject>> destroyObjects_;
     std::vector<Handle<Component>> destroyComponents_;
     std::vector<HookEntry> hooks_;
     int nextHookId_ = 0;
+    int hooksRunning_ = 0;  // removed hooks are swept once no hook list is being walked
     std::vector<std::function<void()>> posted_;
     std::vector<ServiceEntry> services_;
 };

@@ -1,5 +1,9 @@
 #include "platform/core/Time.h"
 
+#include <cmath>
+#include <string>
+
+#include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 
 namespace hr {
@@ -16,6 +20,10 @@ double Time::TimeScale() {
     return Runtime::Get().clock().timeScale;
 }
 void Time::SetTimeScale(double scale) {
+    if (!std::isfinite(scale)) {
+        Log::Error("Time scale " + std::to_string(scale) + " ignored: it must be a finite number");
+        return;
+    }
     Runtime::Get().clock().timeScale = scale < 0 ? 0 : scale;
 }
 double Time::DeltaTime() {

@@ -26,7 +26,8 @@ struct Clock {
 class Time {
   public:
     static double TimeScale();
-    /// Sets the time scale; 0 stops game time, negative values are taken as 0.
+    /// Sets the time scale; 0 stops game time, negative values are taken as 0; a value that is
+    /// not a finite number is refused with an error line.
     static void SetTimeScale(double scale);
     static double DeltaTime();
     static double UnscaledDeltaTime();

@@ -5,6 +5,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 
@@ -23,6 +26,28 @@ bool SystemHasNetwork() {
     freeifaddrs(list);
     return up;
 }
+
+// Whether `url` is an address of a scheme we hand to the desktop: a game address from
+// settings or an ad server must never become an option of the handler (a leading '-') or a
+// local file or program of another scheme.
+bool Openable(const std::string& url) {
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos) return false;
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (scheme != "http" && scheme != "https" && scheme != "market") return false;
+    return std::none_of(url.begin(), url.end(),
+                        [](unsigned char c) { return std::iscntrl(c) || std::isspace(c); });
+}
+
+// Collects the handler processes that have ended, so none is left as a zombie.
+void Reap(std::vector<int>& children) {
+    std::erase_if(children, [](int pid) {
+        int status = 0;
+        return ::waitpid(pid, &status, WNOHANG) != 0;  // ended, or not ours to wait for
+    });
+}
 }  // namespace
 
 Device::Device(Runtime& runtime) : runtime_(runtime) {
@@ -31,11 +56,13 @@ Device::Device(Runtime& runtime) : runtime_(runtime) {
     hook_ = runtime.AddHook(FramePhase::Input, [this](double) {
         backHeld_ = backPending_;
         backPending_ = false;
+        if (!children_.empty()) Reap(children_);
     });
 }
 
 Device::~Device() {
     runtime_.RemoveHook(hook_);
+    Reap(children_);
 }
 
 Device& Device::Get() {
@@ -55,6 +82,10 @@ bool Device::GetKey(KeyCode key) {
 
 void Device::OpenURL(const std::string& url) {
     Device& d = Get();
+    if (!Openable(url)) {
+        Log::Error("Cannot open URL " + url + ": only http, https and market addresses open");
+        return;
+    }
     d.opened_.push_back(url);
     Log::Info("Opening URL " + url);
     if (!d.opensUrls_) return;
@@ -64,6 +95,8 @@ void Device::OpenURL(const std::string& url) {
     char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
         Log::Error("Cannot open URL " + url + ": xdg-open is not available");
+    else
+        d.children_.push_back(pid);
 }
 
 void Device::Quit() {

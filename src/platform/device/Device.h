@@ -32,7 +32,8 @@ class Device {
     /// True while the key is held in the current frame (the back button produces Escape).
     static bool GetKey(KeyCode key);
     /// Opens a web address with the desktop's default handler (never through a shell);
-    /// headless runs only log it.
+    /// headless runs only log it. Only http, https and market (store) addresses are opened;
+    /// anything else is refused with an error line.
     static void OpenURL(const std::string& url);
     static void Quit();
     /// The application identifier and version ("app" in the settings).
@@ -49,7 +50,7 @@ class Device {
     void SetScreenSize(int width, int height);
     /// Headless runs log opened addresses only; the desktop hands them to xdg-open.
     void SetOpensUrls(bool open) { opensUrls_ = open; }
-    /// Every address opened so far, oldest first.
+    /// Every address opened so far, oldest first (refused ones are not).
     const std::vector<std::string>& OpenedUrls() const { return opened_; }
 
   private:
@@ -62,6 +63,7 @@ class Device {
     int width_ = 1920;
     int height_ = 1080;
     std::vector<std::string> opened_;
+    std::vector<int> children_;  // handler processes not yet reaped
 };
 
 }  // namespace hr

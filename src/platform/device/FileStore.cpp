@@ -71,6 +71,15 @@ bool FileStore::WriteAtomically(const std::string& path, const std::string& text
         ::unlink(temp.c_str());
         return r;
     }
+    if (flush) {  // the rename itself reaches the disk with its directory
+        const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+        const int dirFd =
+            ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) {
+            ::fsync(dirFd);
+            ::close(dirFd);
+        }
+    }
     return true;
 }
 

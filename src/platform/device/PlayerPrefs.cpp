@@ -66,7 +66,10 @@ void PlayerPrefs::DeleteKey(const std::string& key) {
 bool PlayerPrefs::Save() {
     PlayerPrefs& s = Store();
     std::string error;
-    if (!FileStore::WriteAtomically(s.path_, s.values_.dump(2) + "\n", &error)) {
+    // A string that is not UTF-8 is written with replacement characters instead of throwing.
+    const std::string text =
+        s.values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    if (!FileStore::WriteAtomically(s.path_, text, &error)) {
         Log::Error("Preferences could not be saved to " + s.path_ + ": " + error);
         return false;
     }

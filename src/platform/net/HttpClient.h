@@ -12,7 +12,7 @@ struct HttpResponse {
     bool transportOk = false;
     bool timedOut = false;
     long status = 0;    ///< HTTP status code when transportOk
-    std::string body;   ///< the answer's body
+    std::string body;   ///< the answer's body (empty when !transportOk)
     std::string error;  ///< a readable reason when !transportOk (or the status line's text)
     /// True for a transport success with a 2xx status.
     bool Success() const { return transportOk && status >= 200 && status < 300; }
@@ -23,7 +23,8 @@ class HttpClient {
     /// Largest answer body accepted; a larger one fails the request.
     static constexpr size_t kMaxBody = 4 * 1024 * 1024;
 
-    /// GET `url`, giving up after `timeoutSeconds` of real time.
+    /// GET `url`, giving up after `timeoutSeconds` of real time (0 or less: one attempt
+    /// without waiting; at most a day). Redirects are not followed; only http and https.
     static HttpResponse Get(const std::string& url, double timeoutSeconds);
     /// POST an application/x-www-form-urlencoded body made of `fields`.
     static HttpResponse PostForm(const std::string& url,

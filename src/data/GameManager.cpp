@@ -1,0 +1,7 @@
+#include "data/GameManager.h"
+
+#include "platform/core/Runtime.h"
+
+GameManager& GameManager::Instance() {
+    return hr::Runtime::Get().Service<GameManager>();
+}

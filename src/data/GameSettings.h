@@ -1,0 +1,17 @@
+#pragma once
+// The player's settings inside the saved game: overall volume and the truck's control scheme.
+
+struct GameSettings {
+    /// The truck's on-screen control scheme, saved as its integer value.
+    enum class SteeringControlsType : int {
+        TOUCH = 0,  ///< touch-screen buttons
+        TILT = 1,   ///< device tilt (gyroscope) steering
+        STEER = 2,  ///< on-screen steering wheel
+    };
+
+    /// Overall sound volume; 1.0 is full volume.
+    float masterVolume = 1.0f;
+    SteeringControlsType steeringControls = SteeringControlsType::TOUCH;
+
+    bool operator==(const GameSettings&) const = default;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// The state of one level button of the level selection, derived from the mode's unlock counter
+// each time the screen starts.
+#include <string>
+
+enum class LevelButtonKind {
+    Open,        ///< playable
+    Unlockable,  ///< the next level of the first mode: opens by watching a video
+    Locked,      ///< not interactable
+};
+
+struct LevelButtonState {
+    LevelButtonKind kind = LevelButtonKind::Locked;
+    std::string label;
+    /// The first mode's status plate: "ROUTE LOCKED", "ROUTE OPEN" or "ROUTE COMPLETED"
+    /// (empty in the second mode, which has none).
+    std::string status;
+
+    bool interactable() const { return kind != LevelButtonKind::Locked; }
+
+    /// The state of button `index` (0-based) of mode `modeIndex` with `unlocked` open levels.
+    static LevelButtonState For(int modeIndex, int index, int unlocked, bool useLocks);
+    /// The index of the button of the highest open level: unlocked - 1, limited to the list.
+    static int HighestOpen(int unlocked, int buttonCount);
+};

@@ -1,0 +1,147 @@
+#include "menus/MenuContent.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "platform/core/Log.h"
+#include "platform/device/FileStore.h"
+
+namespace {
+
+using nlohmann::json;
+
+// The list `key` of the content file at `path`, or nothing after an error line.
+std::optional<json> ReadList(const std::string& path, const char* key) {
+    const hr::FileRead read = hr::FileStore::ReadText(path);
+    if (read.status != hr::FileRead::Status::Ok) {
+        hr::Log::Error("Content file " + path + " cannot be read" +
+                       (read.error.empty() ? "" : ": " + read.error));
+        return std::nullopt;
+    }
+    json root;
+    try {
+        root = json::parse(read.text);
+    } catch (const std::exception& e) {
+        hr::Log::Error("Content file " + path + " is not valid JSON: " + e.what());
+        return std::nullopt;
+    }
+    if (!root.is_object() || !root.contains(key) || !root[key].is_array()) {
+        hr::Log::Error("Content file " + path + " has no list \"" + key + "\"");
+        return std::nullopt;
+    }
+    return root[key];
+}
+
+// Reads entry fields, remembering the first that is missing or of the wrong type.
+class Fields {
+  public:
+    explicit Fields(const json& entry) : entry_(entry) {}
+    std::string Text(const char* name, bool required = true) {
+        const json* v = Find(name, required);
+        if (v && v->is_string()) return v->get<std::string>();
+        if (v) Bad(name);
+        return {};
+    }
+    int Int(const char* name, int min, int max, int fallback) {
+        const json* v = Find(name, true);
+        if (v && v->is_number_integer() && v->get<long long>() >= min && v->get<long long>() <= max)
+            return static_cast<int>(v->get<long long>());
+        if (v) Bad(name);
+        return fallback;
+    }
+    float Number(const char* name, double min, double max) {
+        const json* v = Find(name, true);
+        if (v && v->is_number() && v->get<double>() >= min && v->get<double>() <= max)
+            return v->get<float>();
+        if (v) Bad(name);
+        return 0;
+    }
+    bool Bool(const char* name, bool fallback) {
+        const json* v = Find(name, true);
+        if (v && v->is_boolean()) return v->get<bool>();
+        if (v) Bad(name);
+        return fallback;
+    }
+    /// What was wrong with the first bad field ("" when every field read well).
+    const std::string& bad() const { return bad_; }
+
+  private:
+    const json* Find(const char* name, bool required) {
+        if (!entry_.is_object()) {
+            if (bad_.empty()) bad_ = "is not an object";
+            return nullptr;
+        }
+        auto it = entry_.find(name);
+        if (it == entry_.end()) {
+            if (required) Bad(name);
+            return nullptr;
+        }
+        return &*it;
+    }
+    void Bad(const char* name) {
+        if (bad_.empty()) bad_ = std::string("has a bad or missing \"") + name + "\"";
+    }
+    const json& entry_;
+    std::string bad_;
+};
+
+// Entries keep their places (a truck's lock state, a mode and a day are known by position),
+// so a bad field is reported and replaced by its default.
+void ReportBadEntry(const std::string& path, size_t index, const std::string& why) {
+    if (why.empty()) return;
+    hr::Log::Error("Content file " + path + ": entry " + std::to_string(index) + " " + why +
+                   "; defaults are used");
+}
+
+}  // namespace
+
+std::vector<TruckEntry> MenuContent::LoadTrucks(const std::string& path) {
+    std::vector<TruckEntry> out;
+    const std::optional<json> list = ReadList(path, "trucks");
+    if (!list) return out;
+    for (size_t i = 0; i < list->size(); ++i) {
+        Fields f((*list)[i]);
+        TruckEntry t;
+        t.info.name = f.Text("name");
+        t.model = f.Text("model", false);
+        t.info.coinsPrice = f.Int("coinsPrice", 0, 1'000'000'000, 0);
+        t.info.isLocked = f.Bool("isLocked", true);
+        t.info.speed = f.Number("speed", 0, 100);
+        t.info.brakes = f.Number("brakes", 0, 100);
+        t.info.control = f.Number("control", 0, 100);
+        ReportBadEntry(path, i, f.bad());
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+std::vector<ModeEntry> MenuContent::LoadModes(const std::string& path) {
+    std::vector<ModeEntry> out;
+    const std::optional<json> list = ReadList(path, "modes");
+    if (!list) return out;
+    for (size_t i = 0; i < list->size(); ++i) {
+        Fields f((*list)[i]);
+        ModeEntry m;
+        m.title = f.Text("title", false);
+        m.levelCount = f.Int("levelCount", 1, 1000, 0);
+        ReportBadEntry(path, i, f.bad());
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+std::vector<hr::DailyPrize> MenuContent::LoadPrizes(const std::string& path) {
+    std::vector<hr::DailyPrize> out;
+    const std::optional<json> list = ReadList(path, "prizes");
+    if (!list) return out;
+    for (size_t i = 0; i < list->size(); ++i) {
+        Fields f((*list)[i]);
+        hr::DailyPrize p;
+        p.unit = f.Text("unit");
+        p.amount = f.Int("amount", -1'000'000'000, 1'000'000'000, 0);
+        p.picture.name = f.Text("picture", false);
+        ReportBadEntry(path, i, f.bad());
+        out.push_back(std::move(p));
+    }
+    return out;
+}

@@ -1,0 +1,38 @@
+#include "scenes/StartupScene.h"
+
+#include "platform/core/Runtime.h"
+#include "scenes/PersistentObjects.h"
+#include "scenes/UiBuilder.h"
+#include "shell/Consent.h"
+
+void BuildStartupScene(hr::Scene& scene) {
+    BuildToaster(scene);
+    BuildScreenFader(scene);
+    BuildInternetChecker(scene);
+
+    const hr::Settings& s = scene.runtime().settings();
+    hr::GameObject& canvas = ui::Canvas(scene, "ConsentCanvas");
+    auto& consent = canvas.AddComponent<Consent>();
+    consent.privacyLink = s.Get<std::string>("Consent.privacyLink", "");
+    consent.nextSceneName = s.Get<std::string>("Consent.nextSceneName", "SplashScreen");
+
+    hr::GameObject& dialog = ui::Panel(canvas, "ConsentDialog", "ConsentPanel");
+    ui::Label(dialog, "Title", s.Get<std::string>("Consent.title", ""));
+    ui::Label(dialog, "Message", s.Get<std::string>("Consent.message", ""));
+    hr::Handle<Consent> c(&consent);
+    ui::Button(dialog, "AcceptBtn", "Accept", [c] {
+        if (!c) return;
+        c->GiveConsent(true);
+        c->LoadNextScene();
+    });
+    ui::Button(dialog, "DeclineBtn", "No Thanks", [c] {
+        if (!c) return;
+        c->GiveConsent(false);
+        c->LoadNextScene();
+    });
+    ui::Button(dialog, "PrivacyBtn", "Privacy Policy", [c] {
+        if (c) c->OpenPrivacyLink();
+    });
+    consent.consentDialog = &dialog;
+    dialog.SetActive(false);
+}

@@ -1,0 +1,75 @@
+#include "scenes/UiBuilder.h"
+
+#include "platform/assets/Assets.h"
+#include "platform/core/Runtime.h"
+#include "shell/UICanvasAdjuster.h"
+
+namespace ui {
+
+hr::GameObject& Canvas(hr::Scene& scene, const std::string& name) {
+    hr::GameObject& root = scene.CreateObject(name);
+    root.AddComponent<hr::Canvas>();
+    root.AddComponent<hr::CanvasScaler>();
+    auto& adjuster = root.AddComponent<UICanvasAdjuster>();
+    adjuster.gameOrientation = GameOrientation::Landscape;
+    return root;
+}
+
+hr::GameObject& Panel(hr::GameObject& parent, const std::string& name, const std::string& sprite) {
+    hr::GameObject& o = parent.CreateChild(name);
+    o.AddComponent<hr::Image>().sprite = hr::Assets::GetSprite(sprite);
+    return o;
+}
+
+hr::Text& Label(hr::GameObject& parent, const std::string& name, const std::string& text) {
+    auto& t = parent.CreateChild(name).AddComponent<hr::Text>();
+    t.text = text;
+    return t;
+}
+
+hr::Image& Picture(hr::GameObject& parent, const std::string& name, const std::string& sprite,
+                   float fillAmount) {
+    auto& i = parent.CreateChild(name).AddComponent<hr::Image>();
+    i.sprite = hr::Assets::GetSprite(sprite);
+    i.fillAmount = fillAmount;
+    return i;
+}
+
+hr::Button& Button(hr::GameObject& parent, const std::string& name, const std::string& label,
+                   std::function<void()> onClick) {
+    hr::GameObject& o = parent.CreateChild(name);
+    o.AddComponent<hr::Image>();
+    auto& b = o.AddComponent<hr::Button>();
+    Label(o, "Text", label);
+    if (onClick) b.onClick.AddListener(std::move(onClick));
+    return b;
+}
+
+hr::Button& Opener(hr::GameObject& parent, const std::string& name, const std::string& label,
+                   hr::GameObject& panel) {
+    hr::Handle<hr::GameObject> target(&panel);
+    return Button(parent, name, label, [target] {
+        if (target) target->SetActive(true);
+    });
+}
+
+hr::Button& Closer(hr::GameObject& parent, const std::string& name, const std::string& label,
+                   hr::GameObject& panel) {
+    hr::Handle<hr::GameObject> target(&panel);
+    return Button(parent, name, label, [target] {
+        if (target) target->SetActive(false);
+    });
+}
+
+LoadingScreenParts LoadingScreen(hr::GameObject& canvas) {
+    LoadingScreenParts parts;
+    hr::GameObject& panel = Panel(canvas, "LoadingScreen", "LoadingBackground");
+    hr::GameObject& bar = Panel(panel, "LoadingBar", "LoadingBarBack");
+    parts.loadingScreen = &panel;
+    parts.loadingBarFg = &Picture(bar, "LoadingBarFg", "LoadingBarFill", 0);
+    parts.loadingPercentageText = &Label(panel, "LoadingText", "0%");
+    panel.SetActive(false);
+    return parts;
+}
+
+}  // namespace ui

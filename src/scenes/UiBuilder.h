@@ -1,0 +1,43 @@
+#pragma once
+// Small helpers for scene builders that make UI hierarchies: canvases, panels, texts, images
+// and buttons, each a named object. Pictures are looked up in the content catalogue.
+#include <functional>
+#include <string>
+
+#include "platform/core/Scene.h"
+#include "platform/ui/Widgets.h"
+
+namespace ui {
+
+/// A root object with a canvas, a canvas scaler and the canvas adjuster (landscape, pad 0,
+/// phone 1).
+hr::GameObject& Canvas(hr::Scene& scene, const std::string& name);
+/// A child with an image showing `sprite` (none when empty).
+hr::GameObject& Panel(hr::GameObject& parent, const std::string& name,
+                      const std::string& sprite = "");
+/// A child with a text.
+hr::Text& Label(hr::GameObject& parent, const std::string& name, const std::string& text);
+/// A child with an image.
+hr::Image& Picture(hr::GameObject& parent, const std::string& name, const std::string& sprite,
+                   float fillAmount = 1);
+/// A child with a button whose label is its child "Text"; `onClick` (if given) is its first
+/// listener.
+hr::Button& Button(hr::GameObject& parent, const std::string& name, const std::string& label,
+                   std::function<void()> onClick = {});
+/// A button that shows `panel` when pressed.
+hr::Button& Opener(hr::GameObject& parent, const std::string& name, const std::string& label,
+                   hr::GameObject& panel);
+/// A button that hides `panel` when pressed.
+hr::Button& Closer(hr::GameObject& parent, const std::string& name, const std::string& label,
+                   hr::GameObject& panel);
+
+/// The parts of a loading screen: the panel "LoadingScreen" (inactive) with the bar
+/// "LoadingBar"/"LoadingBarFg" (empty) and the percentage text "LoadingText".
+struct LoadingScreenParts {
+    hr::GameObject* loadingScreen = nullptr;
+    hr::Image* loadingBarFg = nullptr;
+    hr::Text* loadingPercentageText = nullptr;
+};
+LoadingScreenParts LoadingScreen(hr::GameObject& canvas);
+
+}  // namespace ui

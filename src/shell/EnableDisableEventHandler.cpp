@@ -1,0 +1,9 @@
+#include "shell/EnableDisableEventHandler.h"
+
+void EnableDisableEventHandler::OnEnable() {
+    onEnable.Invoke();
+}
+
+void EnableDisableEventHandler::OnDisable() {
+    onDisable.Invoke();
+}

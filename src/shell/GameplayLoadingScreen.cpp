@@ -1,0 +1,30 @@
+#include "shell/GameplayLoadingScreen.h"
+
+#include "ads/service/TovrinAds.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "shell/MenuLoadingScreen.h"
+
+void GameplayLoadingScreen::LoadScene(hr::Component& owner, const std::string& sceneName) {
+    owner.StartRoutine(Run(sceneName));
+}
+
+hr::Routine GameplayLoadingScreen::Run(std::string sceneName) {
+    hr::Time::SetTimeScale(1);
+    if (loadingScreen) loadingScreen->SetActive(true);
+    TovrinStudio::TovrinAds::Instance().ShowMREC(TovrinStudio::PlacementName::MainMenu);
+    hr::Log::Info("Loading scene '" + sceneName + "'");
+    const auto load = hr::Runtime::Get().LoadSceneAsync(sceneName);
+    if (!load) {
+        // The destination does not exist: give the player the screen back.
+        if (loadingScreen) loadingScreen->SetActive(false);
+        co_return;
+    }
+    while (!load->isDone()) {
+        const float progress = static_cast<float>(load->progress());
+        if (loadingBarFg) loadingBarFg->fillAmount = progress;
+        if (loadingPercentageText)
+            loadingPercentageText->text = MenuLoadingScreen::PercentText(progress);
+        co_await hr::NextFrame();
+    }
+}

@@ -1,0 +1,61 @@
+#include "menus/LevelButtonState.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr auto Open = LevelButtonKind::Open;
+constexpr auto Unlockable = LevelButtonKind::Unlockable;
+constexpr auto Locked = LevelButtonKind::Locked;
+
+struct Row {
+    const char* what;
+    int mode, index, unlocked;
+    bool useLocks;
+    LevelButtonKind kind;
+    const char* label;
+    const char* status;
+};
+
+TEST(LevelButtonState, FollowsTheModeCounter) {
+    const std::vector<Row> rows = {
+        // new game (counters 1, 1), locks on
+        {"new, mode 1, level 1", 0, 0, 1, true, Open, "Task 01", "ROUTE OPEN"},
+        {"new, mode 1, level 2", 0, 1, 1, true, Unlockable, "Task 2", "ROUTE LOCKED"},
+        {"new, mode 1, level 3", 0, 2, 1, true, Locked, "Task 3", "ROUTE LOCKED"},
+        {"new, mode 2, level 1", 1, 0, 1, true, Open, "Task 1", ""},
+        {"new, mode 2, level 2", 1, 1, 1, true, Locked, "2", ""},
+        // counter 3 in the first mode
+        {"counter 3, level 1", 0, 0, 3, true, Open, "Task 01", "ROUTE COMPLETED"},
+        {"counter 3, level 2", 0, 1, 3, true, Open, "Task 02", "ROUTE COMPLETED"},
+        {"counter 3, level 3", 0, 2, 3, true, Open, "Task 03", "ROUTE OPEN"},
+        {"counter 3, level 4", 0, 3, 3, true, Unlockable, "Task 4", "ROUTE LOCKED"},
+        {"counter 3, level 5", 0, 4, 3, true, Locked, "Task 5", "ROUTE LOCKED"},
+        {"level 12 reads Task 012", 0, 11, 12, true, Open, "Task 012", "ROUTE OPEN"},
+        // locks off: all open, the status still follows the counter
+        {"no locks, below U-1", 0, 0, 2, false, Open, "Task 01", "ROUTE COMPLETED"},
+        {"no locks, at U-1", 0, 1, 2, false, Open, "Task 02", "ROUTE OPEN"},
+        {"no locks, past U", 0, 7, 2, false, Open, "Task 08", "ROUTE OPEN"},
+        {"no locks, mode 2", 1, 7, 1, false, Open, "Task 8", ""},
+        // a finished mode of 10 levels: the counter is 11
+        {"finished, last level", 0, 9, 11, true, Open, "Task 010", "ROUTE COMPLETED"},
+        {"finished, mode 2 last", 1, 9, 11, true, Open, "Task 10", ""},
+    };
+    for (const Row& r : rows) {
+        const LevelButtonState s = LevelButtonState::For(r.mode, r.index, r.unlocked, r.useLocks);
+        EXPECT_EQ(s.kind, r.kind) << r.what;
+        EXPECT_EQ(s.interactable(), r.kind != Locked) << r.what;
+        EXPECT_EQ(s.label, r.label) << r.what;
+        EXPECT_EQ(s.status, r.status) << r.what;
+    }
+}
+
+TEST(LevelButtonState, HighestOpenIsLimitedToTheList) {
+    EXPECT_EQ(LevelButtonState::HighestOpen(1, 10), 0);
+    EXPECT_EQ(LevelButtonState::HighestOpen(3, 5), 2);
+    EXPECT_EQ(LevelButtonState::HighestOpen(11, 10), 9);  // every level complete
+    EXPECT_EQ(LevelButtonState::HighestOpen(0, 10), 0);   // a damaged counter
+    EXPECT_EQ(LevelButtonState::HighestOpen(3, 0), 0);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "menus/MenuContent.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/assets/Assets.h"
+#include "support/TestRuntime.h"
+
+namespace {
+
+// The shipped content: what the screens and the prizes rely on.
+TEST(MenuContent, ShippedContentIsComplete) {
+    hrtest::TestRuntime t;
+    const auto trucks = MenuContent::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json");
+    const auto modes = MenuContent::LoadModes(hr::Assets::ContentDir() + "/levels.json");
+    const auto prizes = MenuContent::LoadPrizes(hr::Assets::ContentDir() + "/prizes.json");
+    EXPECT_EQ(t.log().CountLevel(hr::LogLevel::Error), 0);
+    ASSERT_GE(trucks.size(), 6u);
+    EXPECT_FALSE(trucks[0].info.isLocked) << "the first truck is owned";
+    for (size_t i = 1; i < trucks.size(); ++i) {
+        EXPECT_TRUE(trucks[i].info.isLocked) << trucks[i].info.name;
+        EXPECT_GT(trucks[i].info.coinsPrice, 0) << trucks[i].info.name;
+        EXPECT_FALSE(trucks[i].model.empty()) << trucks[i].info.name;
+    }
+    ASSERT_EQ(modes.size(), 2u);
+    EXPECT_GE(modes[0].levelCount, 10);
+    EXPECT_GE(modes[1].levelCount, 1);
+    EXPECT_GE(prizes.size(), 5u) << "days 3 and 5 hand out trucks";
+}
+
+TEST(MenuContent, BadEntriesKeepTheirPlaces) {
+    hrtest::TestRuntime t;
+    const std::string path = t.data().File("trucks.json");
+    hrtest::WriteFile(path, R"({"trucks": [
+        {"name": "A", "coinsPrice": 0, "isLocked": false, "speed": 75, "brakes": 50, "control": 100},
+        {"name": "B", "coinsPrice": "cheap", "isLocked": false, "speed": 1, "brakes": 2, "control": 3},
+        7,
+        {"name": "D", "coinsPrice": 9, "isLocked": true, "speed": 101, "brakes": 0, "control": 0}
+    ]})");
+    const auto trucks = MenuContent::LoadTrucks(path);
+    ASSERT_EQ(trucks.size(), 4u);
+    EXPECT_EQ(trucks[0].info.speed, 75);
+    EXPECT_EQ(trucks[0].info.control, 100);
+    EXPECT_EQ(trucks[1].info.name, "B");
+    EXPECT_EQ(trucks[1].info.coinsPrice, 0);
+    EXPECT_TRUE(trucks[2].info.isLocked);
+    EXPECT_EQ(trucks[3].info.speed, 0);
+    EXPECT_TRUE(t.log().Contains("entry 1 has a bad or missing \"coinsPrice\""));
+    EXPECT_TRUE(t.log().Contains("entry 2 is not an object"));
+    EXPECT_TRUE(t.log().Contains("entry 3 has a bad or missing \"speed\""));
+}
+
+TEST(MenuContent, MissingFileIsAnErrorLine) {
+    hrtest::TestRuntime t;
+    EXPECT_TRUE(MenuContent::LoadPrizes(t.data().File("none.json")).empty());
+    EXPECT_TRUE(t.log().Contains("cannot be read"));
+}
+
+// Every reader of a JSON file survives the parser test corpus.
+TEST(MenuContent, ParserCorpusNeverCrashes) {
+    hrtest::TestRuntime t;
+    int files = 0;
+    for (const auto& e :
+         std::filesystem::directory_iterator(HR_TESTDATA_DIR "/JSONTestSuite/test_parsing")) {
+        const std::string path = e.path().string();
+        const std::string name = e.path().filename().string();
+        MenuContent::LoadTrucks(path);
+        MenuContent::LoadModes(path);
+        MenuContent::LoadPrizes(path);
+        // None of the corpus files holds our lists, so each read is refused with an error.
+        if (name.starts_with("n_")) {
+            EXPECT_TRUE(t.log().Contains(path)) << name;
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 300);
+}
+
+}  // namespace

@@ -6,8 +6,10 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: run test deps build build-san test-normal test-san format format-check bench clean
 
+# The tour starts from a fresh data directory, so it meets the first-launch consent screen.
 run: build
-	./$(BUILD)/haulroute --headless --script assets/tour.hrs
+	rm -rf $(BUILD)/tour-data
+	./$(BUILD)/haulroute --headless --data-dir $(BUILD)/tour-data --script assets/tour.hrs
 
 test: format-check test-normal test-san
 
@@ -32,10 +34,11 @@ test-san: build-san
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 
 format: deps
-	clang-format -i $(SOURCES)
+	@clang-format -i $(SOURCES)
 
 format-check: deps
-	clang-format --dry-run --Werror $(SOURCES)
+	@clang-format --dry-run --Werror $(SOURCES) && echo "clang-format: clean"
+
 
 bench: build
 	for b in $(BUILD)/bench/bench_*; do $$b; done

@@ -1,4 +1,5 @@
-// A headless run of 60 virtual seconds of an empty scene. Goal: under 50 ms of wall time.
+// A headless run of 60 virtual seconds. Goal: under 50 ms of wall time for an empty scene;
+// the whole program (with the game's first scene) is measured beside it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,8 +27,8 @@ void BM_EmptySceneMinute(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptySceneMinute)->Unit(benchmark::kMillisecond);
 
-// The whole program as `haulroute --headless --seconds 60` runs it (settings, game start-up,
-// log lines), with standard error sent to /dev/null.
+// The whole program as `haulroute --headless --seconds 60` runs it: settings, the game's first
+// scene (waiting at the consent dialog) and log lines, with standard error sent to /dev/null.
 void BM_HeadlessCommandLine(benchmark::State& state) {
     char pattern[] = "/tmp/hrbench-XXXXXX";
     const std::string dataDir = ::mkdtemp(pattern) ? pattern : "/tmp";

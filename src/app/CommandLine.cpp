@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AdConfigTool.h"
 #include "app/Game.h"
 #include "platform/automation/Script.h"
 #include "platform/core/Log.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: haulroute [--headless] [--seconds S] [--script FILE] [--data-dir DIR]\n"
     "                 [--settings FILE] [--offline] [--log FILE] [--help] [--version]\n"
+    "                 [--print-ad-config | --push-ad-config]\n"
     "\n"
     "  --headless       no window; frames of 1/60 s of virtual time, as fast as possible\n"
     "  --seconds S      stop after S seconds of virtual time\n"
@@ -30,6 +32,8 @@ constexpr const char* kUsage =
     "  --settings FILE  settings JSON laid over the shipped defaults\n"
     "  --offline        the device reports no network for the whole run\n"
     "  --log FILE       also append the log to FILE\n"
+    "  --print-ad-config  run the ad service's start-up and print the ad configuration in force\n"
+    "  --push-ad-config   upload the ad configuration of the settings; print the answer\n"
     "  --help           this text, with the automation commands\n"
     "  --version        the game's version\n";
 
@@ -41,6 +45,7 @@ struct Options {
     std::string settings;
     bool offline = false;
     std::string log;
+    AdConfigAction adConfig = AdConfigAction::None;
 };
 
 std::string DefaultDataDir() {
@@ -94,6 +99,10 @@ int ParseArgs(int argc, char** argv, Options& o, const CommandRegistry& registry
             if (!value(o.dataDir)) return Usage("--data-dir needs a directory");
         } else if (a == "--settings") {
             if (!value(o.settings)) return Usage("--settings needs a file");
+        } else if (a == "--print-ad-config") {
+            o.adConfig = AdConfigAction::Print;
+        } else if (a == "--push-ad-config") {
+            o.adConfig = AdConfigAction::Push;
         } else if (a == "--log") {
             if (!value(o.log)) return Usage("--log needs a file");
         } else {
@@ -153,6 +162,11 @@ int RunCommandLine(int argc, char** argv) {
         Runtime runtime(std::move(ro));
         Log::SetClock([&runtime] { return runtime.clock().realTime; });
         if (o.offline) Device::Get().SetReachabilityOverride(NetworkReachability::NotReachable);
+        if (o.adConfig != AdConfigAction::None) {
+            status = RunAdConfigTool(runtime, o.adConfig);
+            Log::SetClock(nullptr);
+            return status;
+        }
         InstallGame(runtime);
         runtime.LoadScene(0);
 

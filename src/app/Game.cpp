@@ -6,6 +6,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/device/Calendar.h"
 #include "platform/sdk/sandbox/SandboxAdScreen.h"
+#include "platform/sdk/sandbox/SandboxMobileAds.h"
 #include "platform/sdk/sandbox/SandboxMediationSdk.h"
 #include "platform/sdk/sandbox/SandboxRecords.h"
 #include "scenes/BuildList.h"
@@ -22,6 +23,10 @@ void AddGameCommands(hr::CommandRegistry& registry) {
                                                           GameDataFileHandler::converters));
     });
     hr::AddCalendarCommands(registry);
+    registry.AddDumpPart("mobileAds", [] {
+        const auto* sdk = hr::mobileads::SandboxMobileAds::Current();
+        return sdk ? sdk->Dump() : nlohmann::json();
+    });
     hr::AddSandboxMediationCommands(registry);
     hr::AddSandboxRecordCommands(registry);
     AddMediationCommands(registry);

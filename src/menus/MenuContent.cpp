@@ -1,6 +1,5 @@
 #include "menus/MenuContent.h"
 
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -95,12 +94,6 @@ void ReportBadEntry(const std::string& path, size_t index, const std::string& wh
 }
 
 }  // namespace
-
-std::string MenuContent::Dir() {
-    if (const char* dir = std::getenv("HAULROUTE_ASSETS"); dir && *dir)
-        return std::string(dir) + "/content";
-    return std::string(HR_ASSETS_DIR) + "/content";
-}
 
 std::vector<TruckEntry> MenuContent::LoadTrucks(const std::string& path) {
     std::vector<TruckEntry> out;

@@ -1,7 +1,7 @@
 #pragma once
-// Reads the menus' content files (assets/content/): the truck catalogue, the number of levels
-// of each mode and the daily prizes. A missing or malformed file, or a bad entry, is one error
-// line; what could be read is used and the game goes on.
+// Reads the menus' content files (in hr::Assets::ContentDir()): the truck catalogue, the number of
+// levels of each mode and the daily prizes. A missing or malformed file, or a bad entry, is one
+// error line; what could be read is used and the game goes on.
 #include <string>
 #include <vector>
 
@@ -22,10 +22,6 @@ struct ModeEntry {
 
 class MenuContent {
   public:
-    /// The content folder: "content" in the assets folder (HAULROUTE_ASSETS, else the one the
-    /// game was built with).
-    static std::string Dir();
-
     /// trucks.json: {"trucks": [{"name", "model", "coinsPrice", "isLocked", "speed",
     /// "brakes", "control"}, ...]}.
     static std::vector<TruckEntry> LoadTrucks(const std::string& path);

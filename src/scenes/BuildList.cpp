@@ -1,7 +1,10 @@
 #include "scenes/BuildList.h"
 
 #include "platform/core/Runtime.h"
+#include "scenes/LevelSelectionScene.h"
 #include "scenes/MainMenuScene.h"
+#include "scenes/MenuPanels.h"
+#include "scenes/PlayerSelectionScene.h"
 #include "scenes/SplashScene.h"
 #include "scenes/StartupScene.h"
 
@@ -9,6 +12,9 @@ void RegisterBuildList(hr::Runtime& runtime) {
     // Index 0: consent, and the objects that live from the first scene on.
     runtime.RegisterScene("Startup", BuildStartupScene);
     runtime.RegisterScene("Splash", BuildSplashScene);
-    runtime.RegisterScene("MainMenu", [](hr::Scene& s) { BuildMainMenuScene(s); });
-    // The garage ("PlayerSelection"), "LevelSelection" and the level scene follow.
+    runtime.RegisterScene("MainMenu",
+                          [](hr::Scene& s) { AddMainMenuPanels(BuildMainMenuScene(s)); });
+    runtime.RegisterScene("PlayerSelection", BuildPlayerSelectionScene);
+    runtime.RegisterScene("LevelSelection", BuildLevelSelectionScene);
+    // The level scene follows.
 }

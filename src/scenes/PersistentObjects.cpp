@@ -1,5 +1,8 @@
 #include "scenes/PersistentObjects.h"
 
+#include "ads/mediation/AdLoadingNotifier.h"
+#include "analytics/AttributionAnalytics.h"
+#include "analytics/CloudServicesManager.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
 #include "platform/tween/TweenAnimation.h"
@@ -64,6 +67,19 @@ hr::GameObject& BuildScreenFader(hr::Scene& scene) {
     auto& screenFader = fader.AddComponent<ScreenFader>();
     screenFader.isPersistant = scene.runtime().settings().Get("ScreenFader.isPersistant", true);
     return canvas;
+}
+
+hr::GameObject& BuildAdLoadingNotifier(hr::Scene& scene) {
+    hr::GameObject& root = scene.CreateObject("AdLoadingNotifier");
+    root.AddComponent<AdLoadingNotifier>();
+    return root;
+}
+
+void BuildCloudServices(hr::Scene& scene) {
+    if (scene.runtime().FindObjectOfType<CloudServicesManager>()) return;
+    hr::GameObject& root = scene.CreateObject("CloudServicesManager");
+    root.AddComponent<CloudServicesManager>();
+    root.AddComponent<AttributionAnalytics>();
 }
 
 hr::GameObject& BuildInternetChecker(hr::Scene& scene) {

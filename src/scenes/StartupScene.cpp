@@ -9,6 +9,8 @@ void BuildStartupScene(hr::Scene& scene) {
     BuildToaster(scene);
     BuildScreenFader(scene);
     BuildInternetChecker(scene);
+    BuildAdLoadingNotifier(scene);
+    BuildCloudServices(scene);
 
     const hr::Settings& s = scene.runtime().settings();
     hr::GameObject& canvas = ui::Canvas(scene, "ConsentCanvas");

@@ -1,5 +1,6 @@
 #include "shell/CheckInternetConnection.h"
 
+#include "ads/service/TovrinAds.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/Device.h"
@@ -42,7 +43,9 @@ void CheckInternetConnection::Check() {
 void CheckInternetConnection::Retry() {
     const std::string& scene = hr::Runtime::Get().ActiveScene().name();
     if (scene == "Splash" || scene == "MainMenu") {
-        // TODO(shell): remove the TovrinAds object at once when the ad service lands.
+        // The ad service starts again with the start-up, so it finds the network afresh.
+        if (auto* ads = hr::FindObjectOfType<TovrinStudio::TovrinAds>())
+            hr::Runtime::Get().DestroyImmediate(ads->gameObject());
         hr::Log::Info("Retry: the start-up runs again");
         hr::Runtime::Get().LoadScene(0);
         return;

@@ -1,5 +1,7 @@
 #include "shell/GameplayLoadingScreen.h"
 
+#include "ads/service/TovrinAds.h"
+#include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "shell/MenuLoadingScreen.h"
 
@@ -10,7 +12,8 @@ void GameplayLoadingScreen::LoadScene(hr::Component& owner, const std::string& s
 hr::Routine GameplayLoadingScreen::Run(std::string sceneName) {
     hr::Time::SetTimeScale(1);
     if (loadingScreen) loadingScreen->SetActive(true);
-    // TODO(shell): TovrinAds::Instance().ShowMREC(PlacementName::MainMenu) once the ads land.
+    TovrinStudio::TovrinAds::Instance().ShowMREC(TovrinStudio::PlacementName::MainMenu);
+    hr::Log::Info("Loading scene '" + sceneName + "'");
     const auto load = hr::Runtime::Get().LoadSceneAsync(sceneName);
     if (!load) {
         // The destination does not exist: give the player the screen back.

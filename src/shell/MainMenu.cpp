@@ -1,5 +1,6 @@
 #include "shell/MainMenu.h"
 
+#include "ads/mediation/AdLoadingNotifier.h"
 #include "ads/service/TovrinAds.h"
 #include "data/GameDataManager.h"
 #include "platform/device/Device.h"
@@ -64,7 +65,7 @@ void MainMenu::ExitGame() {
 }
 
 void MainMenu::ShowInterstitial() {
-    // TODO(shell): AdLoadingNotifier::Instance().ShowAdLoadingPanelWithAd(1.5f, false).
+    AdLoadingNotifier::Instance().ShowAdLoadingPanelWithAd(1.5f, false);
 }
 
 void MainMenu::UpdateAvailableCoins() {

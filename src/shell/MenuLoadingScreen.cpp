@@ -2,10 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "ads/mediation/AdLoadingNotifier.h"
+#include "ads/service/TovrinAds.h"
+#include "analytics/CloudServicesManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/tween/Tween.h"
+
+namespace {
+std::string Seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", s);
+    return text;
+}
+}  // namespace
 
 void MenuLoadingScreen::LoadScene(hr::Component& owner, const std::string& sceneName) {
     owner.StartRoutine(Run(sceneName));
@@ -17,15 +29,10 @@ std::string MenuLoadingScreen::PercentText(float fill) {
     return std::to_string(static_cast<int>(percent)) + "%";
 }
 
-std::optional<bool> MenuLoadingScreen::RemoteSwitch(const std::string& /*key*/) {
-    // TODO(shell): read CloudServicesManager::remoteConfigData once the analytics land.
-    return std::nullopt;
-}
-
 hr::Routine MenuLoadingScreen::Run(std::string sceneName) {
     hr::Time::SetTimeScale(1);
     if (loadingScreen) loadingScreen->SetActive(true);
-    // TODO(shell): TovrinAds::Instance().ShowMREC(PlacementName::MainMenu) once the ads land.
+    TovrinStudio::TovrinAds::Instance().ShowMREC(TovrinStudio::PlacementName::MainMenu);
     if (hr::Image* bar = loadingBarFg.Get()) {
         hr::Handle<hr::Text> percent = loadingPercentageText;
         hr::Handle<hr::Image> barHandle = loadingBarFg;
@@ -36,11 +43,17 @@ hr::Routine MenuLoadingScreen::Run(std::string sceneName) {
             });
     }
     co_await hr::WaitForSeconds(1);
-    const std::optional<bool> open = RemoteSwitch(parameters.remoteKey);
-    if (!open.has_value() || *open) {
-        // TODO(shell): AdLoadingNotifier::Instance().ShowAdLoadingPanelWithAd(notice, false).
+    // Without the remote table, or without this screen's key, the interstitial is on.
+    if (CloudServicesManager::IsRemoteSwitchOn(parameters.remoteKey)) {
+        hr::Log::Info("Loading screen: the ad-loading notice shows for " +
+                      Seconds(parameters.noticeDuration));
+        AdLoadingNotifier::Instance().ShowAdLoadingPanelWithAd(
+            static_cast<float>(parameters.noticeDuration), false);
         co_await hr::WaitForSeconds(parameters.noticeDuration);
+    } else {
+        hr::Log::Info("Remote switch " + parameters.remoteKey + " is off: no interstitial");
     }
+    hr::Log::Info("Loading scene '" + sceneName + "'");
     if (!hr::Runtime::Get().LoadSceneAsync(sceneName)) {
         // The destination does not exist: give the player the screen back.
         if (loadingScreen) loadingScreen->SetActive(false);

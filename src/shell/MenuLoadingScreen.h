@@ -10,7 +10,6 @@
 //                             .noticeDuration = 2}};
 //   loader.loadingScreen = ...;  loader.loadingBarFg = ...;  // set by the scene builder
 //   loader.LoadScene(*this, nextSceneName);                 // from a button
-#include <optional>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -42,9 +41,6 @@ class MenuLoadingScreen {
     /// The load itself, for a screen that runs it in its own routine.
     hr::Routine Run(std::string sceneName);
 
-    /// The switch `key` of the remote configuration: nothing when the configuration has not
-    /// been fetched or lacks the key.
-    static std::optional<bool> RemoteSwitch(const std::string& key);
     /// "37%" for a fill of 0.375: the whole-number part of fill × 100.
     static std::string PercentText(float fill);
 };

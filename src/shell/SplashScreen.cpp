@@ -1,5 +1,9 @@
 #include "shell/SplashScreen.h"
 
+#include "ads/mediation/MediationManager.h"
+#include "ads/service/ExtraBannerAd.h"
+#include "ads/service/TovrinAds.h"
+#include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/tween/Tween.h"
 
@@ -12,11 +16,18 @@ hr::Routine SplashScreen::Run() {
     hr::Time::SetTargetFrameRate(60);
     if (fillbar) hr::Tweens::FillAmount(*fillbar, 1, startingDelay).SetEase(hr::Ease::Linear);
     co_await hr::WaitForSeconds(startingDelay);
-    // TODO(shell): TovrinAds::Instance().ShowBanner(PlacementName::MainMenu).
+    hr::Log::Info("Splash: the main-menu banner is requested");
+    TovrinStudio::TovrinAds::Instance().ShowBanner(TovrinStudio::PlacementName::MainMenu);
     co_await hr::WaitForSeconds(1);
-    // TODO(shell): ExtraBannerAd::Instance().ShowBanner().
+    hr::Log::Info("Splash: the extra banner is requested");
+    TovrinStudio::ExtraBannerAd::Instance().ShowBanner();
     co_await hr::WaitForSeconds(1);
+    hr::Log::Info("Splash: loading scene '" + nextSceneName + "'");
     hr::Runtime::Get().LoadScene(nextSceneName);
-    // TODO(shell): TovrinAds::Instance().ShowAppOpenAd(), then
-    // MediationManager::Instance().SkipNextAppOpenAdShowCall().
+    hr::Log::Info("Splash: the app-open ad of the start is requested");
+    TovrinStudio::TovrinAds::Instance().ShowAppOpenAd();
+    // The start's app-open ad came from the ad service: the mediation manager shows none when
+    // the player comes back from it.
+    TovrinStudio::MediationManager::Instance().SkipNextAppOpenAdShowCall();
+    hr::Log::Info("Splash: the mediation manager skips its next app-open ad");
 }

@@ -17,9 +17,8 @@ class PersistentSingletonTest : public ::testing::Test {
     void SetUp() override {
         Probe::starts = 0;
         t.rt().RegisterScene("Other", [](hr::Scene&) {});
-        t.rt().RegisterScene("WithProbe", [](hr::Scene& s) {
-            s.CreateObject("SceneProbe").AddComponent<Probe>();
-        });
+        t.rt().RegisterScene(
+            "WithProbe", [](hr::Scene& s) { s.CreateObject("SceneProbe").AddComponent<Probe>(); });
     }
     hrtest::TestRuntime t;
 };
@@ -60,7 +59,7 @@ TEST_F(PersistentSingletonTest, InstanceFoundBeforeItsCreationStepDoesNotSurvive
     t.RunFrames(1);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->gameObject().name(), "Early");
-    EXPECT_EQ(Probe::Existing(), found);  // registered
+    EXPECT_EQ(Probe::Existing(), found);                            // registered
     EXPECT_EQ(found->gameObject().scene(), &t.rt().ActiveScene());  // not a survivor
 
     t.rt().LoadScene("Other");

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/assets/Assets.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -11,9 +12,9 @@ namespace {
 // The shipped content: what the screens and the prizes rely on.
 TEST(MenuContent, ShippedContentIsComplete) {
     hrtest::TestRuntime t;
-    const auto trucks = MenuContent::LoadTrucks(MenuContent::Dir() + "/trucks.json");
-    const auto modes = MenuContent::LoadModes(MenuContent::Dir() + "/levels.json");
-    const auto prizes = MenuContent::LoadPrizes(MenuContent::Dir() + "/prizes.json");
+    const auto trucks = MenuContent::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json");
+    const auto modes = MenuContent::LoadModes(hr::Assets::ContentDir() + "/levels.json");
+    const auto prizes = MenuContent::LoadPrizes(hr::Assets::ContentDir() + "/prizes.json");
     EXPECT_EQ(t.log().CountLevel(hr::LogLevel::Error), 0);
     ASSERT_GE(trucks.size(), 6u);
     EXPECT_FALSE(trucks[0].info.isLocked) << "the first truck is owned";
@@ -26,6 +27,10 @@ TEST(MenuContent, ShippedContentIsComplete) {
     EXPECT_GE(modes[0].levelCount, 10);
     EXPECT_GE(modes[1].levelCount, 1);
     EXPECT_GE(prizes.size(), 5u) << "days 3 and 5 hand out trucks";
+    for (const auto& t : trucks)
+        EXPECT_TRUE(hr::Assets::Get().HasSprite(t.model)) << t.model;
+    for (const auto& p : prizes)
+        EXPECT_TRUE(hr::Assets::Get().HasSprite(p.picture.name)) << p.picture.name;
 }
 
 TEST(MenuContent, BadEntriesKeepTheirPlaces) {

@@ -114,7 +114,7 @@ class Reader {
         if (auto e = EnumOf<E>(*v))
             out = *e;
         else
-            Problem(at + key, std::string("is not a ") + std::string(EnumNames<E>::type) + " name");
+            Problem(at + key, "is not one of the " + std::string(EnumNames<E>::type) + " names");
     }
     template <class E>
     void Sequence(const nlohmann::json& o, const char* key, std::vector<E>& out,
@@ -131,7 +131,7 @@ class Reader {
                 values.push_back(*e);
             else
                 Problem(at + key + "[" + std::to_string(i) + "]",
-                        std::string("is not a ") + std::string(EnumNames<E>::type) + " name");
+                        "is not one of the " + std::string(EnumNames<E>::type) + " names");
         }
         out = std::move(values);
     }

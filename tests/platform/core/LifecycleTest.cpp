@@ -54,6 +54,7 @@ struct LifeCase {
     std::function<void(Stage&)> act;  // before frame 1
     int frames;
     const char* want;
+    friend void PrintTo(const LifeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Lifecycle : public ::testing::TestWithParam<LifeCase> {};
@@ -250,6 +251,27 @@ TEST(Handles, ReadEmptyOnceTheTargetIsGone) {
     EXPECT_THROW(hc->Note("x"), hr::EmptyHandleError);
 }
 
+// A component destroyed alone whose OnDestroy takes its whole object at once.
+TEST(Handles, ComponentWhoseOnDestroyDestroysItsObjectAtOnce) {
+    hrtest::Journal j;
+    hrtest::TestRuntime t;
+    class Takedown : public hr::Component {
+      protected:
+        void OnDestroy() override { runtime().DestroyImmediate(gameObject()); }
+    };
+    hr::GameObject& o = t.rt().CreateObject("A");
+    Takedown& c = o.AddComponent<Takedown>();
+    o.AddComponent<Recorder>(j, "other");
+    hr::Handle<hr::GameObject> ho(&o);
+    hr::Destroy(c);
+    t.RunFrames(1);
+    EXPECT_FALSE(ho);
+    EXPECT_TRUE(t.rt().ActiveScene().roots().empty());
+    EXPECT_EQ(
+        j.Text(),
+        "other.Awake other.OnEnable other.Start other.Update other.OnDisable other.OnDestroy");
+}
+
 TEST(Handles, DestroyImmediateEndsAtOnce) {
     hrtest::Journal j;
     hrtest::TestRuntime t;
@@ -267,6 +289,7 @@ TEST(Handles, DestroyImmediateEndsAtOnce) {
 struct ThrowCase {
     const char* name;
     std::function<void(Recorder&)> arm;
+    friend void PrintTo(const ThrowCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Exceptions : public ::testing::TestWithParam<ThrowCase> {};

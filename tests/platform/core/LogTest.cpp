@@ -10,6 +10,7 @@ struct FormatCase {
     const char* name;
     hr::LogEntry entry;
     const char* want;
+    friend void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LogFormat : public ::testing::TestWithParam<FormatCase> {};

@@ -62,6 +62,7 @@ struct WaitCase {
     std::function<hr::Routine(Probe&)> routine;
     double timeScale;
     std::int64_t wantFrame;  // the frame in which the routine goes on; -1: not in 120 frames
+    friend void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Waits : public ::testing::TestWithParam<WaitCase> {};
@@ -200,6 +201,7 @@ hr::Routine AwaitsAFailingChild(Probe& p) {
 struct FailCase {
     const char* name;
     std::function<hr::Routine(Probe&)> routine;
+    friend void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FailingRoutine : public Routines, public ::testing::WithParamInterface<FailCase> {};
@@ -264,6 +266,7 @@ struct InvokeCase {
     std::function<void(Probe&, std::vector<std::int64_t>&)> arm;
     double timeScale;
     std::vector<std::int64_t> wantFrames;  // frames (of the first 70) in which a call ran
+    friend void PrintTo(const InvokeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DelayedCalls : public ::testing::TestWithParam<InvokeCase> {};
@@ -378,6 +381,7 @@ TEST(Time, ScaleBelowZeroIsZeroAndNonNumbersAreRefused) {
 struct FixedCase {
     double timeScale;
     int wantPerSecond;
+    friend void PrintTo(const FixedCase& c, std::ostream* os) { *os << "scale " << c.timeScale; }
 };
 
 class FixedSteps : public ::testing::TestWithParam<FixedCase> {};

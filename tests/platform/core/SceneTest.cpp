@@ -94,6 +94,7 @@ struct BadLoad {
     const char* name;
     std::function<bool(hr::Runtime&)> load;  // true when the call reported success
     const char* error;
+    friend void PrintTo(const BadLoad& c, std::ostream* os) { *os << c.name; }
 };
 
 class UnknownScene : public Scenes, public ::testing::WithParamInterface<BadLoad> {};

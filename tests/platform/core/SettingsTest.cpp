@@ -13,6 +13,7 @@ using nlohmann::json;
 struct MergeCase {
     const char* name;
     json base, overlay, want;
+    friend void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SettingsMerge : public ::testing::TestWithParam<MergeCase> {};

@@ -56,8 +56,10 @@ TEST(Device, IdentityFromSettingsAndQuit) {
 
 // Only web and store addresses are opened; anything else is refused with an error line.
 struct UrlCase {
+    const char* name;
     const char* url;
     bool opens;
+    friend void PrintTo(const UrlCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class OpenUrl : public ::testing::TestWithParam<UrlCase> {};
@@ -71,16 +73,22 @@ TEST_P(OpenUrl, HeadlessLogsWhatItOpens) {
     EXPECT_EQ(t.log().CountLevel(hr::LogLevel::Error), GetParam().opens ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Addresses, OpenUrl,
-    ::testing::Values(UrlCase{"https://play.google.com/store/apps/details?id=a.b", true},
-                      UrlCase{"HTTP://example.com/", true},
-                      UrlCase{"market://details?id=a.b", true}, UrlCase{"--help", false},
-                      UrlCase{"-x https://example.com", false},
-                      UrlCase{"file:///etc/passwd", false}, UrlCase{"javascript:alert(1)", false},
-                      UrlCase{"https://example.com/a b", false},
-                      UrlCase{"https://example.com/\nsecond", false}, UrlCase{"", false},
-                      UrlCase{"example.com", false}));
+const UrlCase kUrlCases[] = {
+    {"StorePage", "https://play.google.com/store/apps/details?id=a.b", true},
+    {"UpperCaseScheme", "HTTP://example.com/", true},
+    {"Market", "market://details?id=a.b", true},
+    {"Option", "--help", false},
+    {"OptionBeforeAddress", "-x https://example.com", false},
+    {"LocalFile", "file:///etc/passwd", false},
+    {"Script", "javascript:alert(1)", false},
+    {"Space", "https://example.com/a b", false},
+    {"LineFeed", "https://example.com/\nsecond", false},
+    {"Empty", "", false},
+    {"NoScheme", "example.com", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Addresses, OpenUrl, ::testing::ValuesIn(kUrlCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // On the desktop the address is the handler's one argument, untouched by any shell, and the
 // handler process is collected once it ends.

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -119,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StatusCase{"/nocontent", 204, true, "", ""},
                     StatusCase{"/moved", 302, false, "moved", "HTTP 302 Found"},
                     StatusCase{"/boom", 500, false, "boom", "HTTP 500 Internal Server Error"},
-                    StatusCase{"/missing", 404, false, "", "HTTP 404 Not Found"}));
+                    StatusCase{"/missing", 404, false, "", "HTTP 404 Not Found"}),
+    [](const testing::TestParamInfo<StatusCase>& info) { return info.param.path.substr(1); });
 
 TEST(HttpClient, RefusedConnectionFailsWithAReason) {
     RawSocket closed(false);  // bound but not listening: connections are refused
@@ -211,7 +213,10 @@ TEST_P(HttpClientBodySize, AnswersAboveTheLimitFail) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HttpClientBodySize,
                          testing::Values(SizeCase{"/limit", true}, SizeCase{"/over", false},
-                                         SizeCase{"/chunked", false}));
+                                         SizeCase{"/chunked", false}),
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                             return info.param.path.substr(1);
+                         });
 
 struct UrlCase {
     std::string url;
@@ -232,7 +237,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpClientBadUrl,
                                          UrlCase{"ftp://127.0.0.1/x", "unsupported protocol"},
                                          UrlCase{"gopher://127.0.0.1/x", "unsupported protocol"},
                                          UrlCase{"http://[::1/", "malformed address"},
-                                         UrlCase{"", "malformed address"}));
+                                         UrlCase{"", "malformed address"}),
+                         [](const testing::TestParamInfo<UrlCase>& info) {
+                             std::string name;
+                             for (const char c : info.param.url)
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name.empty() ? std::string("Empty") : name;
+                         });
 
 TEST(HttpClient, PostFormDeliversEveryFieldIntact) {
     hrtest::LoopbackHttpServer srv;

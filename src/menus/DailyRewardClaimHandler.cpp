@@ -1,0 +1,49 @@
+#include "menus/DailyRewardClaimHandler.h"
+
+#include "data/GameDataManager.h"
+#include "menus/MenuServices.h"
+#include "platform/core/Log.h"
+#include "platform/core/MessageReceiver.h"
+
+namespace {
+
+// The truck at `index` of the saved truck list becomes owned; skipped when the list is missing
+// (the garage has never been opened) or too short.
+void UnlockSavedTruck(size_t index) {
+    GameDataManager& manager = GameDataManager::Instance();
+    auto& players = manager.gameData.playersData;
+    if (!players || players->size() <= index) {
+        hr::Log::Info("Daily reward: no saved truck " + std::to_string(index + 1) +
+                      " to unlock yet");
+        return;
+    }
+    (*players)[index].isLocked = false;
+    manager.SaveProgress();
+}
+
+}  // namespace
+
+std::string DailyRewardClaimHandler::RewardText(const hr::DailyPrize& prize) {
+    if (prize.amount >= 1)
+        return "You got " + std::to_string(prize.amount) + " " + prize.unit + "!";
+    return "You got " + prize.unit + "!";
+}
+
+void DailyRewardClaimHandler::OnPrizeClaimed(int day) {
+    if (rewardPanel) rewardPanel->SetActive(true);
+    hr::Log::Info("Day is " + std::to_string(day));
+    const hr::DailyPrize* prize = dailyReward ? dailyReward->Prize(day) : nullptr;
+    if (!prize) {
+        hr::Log::Error("Daily reward: there is no prize record for day " + std::to_string(day));
+        return;
+    }
+    if (rewardImage) rewardImage->sprite = prize->picture;
+    if (prize->amount >= 1) {
+        MenuServices::AddCoins(prize->amount);
+        GameDataManager::Instance().SaveProgress();
+    }
+    if (rewardText) rewardText->text = RewardText(*prize);
+    if (day == 3) UnlockSavedTruck(1);
+    if (day == 5) UnlockSavedTruck(2);
+    if (messageTarget && !messageName.empty()) hr::SendMessage(*messageTarget, messageName);
+}

@@ -1,0 +1,206 @@
+#include "menus/LevelSelection.h"
+
+#include "ads/PlacementName.h"
+#include "ads/service/TovrinAds.h"
+#include "data/GameDataManager.h"
+#include "menus/MenuServices.h"
+#include "platform/core/Log.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/EventSystem.h"
+#include "shell/Toaster.h"
+
+namespace {
+
+// The child at `position` of a level button, or null after an error line.
+hr::GameObject* ChildAt(hr::GameObject& button, int position) {
+    if (position < button.ChildCount()) return button.Child(position);
+    hr::Log::Error("LevelSelection: level button " + button.Path() + " has no child " +
+                   std::to_string(position));
+    return nullptr;
+}
+
+void SetChildActive(hr::GameObject& button, int position, bool active) {
+    if (hr::GameObject* child = ChildAt(button, position)) child->SetActive(active);
+}
+
+void SetStatus(hr::GameObject& button, const std::string& status) {
+    if (hr::GameObject* plate = ChildAt(button, 4))
+        if (hr::Text* text = plate->GetComponentInChildren<hr::Text>(true)) text->text = status;
+}
+
+// The button's label: the first text, depth first, on an object that is active within the
+// button (the list itself may be hidden while the screen sets up).
+hr::Text* FirstActiveText(hr::GameObject& o) {
+    if (!o.activeSelf()) return nullptr;
+    if (hr::Text* t = o.GetComponent<hr::Text>()) return t;
+    for (const auto& child : o.children())
+        if (hr::Text* t = FirstActiveText(*child)) return t;
+    return nullptr;
+}
+
+int UnlockedIn(int modeIndex) {
+    const GameData& d = GameDataManager::Instance().gameData;
+    return modeIndex == 0 ? d.unlockedLevelsInMode1 : d.unlockedLevelsInMode2;
+}
+
+}  // namespace
+
+void LevelSelection::Start() {
+    MenuServices::FadeInScreen();
+    for (int m = 0; m < static_cast<int>(_ModeHandler.size()); ++m)
+        SetupLevelButtons(m);
+    UpdateAvailableCoins();
+    TovrinStudio::TovrinAds::Instance().DestroyMREC(TovrinStudio::PlacementName::MainMenu);
+}
+
+void LevelSelection::SetupLevelButtons(int modeIndex) {
+    const auto& buttons = _ModeHandler[static_cast<size_t>(modeIndex)].levelButtons;
+    for (int i = 0; i < static_cast<int>(buttons.size()); ++i)
+        if (hr::Button* b = buttons[static_cast<size_t>(i)].Get()) SetupButton(modeIndex, i, *b);
+}
+
+void LevelSelection::SetupButton(int modeIndex, int index, hr::Button& button) {
+    const LevelButtonState state =
+        LevelButtonState::For(modeIndex, index, UnlockedIn(modeIndex), useLocks);
+    const bool open = state.kind == LevelButtonKind::Open;
+    hr::GameObject& o = button.gameObject();
+    button.interactable = state.interactable();
+    if (modeIndex == 0) {
+        SetChildActive(o, 2, !open);
+        SetStatus(o, state.status);
+    } else if (open) {
+        SetChildActive(o, 0, true);
+    } else {
+        SetChildActive(o, 1, false);
+    }
+    if (hr::Text* label = FirstActiveText(o)) label->text = state.label;
+
+    hr::Handle<LevelSelection> self(this);
+    hr::Handle<hr::Button> handle(&button);
+    switch (state.kind) {
+        case LevelButtonKind::Open:
+            button.onClick.AddListener([self, modeIndex, index] {
+                if (self) self->PlayLevel(modeIndex, index);
+            });
+            break;
+        case LevelButtonKind::Unlockable:
+            button.onClick.AddListener([self, index, handle] {
+                if (self && handle) self->ShowUnlockDialog(index, *handle);
+            });
+            break;
+        case LevelButtonKind::Locked:
+            break;
+    }
+}
+
+void LevelSelection::ShowUnlockDialog(int index, hr::Button& button) {
+    hr::Handle<LevelSelection> self(this);
+    hr::Handle<hr::Button> handle(&button);
+    Toaster::Instance->ShowDialog(
+        "Level Locked", "Do you want to unlock this level by Watching Video?", "YES", true, "NO",
+        true, true,
+        [self, index, handle] {
+            if (self && handle) self->UnlockByVideo(index, *handle);
+        },
+        nullptr);
+}
+
+void LevelSelection::UnlockByVideo(int index, hr::Button& button) {
+    hr::Handle<LevelSelection> self(this);
+    hr::Handle<hr::Button> handle(&button);
+    MenuServices::WatchMediatedVideo([self, index, handle] {
+        GameDataManager& manager = GameDataManager::Instance();
+        manager.gameData.unlockedLevelsInMode1 += 1;
+        manager.SaveProgress();
+        if (!self || !handle) return;
+        // Only this button changes; its label and its neighbours wait for the next visit.
+        hr::GameObject& o = handle->gameObject();
+        SetChildActive(o, 2, false);
+        SetStatus(o, "ROUTE OPEN");
+        handle->onClick.RemoveAllListeners();
+        handle->onClick.AddListener([self, index] {
+            if (self) self->PlayLevel(0, index);
+        });
+    });
+}
+
+void LevelSelection::PlayLevel(int modeIndex, int levelIndex) {
+    GameData& d = GameDataManager::Instance().gameData;
+    d.currentMode = modeIndex;
+    d.currentLevel = levelIndex;
+    LoadScene(nextSceneName);
+}
+
+void LevelSelection::SelectMode(int modeIndex) {
+    if (modeIndex < 0 || modeIndex >= static_cast<int>(_ModeHandler.size())) {
+        hr::Log::Error("LevelSelection: there is no mode " + std::to_string(modeIndex));
+        return;
+    }
+    GameDataManager::Instance().gameData.currentMode = modeIndex;
+    ModesCount = modeIndex;
+    const ModeHandlers& mode = _ModeHandler[static_cast<size_t>(modeIndex)];
+    if (mode.ModeSelectionPanel) mode.ModeSelectionPanel->SetActive(false);
+    if (mode.LevelSelectionPannel) mode.LevelSelectionPannel->SetActive(true);
+    if (mode.LevelSelectionScroll) mode.LevelSelectionScroll->gameObject().SetActive(true);
+    if (mode.levelButtons.empty()) return;
+    const int highest = LevelButtonState::HighestOpen(UnlockedIn(modeIndex),
+                                                      static_cast<int>(mode.levelButtons.size()));
+    hr::Button* card = mode.levelButtons[static_cast<size_t>(highest)].Get();
+    if (!card) return;
+    if (modeIndex == 0)
+        SnapToCurrentLevel_01(card->gameObject());
+    else
+        SnapToCurrentLevel_02(card->gameObject());
+}
+
+void LevelSelection::BackToModeSelection() {
+    if (ModesCount < 0 || ModesCount >= static_cast<int>(_ModeHandler.size())) return;
+    const ModeHandlers& mode = _ModeHandler[static_cast<size_t>(ModesCount)];
+    if (mode.ModeSelectionPanel) mode.ModeSelectionPanel->SetActive(true);
+    if (mode.LevelSelectionPannel) mode.LevelSelectionPannel->SetActive(false);
+    if (mode.LevelSelectionScroll) mode.LevelSelectionScroll->gameObject().SetActive(false);
+}
+
+void LevelSelection::BackBtnClick() {
+    LoadScene(previousSceneName);
+}
+
+void LevelSelection::WatchVideoGetCoins(int coins) {
+    MenuServices::WatchMediatedVideo([self = hr::Handle<LevelSelection>(this), coins] {
+        MenuServices::AddCoins(coins);
+        GameDataManager::Instance().SaveProgress();
+        if (self) self->UpdateAvailableCoins();
+    });
+}
+
+void LevelSelection::UpdateAvailableCoins() {
+    MenuServices::ShowCoins(availableCoinsTextInLS);
+    MenuServices::ShowCoins(availableCoinsTextInMS);
+    MenuServices::ShowCoins(availableCoinsTextInStore);
+}
+
+void LevelSelection::SnapToCurrentLevel_01(hr::GameObject& levelCard) {
+    Snap(mode01.Get(), levelCard);
+}
+
+void LevelSelection::SnapToCurrentLevel_02(hr::GameObject& levelCard) {
+    Snap(mode02.Get(), levelCard);
+}
+
+float LevelSelection::SnapTarget(const hr::GameObject& levelCard, const hr::ScrollRect& scroll) {
+    const hr::GameObject* content = scroll.content.Get();
+    const int children = content ? content->ChildCount() : 0;
+    if (children == 0) return 0;
+    return static_cast<float>(levelCard.SiblingIndex()) / static_cast<float>(children);
+}
+
+void LevelSelection::Snap(hr::ScrollRect* scroll, hr::GameObject& levelCard) {
+    // The widget model has no deferred layout: sibling positions are current already.
+    if (scroll)
+        hr::Tweens::HorizontalNormalizedPosition(*scroll, SnapTarget(levelCard, *scroll), 1);
+    hr::EventSystem::Get().SetSelectedGameObject(&levelCard);
+}
+
+void LevelSelection::LoadScene(const std::string& sceneName) {
+    loading.LoadScene(*this, sceneName);
+}

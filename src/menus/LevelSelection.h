@@ -1,0 +1,62 @@
+#pragma once
+// The level selection: pick one of the two modes, then a level ("Task") of that mode. Levels
+// open one after another (the saved unlock counter of each mode); in the first mode the next
+// locked level also opens by watching a video. Picking an open level stores the mode and level
+// in the saved game's current selection and loads the level scene.
+//
+// A level button carries children at fixed positions. First mode: child 2 is the lock marker,
+// child 4 the status plate (its first text reads ROUTE LOCKED / OPEN / COMPLETED). Second mode:
+// child 0 is shown for an open level, child 1 hidden for a locked one. The label is the first
+// active text of the button, depth first.
+#include <string>
+#include <vector>
+
+#include "menus/LevelButtonState.h"
+#include "menus/ModeHandlers.h"
+#include "platform/core/Component.h"
+#include "platform/ui/Widgets.h"
+#include "shell/MenuLoadingScreen.h"
+
+class LevelSelection : public hr::Component {
+  public:
+    std::string nextSceneName;               ///< the level scene
+    std::string previousSceneName;           ///< Back
+    std::vector<ModeHandlers> _ModeHandler;  ///< index 0 the first mode, 1 the second
+    bool useLocks = true;                    ///< false: every level of both modes is open
+    /// The index of the mode whose level list was opened last.
+    int ModesCount = 0;
+    hr::Handle<hr::Text> availableCoinsTextInLS, availableCoinsTextInMS, availableCoinsTextInStore;
+    /// The scroll views snapped to the current level of the first and of the second mode.
+    hr::Handle<hr::ScrollRect> mode01, mode02;
+    /// Loading screen: bar to 0.9 over 6 s, notice 2 s.
+    MenuLoadingScreen loading{{.barTarget = 0.9f,
+                               .barDuration = 6,
+                               .remoteKey = "level_selection_inter_enabled",
+                               .noticeDuration = 2}};
+
+    /// Opens the level list of a mode and snaps it to the highest open level.
+    void SelectMode(int modeIndex);
+    /// Closes the open level list and shows the mode buttons again.
+    void BackToModeSelection();
+    void BackBtnClick();
+    void WatchVideoGetCoins(int coins);
+    void UpdateAvailableCoins();
+    void SnapToCurrentLevel_01(hr::GameObject& levelCard);
+    void SnapToCurrentLevel_02(hr::GameObject& levelCard);
+
+    /// The scroll position that shows `levelCard`: its place among its siblings over the
+    /// number of children of the scroll view's content.
+    static float SnapTarget(const hr::GameObject& levelCard, const hr::ScrollRect& scroll);
+
+  protected:
+    void Start() override;
+
+  private:
+    void SetupLevelButtons(int modeIndex);
+    void SetupButton(int modeIndex, int index, hr::Button& button);
+    void ShowUnlockDialog(int index, hr::Button& button);
+    void UnlockByVideo(int index, hr::Button& button);
+    void PlayLevel(int modeIndex, int levelIndex);
+    void Snap(hr::ScrollRect* scroll, hr::GameObject& levelCard);
+    void LoadScene(const std::string& sceneName);
+};

@@ -1,0 +1,30 @@
+#pragma once
+// What the menu screens share: the coin purse, the "no video" toast, the fade-in when a screen
+// starts and the rewarded-video gate of the mediation manager.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/ui/Widgets.h"
+
+class MenuServices {
+  public:
+    /// The toast text of every rewarded-video button when no video is ready.
+    static constexpr const char* kVideoNotAvailable =
+        "Video is not available right now. Try again!";
+
+    /// Adds `amount` coins to the saved game (in memory), saturating instead of overflowing.
+    static void AddCoins(int amount);
+    /// The coins of the saved game as a decimal number.
+    static std::string CoinsText();
+    /// Sets `text` (if present) to the coins.
+    static void ShowCoins(const hr::Handle<hr::Text>& text);
+
+    /// The warning toast for 1.5 s.
+    static void ShowVideoNotAvailable();
+    /// If a screen fader exists: uncovers the screen over 1 s and hides the fader image.
+    static void FadeInScreen();
+    /// The mediated rewarded video: when none is ready, the toast and nothing else; otherwise
+    /// the video, and `onRewarded` once the reward was earned.
+    static void WatchMediatedVideo(std::function<void()> onRewarded);
+};

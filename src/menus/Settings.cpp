@@ -1,0 +1,56 @@
+#include "menus/Settings.h"
+
+#include "data/GameDataManager.h"
+#include "platform/audio/Audio.h"
+
+namespace {
+GameSettings& Saved() {
+    return GameDataManager::Instance().gameData.gameSettings;
+}
+}  // namespace
+
+void Settings::UpdateUI() {
+    const GameSettings& s = Saved();
+    if (masterVolume) masterVolume->SetValueWithoutNotify(s.masterVolume);
+    hr::AudioListener::SetVolume(s.masterVolume);
+    using Kind = GameSettings::SteeringControlsType;
+    hr::Handle<hr::Toggle> match;
+    switch (s.steeringControls) {
+        case Kind::TOUCH:
+            match = mobileTouchSteer;
+            break;
+        case Kind::TILT:
+            match = mobileTiltSteer;
+            break;
+        case Kind::STEER:
+            match = mobileSteeringSteer;
+            break;
+    }
+    if (match) match->SetIsOn(true);
+}
+
+void Settings::SetMasterVolFromSlider() {
+    if (!masterVolume) return;
+    Saved().masterVolume = masterVolume->value();
+    hr::AudioListener::SetVolume(Saved().masterVolume);
+}
+
+void Settings::ToggleTouchControl() {
+    Saved().steeringControls = GameSettings::SteeringControlsType::TOUCH;
+}
+
+void Settings::ToggleTiltControl() {
+    Saved().steeringControls = GameSettings::SteeringControlsType::TILT;
+}
+
+void Settings::ToggleSteeringControl() {
+    Saved().steeringControls = GameSettings::SteeringControlsType::STEER;
+}
+
+void Settings::SaveSettings() {
+    GameDataManager::Instance().SaveProgress();
+}
+
+void Settings::OnEnable() {
+    UpdateUI();
+}

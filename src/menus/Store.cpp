@@ -1,0 +1,38 @@
+#include "menus/Store.h"
+
+#include "ads/PlacementName.h"
+#include "ads/service/TovrinAds.h"
+#include "data/GameDataManager.h"
+#include "menus/MenuServices.h"
+
+void Store::UpdateCoins() {
+    MenuServices::ShowCoins(availableCoins);
+}
+
+void Store::GiveCoins(int coinsToGive) {
+    MenuServices::AddCoins(coinsToGive);
+    GameDataManager::Instance().SaveProgress();
+    UpdateCoins();
+}
+
+void Store::WatchAdToGetCoins(int count) {
+    using TovrinStudio::PlacementName;
+    TovrinStudio::TovrinAds& ads = TovrinStudio::TovrinAds::Instance();
+    if (!ads.IsRewardedVideoLoaded(PlacementName::MainMenu)) {
+        MenuServices::ShowVideoNotAvailable();
+        return;
+    }
+    ads.ShowRewardedVideo(PlacementName::MainMenu, [self = hr::Handle<Store>(this), count] {
+        // The reward was earned: it is paid even if the panel has gone meanwhile.
+        if (self) {
+            self->GiveCoins(count);
+        } else {
+            MenuServices::AddCoins(count);
+            GameDataManager::Instance().SaveProgress();
+        }
+    });
+}
+
+void Store::OnEnable() {
+    UpdateCoins();
+}

@@ -1,0 +1,97 @@
+#include "scenes/LevelSelectionScene.h"
+
+#include "menus/LevelSelection.h"
+#include "menus/MenuContent.h"
+#include "menus/Store.h"
+#include "platform/assets/Assets.h"
+#include "platform/core/Runtime.h"
+#include "scenes/MenuPanels.h"
+#include "scenes/UiBuilder.h"
+
+hr::Button& BuildLevelButton(hr::GameObject& list, int modeIndex, int number) {
+    hr::GameObject& o = list.CreateChild("Level" + std::to_string(number));
+    o.AddComponent<hr::Image>();
+    hr::Button& button = o.AddComponent<hr::Button>();
+    if (modeIndex == 0) {
+        ui::Picture(o, "Frame", "LevelCardFrame");
+        ui::Label(o, "Label", "Task " + std::to_string(number));
+        ui::Picture(o, "Lock", "LevelCardLock");
+        ui::Picture(o, "Thumbnail", "LevelThumbnail");
+        hr::GameObject& plate = ui::Panel(o, "StatusPlate", "StatusPlate");
+        ui::Label(plate, "StatusText", "ROUTE LOCKED");
+    } else {
+        ui::Picture(o, "OpenMarker", "LevelCardOpen").gameObject().SetActive(false);
+        ui::Picture(o, "PlayMark", "LevelCardPlay");
+        ui::Label(o, "Label", std::to_string(number));
+    }
+    return button;
+}
+
+void BuildLevelSelectionScene(hr::Scene& scene) {
+    const hr::Settings& config = hr::Runtime::Get().settings();
+    const std::vector<ModeEntry> modes =
+        MenuContent::LoadModes(hr::Assets::ContentDir() + "/levels.json");
+
+    hr::GameObject& canvas = ui::Canvas(scene, "LevelSelectionCanvas");
+    ui::Picture(canvas, "Background", "LevelSelectionBackground");
+    LevelSelection& screen = canvas.AddComponent<LevelSelection>();
+    hr::Handle<LevelSelection> self(&screen);
+    screen.nextSceneName = config.Get<std::string>("LevelSelection.nextSceneName", "Gameplay");
+    screen.previousSceneName =
+        config.Get<std::string>("LevelSelection.previousSceneName", "PlayerSelection");
+    screen.useLocks = config.Get("LevelSelection.useLocks", true);
+    const int videoCoins = config.Get("LevelSelection.coinsVideoAmount", 100);
+    auto coinsVideo = [self, videoCoins] {
+        if (self) self->WatchVideoGetCoins(videoCoins);
+    };
+
+    // The mode buttons.
+    hr::GameObject& modePanel = ui::Panel(canvas, "ModeSelectionPanel");
+    ui::Label(modePanel, "Title", "Select Mode");
+    screen.availableCoinsTextInMS = &ui::Label(modePanel, "CoinsText", "0");
+    ui::Button(modePanel, "CoinsVideoBtn", "+" + std::to_string(videoCoins), coinsVideo);
+    ui::Button(modePanel, "BackBtn", "Back", [self] {
+        if (self) self->BackBtnClick();
+    });
+
+    // The level lists, one per mode; the list object is its own scroll content.
+    hr::GameObject& levelPanel = ui::Panel(canvas, "LevelSelectionPannel");
+    levelPanel.SetActive(false);
+    screen.availableCoinsTextInLS = &ui::Label(levelPanel, "CoinsText", "0");
+    ui::Button(levelPanel, "CoinsVideoBtn", "+" + std::to_string(videoCoins), coinsVideo);
+    ui::Button(levelPanel, "ModesBackBtn", "Back", [self] {
+        if (self) self->BackToModeSelection();
+    });
+    const char* sprites[] = {"ModeCargoTransport", "ModeTrailerParking"};
+    for (int m = 0; m < 2; ++m) {
+        const std::string number = std::to_string(m + 1);
+        const std::string title = m < static_cast<int>(modes.size()) && !modes[m].title.empty()
+                                      ? modes[m].title
+                                      : "Mode " + number;
+        hr::Button& modeBtn = ui::Button(modePanel, "Mode" + number + "Btn", title, [self, m] {
+            if (self) self->SelectMode(m);
+        });
+        modeBtn.GetComponent<hr::Image>()->sprite = hr::Assets::GetSprite(sprites[m]);
+
+        hr::GameObject& list = levelPanel.CreateChild("Mode" + number + "Levels");
+        hr::ScrollRect& scroll = list.AddComponent<hr::ScrollRect>();
+        scroll.content = &list;
+        ModeHandlers handlers;
+        handlers.ModeSelectionPanel = &modePanel;
+        handlers.LevelSelectionPannel = &levelPanel;
+        handlers.LevelSelectionScroll = &scroll;
+        const int count = m < static_cast<int>(modes.size()) ? modes[m].levelCount : 0;
+        for (int n = 1; n <= count; ++n)
+            handlers.levelButtons.emplace_back(&BuildLevelButton(list, m, n));
+        list.SetActive(false);
+        screen._ModeHandler.push_back(std::move(handlers));
+        (m == 0 ? screen.mode01 : screen.mode02) = &scroll;
+    }
+
+    screen.availableCoinsTextInStore = BuildStorePanel(canvas, modePanel).availableCoins;
+
+    const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas);
+    screen.loading.loadingScreen = loading.loadingScreen;
+    screen.loading.loadingBarFg = loading.loadingBarFg;
+    screen.loading.loadingPercentageText = loading.loadingPercentageText;
+}

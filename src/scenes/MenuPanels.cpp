@@ -1,0 +1,154 @@
+#include "scenes/MenuPanels.h"
+
+#include "menus/DailyRewardClaimHandler.h"
+#include "menus/MenuContent.h"
+#include "menus/Settings.h"
+#include "menus/Store.h"
+#include "platform/assets/Assets.h"
+#include "platform/core/MessageReceiver.h"
+#include "platform/core/Runtime.h"
+#include "platform/dailyreward/DailyReward.h"
+#include "platform/ui/ToggleGroup.h"
+#include "scenes/UiBuilder.h"
+#include "shell/MainMenu.h"
+
+namespace {
+
+const hr::Settings& Config() {
+    return hr::Runtime::Get().settings();
+}
+
+// Hides its object when it starts: a panel built active gets its enable notice (and refreshes)
+// once, and is hidden before the first frame is drawn.
+class HideOnStart : public hr::Component {
+  protected:
+    void Start() override { gameObject().SetActive(false); }
+};
+
+}  // namespace
+
+Store& FillStorePanel(hr::GameObject& panel, hr::Text& coinsText) {
+    Store& store = panel.AddComponent<Store>();
+    store.availableCoins = &coinsText;
+    const int amount = Config().Get("Store.coinsVideoAmount", 200);
+    ui::Button(panel, "StoreVideoBtn", "+" + std::to_string(amount) + " coins",
+               [s = hr::Handle<Store>(&store), amount] {
+                   if (s) s->WatchAdToGetCoins(amount);
+               });
+    return store;
+}
+
+Store& BuildStorePanel(hr::GameObject& canvas, hr::GameObject& openerParent) {
+    hr::GameObject& panel = ui::Panel(canvas, "StorePanel", "StorePanel");
+    ui::Label(panel, "Title", "Store");
+    hr::Text& coins = ui::Label(panel, "CoinsText", "0");
+    ui::Closer(panel, "CloseBtn", "X", panel);
+    panel.SetActive(false);
+    ui::Opener(openerParent, "StoreBtn", "Store", panel);
+    return FillStorePanel(panel, coins);
+}
+
+Settings& FillSettingsPanel(hr::GameObject& panel) {
+    Settings& settings = panel.AddComponent<Settings>();
+    hr::Handle<Settings> self(&settings);
+
+    hr::GameObject& volume = panel.CreateChild("VolumeSlider");
+    hr::Slider& slider = volume.AddComponent<hr::Slider>();
+    slider.minValue = Config().Get("Settings.volumeMinValue", 0.0f);
+    slider.maxValue = Config().Get("Settings.volumeMaxValue", 1.0f);
+    slider.onValueChanged.AddListener([self](float) {
+        if (self) self->SetMasterVolFromSlider();
+    });
+    ui::Label(volume, "Text", "Volume");
+    settings.masterVolume = &slider;
+
+    hr::GameObject& steering = panel.CreateChild("SteeringGroup");
+    hr::ToggleGroup& group = steering.AddComponent<hr::ToggleGroup>();
+    auto toggle = [&](const char* name, const char* label, void (Settings::*op)()) {
+        hr::GameObject& o = steering.CreateChild(name);
+        hr::Toggle& t = o.AddComponent<hr::Toggle>();
+        ui::Label(o, "Text", label);
+        group.Register(t);
+        t.onValueChanged.AddListener([self, op](bool on) {
+            if (on && self) ((*self).*op)();
+        });
+        return hr::Handle<hr::Toggle>(&t);
+    };
+    settings.mobileTouchSteer = toggle("TouchToggle", "Buttons", &Settings::ToggleTouchControl);
+    settings.mobileTiltSteer = toggle("TiltToggle", "Tilt", &Settings::ToggleTiltControl);
+    settings.mobileSteeringSteer =
+        toggle("SteerToggle", "Steering wheel", &Settings::ToggleSteeringControl);
+
+    hr::Handle<hr::GameObject> panelHandle(&panel);
+    ui::Button(panel, "SaveSettingsBtn", "Save", [self, panelHandle] {
+        if (self) self->SaveSettings();
+        if (panelHandle) panelHandle->SetActive(false);
+    });
+    return settings;
+}
+
+hr::GameObject& BuildDailyRewardPanel(hr::GameObject& canvas, hr::GameObject* messageTarget) {
+    hr::GameObject& panel = ui::Panel(canvas, "DailyRewardPanel", "DailyRewardPanel");
+    hr::DailyReward& reward = panel.AddComponent<hr::DailyReward>();
+    reward.prefsKey = Config().Get<std::string>("DailyReward.prefsKey", "DailyReward");
+    reward.prizes = MenuContent::LoadPrizes(hr::Assets::ContentDir() + "/prizes.json");
+    for (hr::DailyPrize& p : reward.prizes)
+        p.picture = hr::Assets::GetSprite(p.picture.name);
+    ui::Label(panel, "Title", "Daily Rewards");
+    hr::GameObject& cards = panel.CreateChild("Days");
+    for (size_t i = 0; i < reward.prizes.size(); ++i) {
+        hr::GameObject& card = ui::Panel(cards, "Day" + std::to_string(i + 1), "DayCard");
+        hr::DailyRewardCard c;
+        c.card = &card;
+        c.dayText = &ui::Label(card, "DayText", "");
+        c.prizeText = &ui::Label(card, "PrizeText", "");
+        c.picture = &ui::Picture(card, "PrizePicture", "");
+        c.claimedMark = &ui::Panel(card, "Claimed", "DayClaimedMark");
+        c.todayMark = &ui::Panel(card, "Today", "DayTodayMark");
+        reward.cards.push_back(c);
+    }
+    reward.statusText = &ui::Label(panel, "DailyStatusText", "");
+    reward.claimButton = &ui::Button(panel, "ClaimBtn", "Claim", [r = hr::Handle(&reward)] {
+        if (r) r->Claim();
+    });
+    ui::Closer(panel, "CloseDailyRewardBtn", "X", panel);
+    panel.SetActive(false);
+
+    // The reward panel shows over the calendar once a prize was claimed.
+    hr::GameObject& won = ui::Panel(canvas, "RewardPanel", "RewardPanel");
+    DailyRewardClaimHandler& handler = panel.AddComponent<DailyRewardClaimHandler>();
+    handler.dailyReward = &reward;
+    handler.rewardPanel = &won;
+    handler.rewardImage = &ui::Picture(won, "RewardImage", "");
+    handler.rewardText = &ui::Label(won, "RewardText", "");
+    ui::Closer(won, "RewardOkBtn", "OK", won);
+    won.SetActive(false);
+    if (messageTarget) {
+        handler.messageTarget = messageTarget;
+        handler.messageName = "UpdateAvailableCoins";
+    }
+    reward.onClaim.AddListener([h = hr::Handle(&handler)](int day) {
+        if (h) h->OnPrizeClaimed(day);
+    });
+    return panel;
+}
+
+void AddMainMenuPanels(const MainMenuParts& parts) {
+    hr::GameObject& canvas = *parts.canvas;
+    MainMenu* menu = canvas.GetComponent<MainMenu>();
+    if (parts.storePanel && menu && menu->availableCoinsTextInStore)
+        FillStorePanel(*parts.storePanel, *menu->availableCoinsTextInStore);
+    if (parts.settingsPanel) {
+        FillSettingsPanel(*parts.settingsPanel);
+        parts.settingsPanel->SetActive(true);
+        parts.settingsPanel->AddComponent<HideOnStart>();
+    }
+    if (menu) {
+        auto& receiver = canvas.AddComponent<hr::MessageReceiver>();
+        receiver.operations["UpdateAvailableCoins"] = [m = hr::Handle<MainMenu>(menu)] {
+            if (m) m->UpdateAvailableCoins();
+        };
+    }
+    hr::GameObject& daily = BuildDailyRewardPanel(canvas, &canvas);
+    ui::Opener(canvas, "DailyRewardBtn", "Daily Reward", daily);
+}

@@ -1,0 +1,85 @@
+#include "scenes/PlayerSelectionScene.h"
+
+#include "menus/MenuContent.h"
+#include "menus/PlayerSelection.h"
+#include "menus/Store.h"
+#include "platform/assets/Assets.h"
+#include "platform/core/Runtime.h"
+#include "scenes/MenuPanels.h"
+#include "scenes/UiBuilder.h"
+
+void BuildPlayerSelectionScene(hr::Scene& scene) {
+    const hr::Settings& config = hr::Runtime::Get().settings();
+
+    // The garage floor: where the shown truck stands, and the models.
+    hr::GameObject& garage = scene.CreateObject("Garage");
+    hr::GameObject& drop = garage.CreateChild("DropPosition");
+    drop.transform.localPosition = {0, 0.5f, 0};
+
+    hr::GameObject& canvas = ui::Canvas(scene, "PlayerSelectionCanvas");
+    ui::Picture(canvas, "Background", "GarageBackground");
+    PlayerSelection& screen = canvas.AddComponent<PlayerSelection>();
+    hr::Handle<PlayerSelection> self(&screen);
+    screen.nextSceneName =
+        config.Get<std::string>("PlayerSelection.nextSceneName", "LevelSelection");
+    screen.previousSceneName =
+        config.Get<std::string>("PlayerSelection.previousSceneName", "MainMenu");
+    screen.dropPosition = &drop;
+    for (TruckEntry& t : MenuContent::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json")) {
+        hr::GameObject& model = garage.CreateChild(t.info.name);
+        model.AddComponent<hr::Image>().sprite = hr::Assets::GetSprite(t.model);
+        model.SetActive(false);
+        t.info.playerObject = &model;
+        screen.players.push_back(t.info);
+    }
+
+    auto bind = [self](void (PlayerSelection::*op)()) {
+        return [self, op] {
+            if (self) ((*self).*op)();
+        };
+    };
+    const int videoCoins = config.Get("PlayerSelection.coinsVideoAmount", 100);
+    screen.availableCoinsText = &ui::Label(canvas, "CoinsText", "0");
+    ui::Button(canvas, "CoinsVideoBtn", "+" + std::to_string(videoCoins), [self, videoCoins] {
+        if (self) self->WatchVideoGetCoins(videoCoins);
+    });
+    ui::Button(canvas, "BackBtn", "Back", bind(&PlayerSelection::BackBtnClick));
+
+    screen.truckName = &ui::Label(canvas, "TruckName", "");
+    hr::GameObject& priceTag = ui::Panel(canvas, "PriceTag", "PriceTag");
+    ui::Label(priceTag, "PriceText", "");
+    screen.priceTag = &priceTag;
+    screen.lockedIndicator = &ui::Picture(canvas, "LockedIndicator", "LockIcon").gameObject();
+    hr::GameObject& stats = canvas.CreateChild("Stats");
+    auto bar = [&](const char* name, const char* label) {
+        hr::GameObject& back = ui::Panel(stats, name, "StatBarBack");
+        ui::Label(back, "Label", label);
+        return hr::Handle<hr::Image>(&ui::Picture(back, "Fill", "StatBarFill", 0));
+    };
+    screen.speedFillBar = bar("SpeedBar", "Speed");
+    screen.brakesFillBar = bar("BrakesBar", "Brakes");
+    screen.controlFillBar = bar("ControlBar", "Control");
+
+    screen.prevPlayerBtn =
+        &ui::Button(canvas, "PrevTruckBtn", "<", bind(&PlayerSelection::PreviousPlayer));
+    screen.nextPlayerBtn =
+        &ui::Button(canvas, "NextTruckBtn", ">", bind(&PlayerSelection::NextPlayer));
+    screen.buyBtn =
+        &ui::Button(canvas, "BuyBtn", "Buy", bind(&PlayerSelection::BuyCurrentPlayerWithCoins));
+    screen.playBtn = &ui::Button(canvas, "PlayBtn", "Play", bind(&PlayerSelection::PlayBtnClick));
+    screen.testDrivePlayerBtn = &ui::Button(canvas, "TryTruckBtn", "Try",
+                                            bind(&PlayerSelection::WatchVideoToTryLockedTruck));
+
+    hr::GameObject& notice = ui::Panel(canvas, "NoticeDialog", "NoticePanel");
+    ui::Label(notice, "NoticeText", "Not enough coins! Watch a video or win levels to earn more.");
+    ui::Closer(notice, "NoticeOkBtn", "OK", notice);
+    notice.SetActive(false);
+    screen.noticeDialog = &notice;
+
+    screen.availableCoinsTextInStore = BuildStorePanel(canvas, canvas).availableCoins;
+
+    const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas);
+    screen.loading.loadingScreen = loading.loadingScreen;
+    screen.loading.loadingBarFg = loading.loadingBarFg;
+    screen.loading.loadingPercentageText = loading.loadingPercentageText;
+}

@@ -1,0 +1,198 @@
+// The `haulroute` program itself: options, scripts and exit statuses.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "support/TestRuntime.h"
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs the game with `args` (after --headless --data-dir <fresh>), `input` on its standard
+// input.
+class Game : public ::testing::Test {
+  protected:
+    Outcome Run(std::vector<std::string> args, const std::string& input = "") {
+        hrtest::WriteFile(dir.File("stdin"), input);
+        args.insert(args.begin(), {HR_GAME_EXE, "--headless", "--data-dir", dir.File("data")});
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t io;
+        posix_spawn_file_actions_init(&io);
+        posix_spawn_file_actions_addopen(&io, 0, dir.File("stdin").c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&io, 1, dir.File("stdout").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&io, 2, dir.File("stderr").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        Outcome o;
+        if (posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&io);
+        o.out = hrtest::ReadFile(dir.File("stdout"));
+        o.err = hrtest::ReadFile(dir.File("stderr"));
+        return o;
+    }
+    std::string Script(const std::string& text) {
+        hrtest::WriteFile(dir.File("script.hrs"), text);
+        return dir.File("script.hrs");
+    }
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);)
+            out.push_back(l);
+        return out;
+    }
+    hrtest::TempDir dir;
+};
+
+// Every line on standard error is a log line or the continuation of one.
+TEST_F(Game, PassingScriptExits0WithLogLines) {
+    const Outcome o = Run({"--script", Script("# start\nwait 1\nexpect log loaded\ndump\n")});
+    EXPECT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> out = Lines(o.out);
+    ASSERT_EQ(out.size(), 1u) << o.out;
+    const nlohmann::json dump = nlohmann::json::parse(out[0]);
+    EXPECT_NEAR(dump.at("time").get<double>(), 1.0, 1e-9);
+    EXPECT_EQ(dump.at("timeScale"), 1);
+    EXPECT_TRUE(dump.at("scene").is_string());
+    const std::regex logLine(R"(^(\d+\.\d{3} (INFO|ERROR) .*|  .*)$)");
+    const std::vector<std::string> err = Lines(o.err);
+    ASSERT_FALSE(err.empty());
+    for (const std::string& l : err)
+        EXPECT_TRUE(std::regex_match(l, logLine)) << l;
+    EXPECT_EQ(err.back(), "1.000 INFO Run ended at 1.000000 s");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("data"))) << "the data directory is made";
+}
+
+TEST_F(Game, FailingExpectationExits1NamingTheLine) {
+    const Outcome o = Run({"--script", Script("wait 0.5\nexpect scene NoSuchScene\ndump\n")});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("haulroute: script line 2 (expect scene NoSuchScene): scene is '"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(o.out, "") << "the line after the failure never ran";
+}
+
+TEST_F(Game, ScriptFromStandardInput) {
+    const Outcome o = Run({"--script", "-"}, "frames 2\ndump\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NEAR(nlohmann::json::parse(o.out).at("time").get<double>(), 2.0 / 60, 1e-9);
+}
+
+// Bad usage, an unreadable script or a bad line: status 2 and not one frame runs.
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;  // "SCRIPT" stands for a script file holding `script`
+    const char* script;
+    const char* input;
+    const char* error;
+    friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BadUsage : public Game, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(BadUsage, Exits2BeforeAnythingRuns) {
+    std::vector<std::string> args = GetParam().args;
+    for (std::string& a : args)
+        if (a == "SCRIPT") a = Script(GetParam().script);
+    const Outcome o = Run(args, GetParam().input);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find(GetParam().error), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find(" INFO "), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadUsage,
+    ::testing::Values(
+        UsageCase{"UnknownOption", {"--bogus"}, "", "", "haulroute: unknown option --bogus"},
+        UsageCase{"SecondsNotANumber",
+                  {"--seconds", "abc"},
+                  "",
+                  "",
+                  "--seconds needs a number of seconds"},
+        UsageCase{"SecondsMissing", {"--seconds"}, "", "", "--seconds needs a number of seconds"},
+        UsageCase{"LogMissing", {"--log"}, "", "", "--log needs a file"},
+        UsageCase{"UnreadableScript",
+                  {"--script", "/nonexistent/x.hrs"},
+                  "",
+                  "",
+                  "haulroute: cannot read script /nonexistent/x.hrs"},
+        UsageCase{"UnknownCommand",
+                  {"--script", "SCRIPT"},
+                  "wait 1\nfly away\n",
+                  "",
+                  "script line 2: unknown command 'fly'"},
+        UsageCase{"MalformedLine",
+                  {"--script", "-"},
+                  "",
+                  "# comment\nframes x\n",
+                  "-: script line 2: expected a whole number of frames"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Game, SecondsStopsTheRun) {
+    const Outcome o = Run({"--seconds", "2.5"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Lines(o.err).back(), "2.500 INFO Run ended at 2.500000 s");
+}
+
+TEST_F(Game, OfflineUntilTheScriptSaysOtherwise) {
+    const Outcome o = Run({"--offline", "--script", "-"}, "dump\nnetwork on\ndump\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> out = Lines(o.out);
+    ASSERT_EQ(out.size(), 2u) << o.out;
+    EXPECT_EQ(nlohmann::json::parse(out[0]).at("reachability"), "NotReachable");
+    EXPECT_EQ(nlohmann::json::parse(out[1]).at("reachability"), "ReachableViaLocalAreaNetwork");
+}
+
+// The log file holds the same lines as standard error, appended run after run.
+TEST_F(Game, LogFileGetsTheLog) {
+    const std::string log = dir.File("game.log");
+    const Outcome first = Run({"--log", log, "--seconds", "1"});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(hrtest::ReadFile(log), first.err);
+    const Outcome second = Run({"--log", log, "--seconds", "1"});
+    EXPECT_EQ(hrtest::ReadFile(log), first.err + second.err);
+}
+
+// A malformed settings overlay is one error line; the game runs on the shipped settings.
+TEST_F(Game, MalformedSettingsOverlayIsLeftOut) {
+    hrtest::WriteFile(dir.File("overlay.json"), "{\"runtime\": ");
+    const Outcome o = Run({"--settings", dir.File("overlay.json"), "--seconds", "1"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.err.find("ERROR Settings file " + dir.File("overlay.json") + " is not valid JSON"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(Lines(o.err).back(), "1.000 INFO Run ended at 1.000000 s");
+}
+
+TEST_F(Game, VersionAndHelp) {
+    const Outcome v = Run({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out, std::string("haulroute ") + HR_VERSION + "\n");
+    const Outcome h = Run({"--help"});
+    EXPECT_EQ(h.status, 0);
+    for (const char* text : {"usage: haulroute", "--data-dir DIR", "expect text PATH TEXT",
+                             "slide PATH VALUE", "app resume"})
+        EXPECT_NE(h.out.find(text), std::string::npos) << text;
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "menus/DailyRewardClaimHandler.h"
+
+#include <gtest/gtest.h>
+
+#include "data/GameDataManager.h"
+#include "platform/core/MessageReceiver.h"
+#include "support/TestRuntime.h"
+
+namespace {
+
+// A claim handler on a calendar of five prizes, with a reward panel and a message target.
+class ClaimHandler : public ::testing::Test {
+  protected:
+    hrtest::TestRuntime t;
+    DailyRewardClaimHandler* handler = nullptr;
+    hr::DailyReward* reward = nullptr;
+    int refreshes = 0;
+
+    void SetUp() override {
+        hr::GameObject& panel = t.rt().CreateObject("DailyRewardPanel");
+        reward = &panel.AddComponent<hr::DailyReward>();
+        reward->prizes = {{"U", 50, {"p1"}},
+                          {"Coins", 100, {"p2"}},
+                          {"Coins and a truck", 300, {"p3"}},
+                          {"U", 0, {"p4"}},
+                          {"a truck", 0, {"p5"}}};
+        handler = &panel.AddComponent<DailyRewardClaimHandler>();
+        handler->dailyReward = reward;
+        hr::GameObject& won = t.rt().CreateObject("RewardPanel");
+        won.SetActive(false);
+        handler->rewardPanel = &won;
+        handler->rewardText = &won.CreateChild("RewardText").AddComponent<hr::Text>();
+        handler->rewardImage = &won.CreateChild("RewardImage").AddComponent<hr::Image>();
+        hr::GameObject& menu = t.rt().CreateObject("MainMenu");
+        menu.AddComponent<hr::MessageReceiver>().operations["UpdateAvailableCoins"] = [this] {
+            ++refreshes;
+        };
+        handler->messageTarget = &menu;
+        handler->messageName = "UpdateAvailableCoins";
+    }
+    GameData& Data() { return GameDataManager::Instance().gameData; }
+    // The saved game as the file holds it now.
+    nlohmann::json SavedFile() {
+        return nlohmann::json::parse(hrtest::ReadFile(t.data().File("GameData.json")));
+    }
+    void SaveTrucks(int count) {
+        Data().playersData = std::vector<PlayerSaveableData>();
+        for (int i = 0; i < count; ++i)
+            Data().playersData->push_back({"T" + std::to_string(i), i > 0});
+    }
+};
+
+TEST_F(ClaimHandler, DayOnePaysCoinsAndUnlocksNothing) {
+    SaveTrucks(6);
+    Data().coins = 10;
+    handler->OnPrizeClaimed(1);
+    EXPECT_EQ(Data().coins, 60);
+    EXPECT_EQ(SavedFile()["coins"], 60);
+    EXPECT_TRUE(handler->rewardPanel->activeSelf());
+    EXPECT_EQ(handler->rewardText->text, "You got 50 U!");
+    EXPECT_EQ(handler->rewardImage->sprite.name, "p1");
+    EXPECT_TRUE(t.log().Contains("Day is 1"));
+    for (int i = 1; i < 6; ++i)
+        EXPECT_TRUE((*Data().playersData)[i].isLocked) << i;
+    EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(ClaimHandler, DaysThreeAndFiveHandOutTheSecondAndThirdTruck) {
+    SaveTrucks(6);
+    handler->OnPrizeClaimed(3);
+    EXPECT_EQ(Data().coins, 300);
+    EXPECT_FALSE((*Data().playersData)[1].isLocked);
+    EXPECT_TRUE((*Data().playersData)[2].isLocked);
+    EXPECT_EQ(SavedFile()["playersData"][1]["isLocked"], false);
+    handler->OnPrizeClaimed(5);
+    EXPECT_FALSE((*Data().playersData)[2].isLocked);
+    EXPECT_EQ(SavedFile()["playersData"][2]["isLocked"], false);
+    EXPECT_EQ(handler->rewardText->text, "You got a truck!");
+    EXPECT_TRUE((*Data().playersData)[3].isLocked);
+    EXPECT_EQ(Data().coins, 300) << "day 5 pays no coins";
+}
+
+TEST_F(ClaimHandler, AmountZeroPaysNothing) {
+    handler->OnPrizeClaimed(4);
+    EXPECT_EQ(Data().coins, 0);
+    EXPECT_EQ(handler->rewardText->text, "You got U!");
+}
+
+TEST_F(ClaimHandler, DaysThreeAndFiveWithoutASavedTruckList) {
+    ASSERT_FALSE(Data().playersData.has_value());
+    handler->OnPrizeClaimed(3);
+    handler->OnPrizeClaimed(5);
+    EXPECT_EQ(Data().coins, 300);
+    EXPECT_FALSE(Data().playersData.has_value());
+    EXPECT_EQ(SavedFile()["coins"], 300);
+    EXPECT_TRUE(SavedFile()["playersData"].is_null());
+    SaveTrucks(2);  // too short for the third truck
+    handler->OnPrizeClaimed(5);
+    EXPECT_EQ(Data().playersData->size(), 2u);
+}
+
+TEST_F(ClaimHandler, ATargetWithoutTheOperationIsFine) {
+    handler->messageName = "Nothing";
+    handler->OnPrizeClaimed(2);
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(Data().coins, 100);
+    EXPECT_EQ(t.log().CountLevel(hr::LogLevel::Error), 0);
+}
+
+TEST_F(ClaimHandler, ClaimOfTheCalendarReachesTheHandler) {
+    reward->onClaim.AddListener([this](int day) { handler->OnPrizeClaimed(day); });
+    reward->Claim();
+    EXPECT_EQ(Data().coins, 50);
+    EXPECT_EQ(handler->rewardText->text, "You got 50 U!");
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The haulroute-adserver program itself: options, start-up line, serving, stopping on SIGTERM.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/net/HttpClient.h"
+#include "support/TestRuntime.h"
+
+extern char** environ;
+
+namespace {
+
+/// The program running with `args`, its standard error on a pipe.
+class Program {
+  public:
+    explicit Program(const std::vector<std::string>& args) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        std::vector<std::string> all = {HR_ADSERVER_EXE};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        err_ = ::fdopen(fds[0], "r");
+    }
+    ~Program() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            Wait();
+        }
+        if (err_) std::fclose(err_);
+    }
+    /// The next line of its standard error ("" at the end).
+    std::string Line() {
+        char buf[4096];
+        if (!err_ || !std::fgets(buf, sizeof buf, err_)) return "";
+        std::string line = buf;
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        return line;
+    }
+    /// Waits for it to end; its exit status (-1 when killed by a signal).
+    int Wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void Signal(int sig) { ::kill(pid_, sig); }
+
+  private:
+    pid_t pid_ = -1;
+    FILE* err_ = nullptr;
+};
+
+TEST(AdServerProgram, ServesUntilSigtermAndLogsEachRequest) {
+    hrtest::TempDir root;
+    Program p({"--port", "0", "--bind=127.0.0.1", "--store", root.File("store")});
+    const std::string first = p.Line();
+    const std::string prefix = "haulroute-adserver: serving http://127.0.0.1:";
+    ASSERT_TRUE(first.starts_with(prefix)) << first;
+    EXPECT_TRUE(first.ends_with("/ with the store in " + root.File("store"))) << first;
+    const std::string base = first.substr(0, first.find("/ with")) + "/";
+    const std::string url = base.substr(std::string("haulroute-adserver: serving ").size());
+
+    const hr::HttpResponse r = hr::HttpClient::Get(
+        url + "api/fetch-app-data.php?b_id=com.example.game&platform=Google", 5.0);
+    EXPECT_EQ(r.status, 404);
+    EXPECT_EQ(p.Line(),
+              "GET /api/fetch-app-data.php 404 - no configuration stored for com.example.game on "
+              "Google");
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.Line(), "haulroute-adserver: stopping (Terminated)");
+    EXPECT_EQ(p.Wait(), 0);
+}
+
+struct OptionCase {
+    std::vector<std::string> args;
+    int exitCode;
+};
+
+class AdServerProgramOptions : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(AdServerProgramOptions, ExitCodes) {
+    Program p(GetParam().args);
+    EXPECT_EQ(p.Wait(), GetParam().exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AdServerProgramOptions,
+                         testing::Values(OptionCase{{"--help"}, 0}, OptionCase{{"--bogus"}, 2},
+                                         OptionCase{{"--port"}, 2},
+                                         OptionCase{{"--port", "70000"}, 2},
+                                         OptionCase{{"--port=-1"}, 2},
+                                         OptionCase{{"--store", "/proc/no/such/place"}, 1}),
+                         [](const testing::TestParamInfo<OptionCase>& info) {
+                             std::string name;
+                             for (const std::string& a : info.param.args)
+                                 for (const char c : a)
+                                     if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
+                         });
+
+}  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+// The ad-configuration server: answers the game's configuration fetch and takes the
+// integrator's configuration upload, keeping one file per application and platform.
+//
+//   GET  /api/fetch-app-data.php?b_id=ID&platform=Google|Apple  -> the fetch answer, or 404
+//   POST /api/push-app-data.php  (form field `data` = upload JSON) -> a short text
+//
+// Store layout: STORE/<platform>/<bundle id>.json holds the last accepted upload (checked and
+// normalised), written atomically. Every request is logged as one line
+// "METHOD PATH STATUS[ - reason]".
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace hr::adserver {
+
+struct AdConfigServerOptions {
+    std::string bind = "127.0.0.1";
+    int port = 8787;  ///< 0: any free port (see AdConfigServer::port)
+    std::string storeDir;
+    /// Receives each request's log line (no line feed); null writes them to standard error.
+    std::function<void(const std::string&)> log;
+};
+
+class AdConfigServer {
+  public:
+    /// Largest request body accepted (larger ones get 413).
+    static constexpr size_t kMaxUpload = 1024 * 1024;
+
+    explicit AdConfigServer(AdConfigServerOptions options);
+    ~AdConfigServer();  ///< stops
+    AdConfigServer(const AdConfigServer&) = delete;
+    AdConfigServer& operator=(const AdConfigServer&) = delete;
+
+    /// Creates the store directory, binds and serves on a thread of its own; returns once
+    /// requests are accepted. False (with `error`) when the store or the address is unusable.
+    bool Start(std::string* error);
+    /// Stops serving and waits for the requests in progress; safe to call twice.
+    void Stop();
+    /// The port bound by Start (the chosen one when asked for 0).
+    int port() const { return port_; }
+    /// "http://BIND:PORT/", the base address the game's LINK_BASE names.
+    std::string BaseUrl() const;
+    const std::string& storeDir() const { return options_.storeDir; }
+
+  private:
+    struct Answer {
+        int status;
+        std::string body;
+        std::string contentType = "text/plain; charset=utf-8";
+    };
+    Answer Fetch(const std::string& bundleId, const std::string& platform, int bundleIdCount,
+                 int platformCount);
+    Answer Push(const std::optional<std::string>& data, const std::string& formError);
+    std::string StorePath(const std::string& platform, const std::string& bundleId) const;
+    void LogLine(const std::string& line);
+
+    AdConfigServerOptions options_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::mutex storeMutex_;
+    std::mutex logMutex_;
+};
+
+}  // namespace hr::adserver

@@ -6,8 +6,8 @@
 #include "platform/core/Runtime.h"
 #include "platform/device/Calendar.h"
 #include "platform/sdk/sandbox/SandboxAdScreen.h"
-#include "platform/sdk/sandbox/SandboxMobileAds.h"
 #include "platform/sdk/sandbox/SandboxMediationSdk.h"
+#include "platform/sdk/sandbox/SandboxMobileAds.h"
 #include "platform/sdk/sandbox/SandboxRecords.h"
 #include "scenes/BuildList.h"
 

@@ -27,10 +27,6 @@ void AddGameCommands(hr::CommandRegistry& registry) {
                                                           GameDataFileHandler::converters));
     });
     hr::AddCalendarCommands(registry);
-    registry.AddDumpPart("mobileAds", [] {
-        const auto* sdk = hr::mobileads::SandboxMobileAds::Current();
-        return sdk ? sdk->Dump() : nlohmann::json();
-    });
     hr::AddSandboxMediationCommands(registry);
     hr::AddSandboxRecordCommands(registry);
     AddMediationCommands(registry);

@@ -112,6 +112,8 @@ void LevelSelection::UnlockByVideo(int index, hr::Button& button) {
         GameDataManager& manager = GameDataManager::Instance();
         manager.gameData.unlockedLevelsInMode1 += 1;
         manager.SaveProgress();
+        hr::Log::Info("LevelSelection: level " + std::to_string(index + 1) +
+                      " of mode 1 unlocked by video");
         if (!self || !handle) return;
         // Only this button changes; its label and its neighbours wait for the next visit.
         hr::GameObject& o = handle->gameObject();
@@ -128,6 +130,8 @@ void LevelSelection::PlayLevel(int modeIndex, int levelIndex) {
     GameData& d = GameDataManager::Instance().gameData;
     d.currentMode = modeIndex;
     d.currentLevel = levelIndex;
+    hr::Log::Info("LevelSelection: level " + std::to_string(levelIndex + 1) + " of mode " +
+                  std::to_string(modeIndex + 1) + " picked");
     LoadScene(nextSceneName);
 }
 
@@ -169,6 +173,7 @@ void LevelSelection::WatchVideoGetCoins(int coins) {
     MenuServices::WatchMediatedVideo([self = hr::Handle<LevelSelection>(this), coins] {
         MenuServices::AddCoins(coins);
         GameDataManager::Instance().SaveProgress();
+        hr::Log::Info("LevelSelection: " + std::to_string(coins) + " coins for a video");
         if (self) self->UpdateAvailableCoins();
     });
 }

@@ -70,6 +70,8 @@ void PlayerSelection::BuyCurrentPlayerWithCoins() {
     if (data.coins >= truck.coinsPrice) {
         truck.isLocked = false;
         data.coins -= truck.coinsPrice;
+        hr::Log::Info("PlayerSelection: " + truck.name + " bought for " +
+                      std::to_string(truck.coinsPrice) + " coins");
         SavePlayersData();
         UpdateUI();
         return;
@@ -90,6 +92,7 @@ void PlayerSelection::WatchVideoGetCoins(int coins) {
     MenuServices::WatchMediatedVideo([self = hr::Handle<PlayerSelection>(this), coins] {
         MenuServices::AddCoins(coins);
         GameDataManager::Instance().SaveProgress();
+        hr::Log::Info("PlayerSelection: " + std::to_string(coins) + " coins for a video");
         if (self) self->UpdateAvailableCoins();
     });
 }
@@ -102,6 +105,7 @@ void PlayerSelection::WatchVideoToTryLockedTruck() {
             !self->players[static_cast<size_t>(i)].isLocked)
             return;
         GameManager::Instance().testTruckUsed = true;
+        hr::Log::Info("PlayerSelection: trial of " + self->players[static_cast<size_t>(i)].name);
         self->LoadScene(self->nextSceneName);
     });
 }

@@ -1,7 +1,10 @@
 #include "menus/Settings.h"
 
+#include <cstdio>
+
 #include "data/GameDataManager.h"
 #include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
 
 namespace {
 GameSettings& Saved() {
@@ -49,6 +52,13 @@ void Settings::ToggleSteeringControl() {
 
 void Settings::SaveSettings() {
     GameDataManager::Instance().SaveProgress();
+    const GameSettings& s = Saved();
+    static const char* kinds[] = {"TOUCH", "TILT", "STEER"};
+    const int kind = static_cast<int>(s.steeringControls);
+    char volume[16];
+    std::snprintf(volume, sizeof volume, "%.2f", static_cast<double>(s.masterVolume));
+    hr::Log::Info(std::string("Settings: saved volume ") + volume + ", steering " +
+                  (kind >= 0 && kind < 3 ? kinds[kind] : std::to_string(kind)));
 }
 
 void Settings::OnEnable() {

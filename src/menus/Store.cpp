@@ -4,6 +4,7 @@
 #include "ads/service/TovrinAds.h"
 #include "data/GameDataManager.h"
 #include "menus/MenuServices.h"
+#include "platform/core/Log.h"
 
 void Store::UpdateCoins() {
     MenuServices::ShowCoins(availableCoins);
@@ -12,6 +13,7 @@ void Store::UpdateCoins() {
 void Store::GiveCoins(int coinsToGive) {
     MenuServices::AddCoins(coinsToGive);
     GameDataManager::Instance().SaveProgress();
+    hr::Log::Info("Store: " + std::to_string(coinsToGive) + " coins given");
     UpdateCoins();
 }
 

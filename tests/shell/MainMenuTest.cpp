@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "analytics/CloudServicesManager.h"
 #include "data/GameDataManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/device/Device.h"
@@ -53,7 +54,7 @@ TEST_F(MainMenuFixture, FadesInFromCoveredAndShowsTheCoinsOnBothTexts) {
 }
 
 TEST_F(MainMenuFixture, PlayRunsTheLoadingScreenAndGivesTheScreenBackWhenTheSceneIsMissing) {
-    Open({{"MainMenu", {{"nextSceneName", "NoSuchGarage"}}}});
+    Open({{"MainMenu", {{"nextSceneName", "Nowhere"}}}});
     t.RunSeconds(0.5);
     const double pressed = hr::Time::RealTime();
     t.Click("MainMenuCanvas/PlayBtn");
@@ -65,8 +66,8 @@ TEST_F(MainMenuFixture, PlayRunsTheLoadingScreenAndGivesTheScreenBackWhenTheScen
     EXPECT_EQ(text.text, MenuLoadingScreen::PercentText(bar.fillAmount));
     // No remote table yet: the notice's 1.5 s follow the first second.
     t.RunSeconds(1.1);
-    EXPECT_NEAR(t.LogTime("Loading scene 'NoSuchGarage'") - pressed, 2.5, 0.02);
-    EXPECT_TRUE(t.log().Contains("Scene 'NoSuchGarage' couldn't be loaded"));
+    EXPECT_NEAR(t.LogTime("Loading scene 'Nowhere'") - pressed, 2.5, 0.02);
+    EXPECT_TRUE(t.log().Contains("Scene 'Nowhere' couldn't be loaded"));
     EXPECT_FALSE(Object("MainMenuCanvas/LoadingScreen").activeSelf());
     EXPECT_EQ(t.rt().ActiveScene().name(), "MainMenu");
 }
@@ -76,16 +77,19 @@ TEST_F(MainMenuFixture, RemoteSwitchDecidesBetweenTheNoticeAndAStraightLoad) {
         const char* remote;  // the fetched value of main_menu_inter_enabled, or null: no key
         double loadAfter;
         bool notice;
-    } cases[] = {{"false", 1.0, false},
-                 {"0", 1.0, false},
-                 {"true", 2.5, true},
-                 {nullptr, 2.5, true},
-                 {"maybe", 2.5, true}};
+        bool fetched = true;  // false: the remote table never arrives
+    } cases[] = {{"false", 1.0, false}, {"0", 1.0, false},    {"true", 2.5, true},
+                 {nullptr, 2.5, true},  {"maybe", 2.5, true}, {"false", 2.5, true, false}};
     for (const Case& c : cases) {
         nlohmann::json remote = nlohmann::json::object();
         if (c.remote) remote["main_menu_inter_enabled"] = c.remote;
-        Open({{"sandbox", {{"cloud", {{"remoteConfig", remote}, {"fetchSeconds", 0.2}}}}}});
-        t.RunSeconds(0.5);  // the remote table has been fetched
+        Open({{"sandbox",
+               {{"cloud",
+                 {{"remoteConfig", remote},
+                  {"fetchSeconds", 0.2},
+                  {"dependencies", c.fetched ? "available" : "UnavailableMissing"}}}}}});
+        t.RunSeconds(0.5);  // the remote table has been fetched, if it comes at all
+        EXPECT_EQ(CloudServicesManager::remoteConfigData().has_value(), c.fetched);
         t.log().Clear();
         const double pressed = hr::Time::RealTime();
         t.Click("MainMenuCanvas/PlayBtn");

@@ -6,8 +6,8 @@
 #include "platform/core/Runtime.h"
 #include "platform/device/Calendar.h"
 #include "platform/sdk/sandbox/SandboxAdScreen.h"
-#include "platform/sdk/sandbox/SandboxMobileAds.h"
 #include "platform/sdk/sandbox/SandboxMediationSdk.h"
+#include "platform/sdk/sandbox/SandboxMobileAds.h"
 #include "platform/sdk/sandbox/SandboxRecords.h"
 #include "scenes/BuildList.h"
 
@@ -17,16 +17,16 @@ void InstallGame(hr::Runtime& runtime) {
 
 void AddGameCommands(hr::CommandRegistry& registry) {
     hr::AddSandboxAdCommands(registry);
+    registry.AddDumpPart("mobileAds", [] {
+        const auto* sdk = hr::mobileads::SandboxMobileAds::Current();
+        return sdk ? sdk->Dump() : nlohmann::json();
+    });
     // The live saved game, as the save file would hold it.
     registry.AddDumpPart("gameData", [] {
         return nlohmann::json(GameDataFileHandler::ToJson(GameDataManager::Instance().gameData,
                                                           GameDataFileHandler::converters));
     });
     hr::AddCalendarCommands(registry);
-    registry.AddDumpPart("mobileAds", [] {
-        const auto* sdk = hr::mobileads::SandboxMobileAds::Current();
-        return sdk ? sdk->Dump() : nlohmann::json();
-    });
     hr::AddSandboxMediationCommands(registry);
     hr::AddSandboxRecordCommands(registry);
     AddMediationCommands(registry);

@@ -1,6 +1,9 @@
 #include "scenes/PersistentObjects.h"
 
 #include "ads/mediation/AdLoadingNotifier.h"
+#include "ads/mediation/MediationManager.h"
+#include "ads/service/ExtraBannerAd.h"
+#include "ads/service/TovrinAds.h"
 #include "analytics/AttributionAnalytics.h"
 #include "analytics/CloudServicesManager.h"
 #include "platform/assets/Assets.h"
@@ -80,6 +83,12 @@ void BuildCloudServices(hr::Scene& scene) {
     hr::GameObject& root = scene.CreateObject("CloudServicesManager");
     root.AddComponent<CloudServicesManager>();
     root.AddComponent<AttributionAnalytics>();
+}
+
+void BuildAdServices(hr::Scene& scene) {
+    scene.CreateObject("TovrinAds").AddComponent<TovrinStudio::TovrinAds>();
+    scene.CreateObject("ExtraBannerAd").AddComponent<TovrinStudio::ExtraBannerAd>();
+    scene.CreateObject("MediationManager").AddComponent<TovrinStudio::MediationManager>();
 }
 
 hr::GameObject& BuildInternetChecker(hr::Scene& scene) {

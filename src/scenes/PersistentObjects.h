@@ -16,6 +16,11 @@ hr::GameObject& BuildAdLoadingNotifier(hr::Scene& scene);
 /// survives with it so that attribution reports reach it for the whole run. Nothing is made
 /// when one survives from an earlier load of the first scene (it fetches only once a run).
 void BuildCloudServices(hr::Scene& scene);
+/// "TovrinAds", "ExtraBannerAd" and "MediationManager": the ad services, placed in the first
+/// scene so that they start with the game (the ad service's configuration fetch and adapters
+/// are ready before the splash asks for its first banner). Copies made by a reload of the first
+/// scene remove themselves, except the ad service that Retry removed on purpose.
+void BuildAdServices(hr::Scene& scene);
 /// "InternetChecker" with the hidden panel "NetworkNotAvailablePanel" ("RetryBtn", "QuitBtn"),
 /// configured from the "CheckInternetConnection" settings.
 hr::GameObject& BuildInternetChecker(hr::Scene& scene);

@@ -9,6 +9,7 @@ void BuildStartupScene(hr::Scene& scene) {
     BuildToaster(scene);
     BuildScreenFader(scene);
     BuildInternetChecker(scene);
+    BuildAdServices(scene);
     BuildAdLoadingNotifier(scene);
     BuildCloudServices(scene);
 

@@ -29,7 +29,8 @@ hr::Routine BackgroundChanger::Slideshow() {
         fade.Append(hr::Tweens::Fade(*currentImage, 0, fadeDuration))
             .Join(hr::Tweens::Fade(*nextImage, 1, fadeDuration));
         fade.SetUpdate(true);
-        co_await hr::WaitUntil([fade] { return !fade.IsActive(); });
+        const auto faded = [fade] { return !fade.IsActive(); };  // named: see Routine.h
+        co_await hr::WaitUntil(faded);
         std::swap(currentImage, nextImage);
         currentIndex = next;
     }

@@ -425,22 +425,16 @@ void TovrinAds::ShowInterstitial(int i) {
             }
         }
     } else if (adShowMechanism == AdShowMechanism::RoundRobin && count > 0) {
+        // A counter left beyond this sequence by another placement starts again at 0.
         int r = roundRobinInterstitialAdIndex;
         if (r < 0 || r >= count) r = 0;
-        bool shown = false;
         AdNetworkBase* a = FindInterstitialAdNetwork(seq[r]);
-        if (!a) {
-            notFound(seq[r]);
-        } else if (a->IsInterstitialLoaded()) {
-            shown = true;
-            roundRobinInterstitialAdIndex = r + 1 < count ? r + 1 : 0;
-            show(*a, "Showing interstitial ad ");
-            return;
-        } else {
-            notReady(*a);
-        }
+        const bool ready = a && a->IsInterstitialLoaded();
+        if (!a) notFound(seq[r]);
+        if (a && !ready) notReady(*a);
+        if (ready) show(*a, "Showing interstitial ad ");
         roundRobinInterstitialAdIndex = r + 1 < count ? r + 1 : 0;
-        if (shown) return;
+        if (ready) return;  // shown, or an exception while showing ended the request
     }
 
     AdNetworkBase* a = FindInterstitialAdNetwork(p.failOverInterstitialAd);
@@ -522,16 +516,13 @@ void TovrinAds::ShowRewardedVideo(int i, std::function<void()> _onRewarded) {
     } else if (adShowMechanism == AdShowMechanism::RoundRobin && count > 0) {
         int r = roundRobinRewardedVideoAdIndex;
         if (r < 0 || r >= count) r = 0;
-        roundRobinRewardedVideoAdIndex = r + 1 < count ? r + 1 : 0;
         AdNetworkBase* a = FindRewardedAdNetwork(seq[r]);
-        if (!a) {
-            notFound(seq[r]);
-        } else if (a->IsRewardedVideoLoaded()) {
-            show(*a, "Showing rewarded video ad ", sequenceReward);
-            return;
-        } else {
-            notReady(*a);
-        }
+        const bool ready = a && a->IsRewardedVideoLoaded();
+        if (!a) notFound(seq[r]);
+        if (a && !ready) notReady(*a);
+        if (ready) show(*a, "Showing rewarded video ad ", sequenceReward);
+        roundRobinRewardedVideoAdIndex = r + 1 < count ? r + 1 : 0;
+        if (ready) return;
     }
 
     AdNetworkBase* a = FindRewardedAdNetwork(p.failOverRewardedAd);

@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -32,14 +33,31 @@ struct WaitForSecondsRealtime {
 };
 /// Waits until the next frame.
 struct NextFrame {};
+namespace detail {
+// GCC 12 destroys a temporary made inside a co_await expression twice. A condition that owns
+// anything (a capture with a destructor: a handle, a string, a tween reference) must therefore
+// be a named object before the co_await; a capture of `this` or of plain values is fine.
+template <class F>
+constexpr bool kConditionSafeInCoAwait =
+    std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>;
+}  // namespace detail
+
 /// Waits until the condition holds (checked once per frame, from the next frame on).
 struct WaitUntil {
-    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
+    template <class F>
+    explicit WaitUntil(F&& c) : condition(std::forward<F>(c)) {
+        static_assert(detail::kConditionSafeInCoAwait<F>,
+                      "name a condition that owns anything before co_await (see Routine.h)");
+    }
     std::function<bool()> condition;
 };
 /// Waits while the condition holds.
 struct WaitWhile {
-    explicit WaitWhile(std::function<bool()> c) : condition(std::move(c)) {}
+    template <class F>
+    explicit WaitWhile(F&& c) : condition(std::forward<F>(c)) {
+        static_assert(detail::kConditionSafeInCoAwait<F>,
+                      "name a condition that owns anything before co_await (see Routine.h)");
+    }
     std::function<bool()> condition;
 };
 

@@ -6,11 +6,14 @@
 // The frame (Frame()), in this order:
 //   1. Input: the clocks advance; input hooks (back key, reachability, automation), pause and
 //      resume notices, tickers (SDK sandboxes), posted main-thread calls. While the
-//      application is paused the frame ends here: game time stands still.
+//      application is paused the frame ends here (after the deferred destroys of step 6):
+//      game time stands still.
 //   2. A finished scene load switches scenes: the old scene's objects are destroyed, survivors
-//      stay, the new scene's objects get their creation steps and enable notices.
-//   3. Fixed steps: as many as the scaled clock owes (at most kMaxFixedSteps), each followed by
-//      the fixed-step hooks (physics, contact and trigger callbacks).
+//      stay, the new scene's objects get their creation steps and enable notices. A load asked
+//      for during the switch waits for the next frame.
+//   3. Fixed steps: as many as the scaled clock owes (at most kMaxFixedSteps; whole steps
+//      beyond that are dropped), each followed by the fixed-step hooks (physics, contact and
+//      trigger callbacks).
 //   4. Start for components that have not started, Update, routines whose waits are over,
 //      delayed calls that are due, LateUpdate, then the tween hooks.
 //   5. Draw hooks (desktop only).

@@ -54,7 +54,7 @@ TEST_F(MainMenuFixture, FadesInFromCoveredAndShowsTheCoinsOnBothTexts) {
 }
 
 TEST_F(MainMenuFixture, PlayRunsTheLoadingScreenAndGivesTheScreenBackWhenTheSceneIsMissing) {
-    Open({{"MainMenu", {{"nextSceneName", "NoSuchGarage"}}}});
+    Open({{"MainMenu", {{"nextSceneName", "Nowhere"}}}});
     t.RunSeconds(0.5);
     const double pressed = hr::Time::RealTime();
     t.Click("MainMenuCanvas/PlayBtn");
@@ -66,8 +66,8 @@ TEST_F(MainMenuFixture, PlayRunsTheLoadingScreenAndGivesTheScreenBackWhenTheScen
     EXPECT_EQ(text.text, MenuLoadingScreen::PercentText(bar.fillAmount));
     // No remote table yet: the notice's 1.5 s follow the first second.
     t.RunSeconds(1.1);
-    EXPECT_NEAR(t.LogTime("Loading scene 'NoSuchGarage'") - pressed, 2.5, 0.02);
-    EXPECT_TRUE(t.log().Contains("Scene 'NoSuchGarage' couldn't be loaded"));
+    EXPECT_NEAR(t.LogTime("Loading scene 'Nowhere'") - pressed, 2.5, 0.02);
+    EXPECT_TRUE(t.log().Contains("Scene 'Nowhere' couldn't be loaded"));
     EXPECT_FALSE(Object("MainMenuCanvas/LoadingScreen").activeSelf());
     EXPECT_EQ(t.rt().ActiveScene().name(), "MainMenu");
 }

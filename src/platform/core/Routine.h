@@ -43,6 +43,13 @@ constexpr bool kConditionSafeInCoAwait =
 }  // namespace detail
 
 /// Waits until the condition holds (checked once per frame, from the next frame on).
+///
+/// GCC 12 destroys temporaries made inside a co_await expression twice. A condition that
+/// captures only `this` or references is safe written in place; one that captures by value
+/// something with a destructor (a handle, a tween, a smart pointer, a string) must be made
+/// before the co_await, or its captures are freed twice:
+///     auto fading = [fade] { return !fade.IsActive(); };
+///     co_await WaitUntil(fading);
 struct WaitUntil {
     template <class F>
     explicit WaitUntil(F&& c) : condition(std::forward<F>(c)) {
@@ -51,7 +58,7 @@ struct WaitUntil {
     }
     std::function<bool()> condition;
 };
-/// Waits while the condition holds.
+/// Waits while the condition holds (the same rule about captures as WaitUntil).
 struct WaitWhile {
     template <class F>
     explicit WaitWhile(F&& c) : condition(std::forward<F>(c)) {

@@ -334,9 +334,7 @@ void Runtime::DestroyComponentNow(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
     c.destroying_ = true;
-    NotifyDisable(c);
-    // The runtime lets go of the component before its destroy notice: the notice may take the
-    // component's whole object at once, and the component with it.
+    // The runtime lets go of it first: its notices may take its whole object at once.
     StopAllRoutines(c);
     CancelInvoke(c);
     if (c.slot_ >= 0) {
@@ -344,9 +342,10 @@ void Runtime::DestroyComponentNow(Component& c) {
         liveHoles_ = true;
         c.slot_ = -1;
     }
-    const Handle<Component> alive(&c);
-    if (c.awakened_) Guard(&c, "", [&c] { c.OnDestroy(); });
-    if (alive) c.lifetime_.End();
+    const Handle<Component> self(&c);
+    NotifyDisable(c);
+    if (self && c.awakened_) Guard(&c, "", [&c] { c.OnDestroy(); });
+    if (self) c.lifetime_.End();
 }
 
 void Runtime::DestroyObjectNow(GameObject& object) {

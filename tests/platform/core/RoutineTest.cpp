@@ -259,6 +259,38 @@ TEST(RoutineTeardown, FreesEveryWaitingFrame) {
     EXPECT_EQ(freed, (std::vector<std::string>{"inner freed", "outer freed", "survivor's freed"}));
 }
 
+// Conditions in the forms the routine header prescribes keep exactly one copy of what they
+// capture while they wait and release it once the routine is done with them.
+TEST(RoutineConditions, CapturesLiveAsLongAsTheWait) {
+    hrtest::TestRuntime t;
+    struct Owner : hr::Component {
+        bool open = false;
+        hr::Routine ByThis() {
+            co_await hr::WaitUntil([this] { return open; });
+            co_await hr::NextFrame();
+        }
+        static hr::Routine ByValueNamedFirst(std::shared_ptr<int> keep, long& whileWaiting) {
+            auto until = [keep] { return *keep > 0; };
+            co_await hr::WaitUntil(until);
+            whileWaiting = keep.use_count();
+            co_await hr::NextFrame();
+        }
+    };
+    Owner& o = t.rt().CreateObject("A").AddComponent<Owner>();
+    const auto counted = std::make_shared<int>(0);
+    long whileWaiting = 0;
+    o.StartRoutine(o.ByThis());
+    o.StartRoutine(Owner::ByValueNamedFirst(counted, whileWaiting));
+    t.RunFrames(3);
+    EXPECT_EQ(counted.use_count(), 4) << "the test, the parameter, `until` and the wait";
+    *counted = 1;
+    o.open = true;
+    t.RunFrames(3);
+    EXPECT_EQ(whileWaiting, 4);
+    EXPECT_EQ(t.rt().RoutineCount(), 0);
+    EXPECT_EQ(counted.use_count(), 1);
+}
+
 // --- delayed calls ------------------------------------------------------------------------
 
 struct InvokeCase {

@@ -142,6 +142,7 @@ void LevelSelection::SelectMode(int modeIndex) {
     }
     GameDataManager::Instance().gameData.currentMode = modeIndex;
     ModesCount = modeIndex;
+    hr::Log::Info("LevelSelection: mode " + std::to_string(modeIndex + 1) + " opened");
     const ModeHandlers& mode = _ModeHandler[static_cast<size_t>(modeIndex)];
     if (mode.ModeSelectionPanel) mode.ModeSelectionPanel->SetActive(false);
     if (mode.LevelSelectionPannel) mode.LevelSelectionPannel->SetActive(true);

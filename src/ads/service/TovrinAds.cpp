@@ -48,6 +48,40 @@ void Catching(F&& fn, D&& describe) {
     }
 }
 
+// Walks a placement's full-screen sequence by the show mechanism: by priority, the first ready
+// network; by round robin, the network at `roundRobinIndex` (a counter left beyond this
+// sequence by another placement starts again at 0), which moves on whether it was ready or
+// not. Every network found missing or not ready is logged. Null when none of the sequence is
+// ready: the caller goes on with the failover network.
+template <class Network, class Find, class Ready>
+AdNetworkBase* PickFromSequence(const std::vector<Network>& seq, AdShowMechanism mechanism,
+                                int& roundRobinIndex, int i, const std::string& kind, Find find,
+                                Ready ready) {
+    auto usable = [&](Network n) -> AdNetworkBase* {
+        AdNetworkBase* a = find(n);
+        if (!a) {
+            Log::Error(kError + "Couldn't find " + kind + " ad network " + Blue(EnumName(n)) +
+                       AtIndex(i));
+            return nullptr;
+        }
+        if (ready(*a)) return a;
+        Log::Info(kWarning + "Couldn't load " + kind + " ad network " + Blue(a->TypeName()) +
+                  AtIndex(i) + ". Trying for another network");
+        return nullptr;
+    };
+    const int count = static_cast<int>(seq.size());
+    if (mechanism == AdShowMechanism::Priority) {
+        for (Network n : seq)
+            if (AdNetworkBase* a = usable(n)) return a;
+    } else if (mechanism == AdShowMechanism::RoundRobin && count > 0) {
+        int r = roundRobinIndex;
+        if (r < 0 || r >= count) r = 0;
+        roundRobinIndex = r + 1 < count ? r + 1 : 0;
+        return usable(seq[r]);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TovrinAds::TovrinAds() {
@@ -387,8 +421,6 @@ void TovrinAds::ShowInterstitial(int i) {
     const Placement* found = PlacementAt(i, "ShowInterstitial");
     if (!found) return;
     const Placement p = *found;  // a subscriber may change the placements
-    const auto& seq = p.interstitialAdSequence;
-    const int count = static_cast<int>(seq.size());
 
     // Shows through `a`; an exception (adapter or subscriber) is logged and ends the request.
     auto show = [&](AdNetworkBase& a, const std::string& success) {
@@ -403,38 +435,14 @@ void TovrinAds::ShowInterstitial(int i) {
                        Blue(a.TypeName()) + ". Exeption: " + e;
             });
     };
-    auto notFound = [&](InterstitialAdNetwork n) {
-        Log::Error(kError + "Couldn't find interstitial ad network " + Blue(EnumName(n)) +
-                   AtIndex(i));
-    };
-    auto notReady = [&](AdNetworkBase& a) {
-        Log::Info(kWarning + "Couldn't load interstitial ad network " + Blue(a.TypeName()) +
-                  AtIndex(i) + ". Trying for another network");
-    };
 
-    if (adShowMechanism == AdShowMechanism::Priority) {
-        for (int k = 0; k < count; ++k) {
-            AdNetworkBase* a = FindInterstitialAdNetwork(seq[k]);
-            if (!a) {
-                notFound(seq[k]);
-            } else if (a->IsInterstitialLoaded()) {
-                show(*a, "Showing interstitial ad ");
-                return;
-            } else {
-                notReady(*a);
-            }
-        }
-    } else if (adShowMechanism == AdShowMechanism::RoundRobin && count > 0) {
-        // A counter left beyond this sequence by another placement starts again at 0.
-        int r = roundRobinInterstitialAdIndex;
-        if (r < 0 || r >= count) r = 0;
-        AdNetworkBase* a = FindInterstitialAdNetwork(seq[r]);
-        const bool ready = a && a->IsInterstitialLoaded();
-        if (!a) notFound(seq[r]);
-        if (a && !ready) notReady(*a);
-        if (ready) show(*a, "Showing interstitial ad ");
-        roundRobinInterstitialAdIndex = r + 1 < count ? r + 1 : 0;
-        if (ready) return;  // shown, or an exception while showing ended the request
+    if (AdNetworkBase* a = PickFromSequence(
+            p.interstitialAdSequence, adShowMechanism, roundRobinInterstitialAdIndex, i,
+            "interstitial",
+            [this](InterstitialAdNetwork n) { return FindInterstitialAdNetwork(n); },
+            [](AdNetworkBase& n) { return n.IsInterstitialLoaded(); })) {
+        show(*a, "Showing interstitial ad ");
+        return;
     }
 
     AdNetworkBase* a = FindInterstitialAdNetwork(p.failOverInterstitialAd);
@@ -471,8 +479,6 @@ void TovrinAds::ShowRewardedVideo(int i, std::function<void()> _onRewarded) {
     const Placement* found = PlacementAt(i, "ShowRewardedVideo");
     if (!found) return;
     const Placement p = *found;
-    const auto& seq = p.rewardedVideoAdSequence;
-    const int count = static_cast<int>(seq.size());
 
     // The reward of a sequence network: the caller's callback, or else the subscribers of
     // OnRewardedVideoComplete at the time of this call.
@@ -492,37 +498,13 @@ void TovrinAds::ShowRewardedVideo(int i, std::function<void()> _onRewarded) {
                        Blue(a.TypeName()) + ". Exeption: " + e;
             });
     };
-    auto notFound = [&](RewardedVideoAdNetwork n) {
-        Log::Error(kError + "Couldn't find rewarded video ad network " + Blue(EnumName(n)) +
-                   AtIndex(i));
-    };
-    auto notReady = [&](AdNetworkBase& a) {
-        Log::Info(kWarning + "Couldn't load rewarded video ad network " + Blue(a.TypeName()) +
-                  AtIndex(i) + ". Trying for another network");
-    };
 
-    if (adShowMechanism == AdShowMechanism::Priority) {
-        for (int k = 0; k < count; ++k) {
-            AdNetworkBase* a = FindRewardedAdNetwork(seq[k]);
-            if (!a) {
-                notFound(seq[k]);
-            } else if (a->IsRewardedVideoLoaded()) {
-                show(*a, "Showing rewarded video ad ", sequenceReward);
-                return;
-            } else {
-                notReady(*a);
-            }
-        }
-    } else if (adShowMechanism == AdShowMechanism::RoundRobin && count > 0) {
-        int r = roundRobinRewardedVideoAdIndex;
-        if (r < 0 || r >= count) r = 0;
-        AdNetworkBase* a = FindRewardedAdNetwork(seq[r]);
-        const bool ready = a && a->IsRewardedVideoLoaded();
-        if (!a) notFound(seq[r]);
-        if (a && !ready) notReady(*a);
-        if (ready) show(*a, "Showing rewarded video ad ", sequenceReward);
-        roundRobinRewardedVideoAdIndex = r + 1 < count ? r + 1 : 0;
-        if (ready) return;
+    if (AdNetworkBase* a = PickFromSequence(
+            p.rewardedVideoAdSequence, adShowMechanism, roundRobinRewardedVideoAdIndex, i,
+            "rewarded video", [this](RewardedVideoAdNetwork n) { return FindRewardedAdNetwork(n); },
+            [](AdNetworkBase& n) { return n.IsRewardedVideoLoaded(); })) {
+        show(*a, "Showing rewarded video ad ", sequenceReward);
+        return;
     }
 
     AdNetworkBase* a = FindRewardedAdNetwork(p.failOverRewardedAd);

@@ -14,9 +14,10 @@ namespace {
 Runtime* g_current = nullptr;
 constexpr double kEpsilon = 1e-9;
 
-// Pre-order walk of the part of a subtree that is active, taking `root` itself as active.
+// Pre-order walk of a subtree in child order; with `activeOnly`, only its active part, taking
+// `root` itself as active.
 template <class F>
-void WalkActive(GameObject& root, F&& f) {
+void Walk(GameObject& root, bool activeOnly, F&& f) {
     std::vector<GameObject*> stack{&root};
     while (!stack.empty()) {
         GameObject* o = stack.back();
@@ -24,8 +25,18 @@ void WalkActive(GameObject& root, F&& f) {
         f(*o);
         const auto& kids = o->children();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-            if ((*it)->activeSelf()) stack.push_back(it->get());
+            if (!activeOnly || (*it)->activeSelf()) stack.push_back(it->get());
     }
+}
+
+template <class F>
+void WalkActive(GameObject& root, F&& f) {
+    Walk(root, true, std::forward<F>(f));
+}
+
+template <class F>
+void WalkAll(GameObject& root, F&& f) {
+    Walk(root, false, std::forward<F>(f));
 }
 
 // True when the object or an ancestor waits for its deferred destroy.
@@ -35,18 +46,6 @@ bool MarkedForDestroy(const GameObject& object) {
     return false;
 }
 
-template <class F>
-void WalkAll(GameObject& root, F&& f) {
-    std::vector<GameObject*> stack{&root};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        f(*o);
-        const auto& kids = o->children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-            stack.push_back(it->get());
-    }
-}
 }  // namespace
 
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {

@@ -12,8 +12,8 @@
 
 namespace hr {
 
-void CommandRegistry::Add(const std::string& name, CommandSpec spec) {
-    commands_[name] = std::move(spec);
+void CommandRegistry::Add(const std::string& name, CommandSpec command) {
+    commands_[name] = std::move(command);
 }
 
 const CommandSpec* CommandRegistry::Find(const std::string& name) const {
@@ -51,16 +51,16 @@ std::string CommandRegistry::Parse(const std::string& text, int number, ScriptLi
     const std::vector<std::string> words = Words(text);
     if (words.empty()) return "empty command";
     size_t nameWords = 0;
-    const CommandSpec* spec = nullptr;
+    const CommandSpec* command = nullptr;
     if (words.size() >= 2) {
-        spec = Find(words[0] + " " + words[1]);
-        if (spec) nameWords = 2;
+        command = Find(words[0] + " " + words[1]);
+        if (command) nameWords = 2;
     }
-    if (!spec) {
-        spec = Find(words[0]);
+    if (!command) {
+        command = Find(words[0]);
         nameWords = 1;
     }
-    if (!spec) {
+    if (!command) {
         if (words.size() >= 2 && (words[0] == "expect" || words[0] == "key" || words[0] == "app"))
             return "unknown command '" + words[0] + " " + words[1] + "'";
         return "unknown command '" + words[0] + "'";
@@ -70,17 +70,17 @@ std::string CommandRegistry::Parse(const std::string& text, int number, ScriptLi
     out.name = nameWords == 2 ? words[0] + " " + words[1] : words[0];
     out.args.assign(words.begin() + static_cast<long>(nameWords), words.end());
     out.rest = AfterWords(text, nameWords);
-    if (spec->check) {
-        const std::string error = spec->check(out);
-        if (!error.empty()) return error + " (usage: " + spec->usage + ")";
+    if (command->check) {
+        const std::string error = command->check(out);
+        if (!error.empty()) return error + " (usage: " + command->usage + ")";
     }
     return {};
 }
 
 std::vector<std::string> CommandRegistry::Usages() const {
     std::vector<std::string> out;
-    for (const auto& [name, spec] : commands_)
-        out.push_back(spec.usage.empty() ? name : spec.usage);
+    for (const auto& [name, command] : commands_)
+        out.push_back(command.usage.empty() ? name : command.usage);
     return out;
 }
 

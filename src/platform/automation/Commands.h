@@ -41,7 +41,7 @@ struct CommandSpec {
 /// a line matches the two-word name first.
 class CommandRegistry {
   public:
-    void Add(const std::string& name, CommandSpec spec);
+    void Add(const std::string& name, CommandSpec command);
     const CommandSpec* Find(const std::string& name) const;
     /// Splits and checks a line: fills `out` and returns "" or an error text.
     std::string Parse(const std::string& text, int number, ScriptLine& out) const;

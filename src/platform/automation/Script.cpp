@@ -32,10 +32,10 @@ int RunScript(Runtime& runtime, const CommandRegistry& registry, const Script& s
               std::string& error) {
     for (const ScriptLine& line : script.lines) {
         if (runtime.QuitRequested()) break;
-        const CommandSpec* spec = registry.Find(line.name);
+        const CommandSpec* command = registry.Find(line.name);
         CommandResult result;
         try {
-            result = spec->run(runtime, line);
+            result = command->run(runtime, line);
         } catch (const std::exception& e) {
             result = CommandResult::Fail(e.what());
         }

@@ -23,8 +23,8 @@ void AddGameCommands(hr::CommandRegistry& registry) {
     });
     // The live saved game, as the save file would hold it.
     registry.AddDumpPart("gameData", [] {
-        return nlohmann::json(GameDataFileHandler::ToJson(GameDataManager::Instance().gameData,
-                                                          GameDataFileHandler::converters));
+        return GameDataFileHandler::ToJson(GameDataManager::Instance().gameData,
+                                           GameDataFileHandler::converters);
     });
     hr::AddCalendarCommands(registry);
     hr::AddSandboxMediationCommands(registry);

@@ -84,7 +84,8 @@ std::vector<std::string> CommandRegistry::Usages() const {
     return out;
 }
 
-void CommandRegistry::AddDumpPart(const std::string& key, std::function<nlohmann::json()> part) {
+void CommandRegistry::AddDumpPart(const std::string& key,
+                                  std::function<nlohmann::ordered_json()> part) {
     dumpParts_[key] = std::move(part);
 }
 
@@ -307,7 +308,7 @@ void AddCoreCommands(CommandRegistry& r, const CaptureSink& log) {
            "expect log TEXT"});
     r.Add("dump", {[](const ScriptLine& l) { return ExactArgs(l, 0); },
                    [&r](Runtime& rt, const ScriptLine&) {
-                       nlohmann::json out = nlohmann::json::object();
+                       nlohmann::ordered_json out = nlohmann::ordered_json::object();
                        out["time"] = rt.clock().realTime;
                        out["scene"] = rt.ActiveScene().name();
                        out["timeScale"] = rt.clock().timeScale;

@@ -49,14 +49,14 @@ class CommandRegistry {
     std::vector<std::string> Usages() const;
 
     /// Adds a part to the `dump` line's JSON object (key → value made at dump time).
-    void AddDumpPart(const std::string& key, std::function<nlohmann::json()> part);
-    const std::map<std::string, std::function<nlohmann::json()>>& DumpParts() const {
+    void AddDumpPart(const std::string& key, std::function<nlohmann::ordered_json()> part);
+    const std::map<std::string, std::function<nlohmann::ordered_json()>>& DumpParts() const {
         return dumpParts_;
     }
 
   private:
     std::map<std::string, CommandSpec> commands_;
-    std::map<std::string, std::function<nlohmann::json()>> dumpParts_;
+    std::map<std::string, std::function<nlohmann::ordered_json()>> dumpParts_;
 };
 
 /// Helpers for checks.

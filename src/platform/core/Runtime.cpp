@@ -461,6 +461,7 @@ void Runtime::ProcessSceneLoads() {
     // Loads finish in the order they were asked for; an asynchronous one takes
     // "runtime.sceneLoadSeconds" of real time, reporting its progress meanwhile. A load asked
     // for while a scene switches (by a builder or a creation step) waits for the next frame.
+    if (pendingLoads_.empty()) return;
     const double loadSeconds = std::max(0.0, settings().Get("runtime.sceneLoadSeconds", 0.5));
     for (size_t due = pendingLoads_.size(); due > 0 && !pendingLoads_.empty(); --due) {
         PendingLoad& load = pendingLoads_.front();

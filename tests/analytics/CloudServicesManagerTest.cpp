@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "platform/sdk/sandbox/SandboxCloudServices.h"
 #include "support/JsonLines.h"
 #include "support/TestRuntime.h"
@@ -142,13 +140,10 @@ TEST(CloudServicesManager, SurvivesScreenChangesAndFetchesOncePerLaunch) {
 
 // Whatever JSON the remote configuration setting holds, the flow goes on.
 TEST(CloudServicesManager, AnyRemoteConfigShapeFromTheParsingCorpus) {
-    namespace fs = std::filesystem;
-    const fs::path dir = HR_TESTDATA_DIR "/JSONTestSuite/test_parsing";
-    ASSERT_TRUE(fs::is_directory(dir));
     int tried = 0;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        const json value = json::parse(hrtest::ReadFile(entry.path().string()), nullptr, false);
+    for (const hrtest::CorpusFile& f : hrtest::ParsingCorpus()) {
+        const std::string& name = f.name;
+        const json value = json::parse(f.text, nullptr, false);
         if (name.starts_with("y_")) {
             EXPECT_FALSE(value.is_discarded()) << name;
         }

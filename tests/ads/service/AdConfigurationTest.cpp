@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "support/TestRuntime.h"
 
 namespace TovrinStudio {
@@ -158,18 +154,14 @@ namespace {
 
 // Any JSON document as the settings section: read without harm, problems named.
 TEST(ReadAppDataJson, JsonTestSuiteDocumentsAreReadWithoutHarm) {
-    const std::filesystem::path dir = HR_TESTDATA_DIR "/JSONTestSuite/test_parsing";
     int read = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+    for (const hrtest::CorpusFile& f : hrtest::ParsingCorpus()) {
+        const nlohmann::json doc = nlohmann::json::parse(f.text, nullptr, false);
         if (doc.is_discarded()) continue;
         AdConfiguration c;
         const auto problems = ReadAppDataJson(doc, c);
         if (!doc.is_object()) {
-            EXPECT_EQ(problems.size(), 1u) << entry.path();
+            EXPECT_EQ(problems.size(), 1u) << f.name;
         }
         ++read;
     }

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "support/TestRuntime.h"
 
 namespace TovrinStudio {
 namespace {
@@ -262,16 +260,11 @@ TEST(ServerAnswer, BinaryAndHugeAnswersAreRejected) {
 }
 
 TEST(ServerAnswer, JsonTestSuiteNeverBreaksTheConfiguration) {
-    const std::filesystem::path dir = HR_TESTDATA_DIR "/JSONTestSuite/test_parsing";
-    ASSERT_TRUE(std::filesystem::is_directory(dir));
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
+    for (const hrtest::CorpusFile& f : hrtest::ParsingCorpus()) {
+        const std::string& name = f.name;
         AdConfiguration config = SceneConfig();
-        const std::string problem = ApplyServerAnswer(text.str(), "1", config);
+        const std::string problem = ApplyServerAnswer(f.text, "1", config);
         ++files;
         if (name.starts_with("n_")) {
             EXPECT_NE(problem, "") << name;

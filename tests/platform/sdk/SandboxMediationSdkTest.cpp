@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "ads/mediation/MediationFixture.h"
 #include "platform/sdk/MediationSdk.h"
 #include "support/TestRuntime.h"
@@ -100,13 +98,10 @@ class SandboxSettingsCorpus : public hrtest::MediationFixture {};
 
 // Whatever JSON sits where the sandbox reads its mediation settings, the game goes on.
 TEST_F(SandboxSettingsCorpus, AnyShapeFromTheParsingCorpus) {
-    namespace fs = std::filesystem;
-    const fs::path dir = HR_TESTDATA_DIR "/JSONTestSuite/test_parsing";
-    ASSERT_TRUE(fs::is_directory(dir));
     int tried = 0;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        const json value = json::parse(hrtest::ReadFile(entry.path().string()), nullptr, false);
+    for (const hrtest::CorpusFile& f : hrtest::ParsingCorpus()) {
+        const std::string& name = f.name;
+        const json value = json::parse(f.text, nullptr, false);
         if (value.is_discarded()) {
             EXPECT_FALSE(name.starts_with("y_")) << name;
             continue;

@@ -110,6 +110,10 @@ void PlayerSelection::WatchVideoToTryLockedTruck() {
     });
 }
 
+void PlayerSelection::LateUpdate() {
+    UpdateAvailableCoins();
+}
+
 void PlayerSelection::UpdateAvailableCoins() {
     MenuServices::ShowCoins(availableCoinsText);
     MenuServices::ShowCoins(availableCoinsTextInStore);

@@ -68,6 +68,8 @@ class PlayerSelection : public hr::Component {
   protected:
     void Awake() override;
     void Start() override;
+    /// Every coin text shows the balance, whoever changed it this frame.
+    void LateUpdate() override;
 
   private:
     void UpdateUI();

@@ -27,7 +27,7 @@ void Runtime::Frame() {
     }
     if (paused_) {
         // The screen is still drawn (what covers it, too).
-        RunHooks(FramePhase::Draw, clock_.unscaledDeltaTime);
+        RunHooks(HookSlot(FramePhase::Draw), clock_.unscaledDeltaTime);
         RunDestroys();  // what a pause notice destroyed is gone at the end of this frame too
         return;
     }

@@ -15,8 +15,10 @@
 
 #include "desktop/AdOverlay.h"
 #include "desktop/FrameStats.h"
+#include "desktop/SoundMixer.h"
 #include "desktop/UiRenderer.h"
 #include "desktop/WorldView.h"
+#include "platform/audio/Audio.h"
 #include "platform/automation/Commands.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -59,6 +61,7 @@ struct DesktopWindow::Impl {
     bool dumpPartAdded = false;
     UiRenderer ui;
     AdOverlay ads;
+    SoundMixer sound;
     FrameStats stats;
     std::uint64_t lastFrame = 0;
     bool firstFrameLogged = false;
@@ -133,12 +136,14 @@ bool DesktopWindow::Impl::Open(Runtime& rt, const WindowOptions& o, std::string&
 
     runtime = &rt;
     options = o;
+    if (std::string why; !sound.Open(why)) Log::Info("Window: no sound device (" + why + ")");
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     Device::Get().SetScreenSize(w, h);
     Device::Get().SetOpensUrls(true);
     inputHook = rt.AddHook(FramePhase::Input, [this](double) { Input(); });
     drawHook = rt.AddHook(FramePhase::Draw, [this](double) {
+        sound.Sync(*runtime);
         Render();
         SDL_GL_SwapWindow(window);
         EndFrame();
@@ -167,6 +172,7 @@ void DesktopWindow::Impl::Close() {
         runtime->RemoveHook(inputHook);
         runtime->RemoveHook(drawHook);
     }
+    sound.Close();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(imgui);
@@ -201,8 +207,9 @@ void DesktopWindow::Impl::Input() {
                     ui.PointerDown(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT)
-                    ui.PointerUp(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                if (e.button.button == SDL_BUTTON_LEFT &&
+                    ui.PointerUp(static_cast<float>(e.button.x), static_cast<float>(e.button.y)))
+                    sound.PlayClick(AudioListener::volume());
                 break;
             case SDL_MOUSEMOTION:
                 ui.PointerMove(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
@@ -333,6 +340,10 @@ bool DesktopWindow::Screenshot(const std::string& path, std::string& error) {
 
 std::optional<UiRect> DesktopWindow::DrawnRect(const GameObject& object) const {
     return impl_->ui.DrawnRect(object);
+}
+
+const SoundMixer& DesktopWindow::Sound() const {
+    return impl_->sound;
 }
 
 void DesktopWindow::Resize(int width, int height) {

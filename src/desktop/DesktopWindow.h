@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/FrontEnd.h"
+#include "desktop/SoundMixer.h"
 #include "platform/ui/RectTransform.h"
 
 namespace hr {
@@ -37,6 +38,9 @@ class DesktopWindow : public FrontEnd {
     void Resize(int width, int height);
     /// Feeds a pointer press and release at (x, y), as the mouse would.
     void Click(float x, float y);
+
+    /// The sound the window plays.
+    const SoundMixer& Sound() const;
 
     struct Impl;
 

@@ -229,18 +229,19 @@ void UiRenderer::PointerMove(float x, float y) {
                 std::clamp(scrollStart_ - (x - downX_) / s.overflowPx, 0.0f, 1.0f);
 }
 
-void UiRenderer::PointerUp(float x, float y) {
+bool UiRenderer::PointerUp(float x, float y) {
     GameObject* target = pressed_.Get();
     const bool click = target && !dragging_ && TopControl(x, y) == target;
     pressed_ = Handle<GameObject>();
     scroll_ = Handle<ScrollRect>();
     dragging_ = false;
-    if (!click) return;
-    if (Button* b = Live<Button>(*target)) {
-        b->Press();
-    } else if (Toggle* t = Live<Toggle>(*target); t && t->interactable) {
+    if (!click) return false;
+    if (Button* b = Live<Button>(*target)) return b->Press();
+    if (Toggle* t = Live<Toggle>(*target); t && t->interactable) {
         t->SetIsOn(!t->isOn());
+        return true;
     }
+    return Live<Slider>(*target) != nullptr;
 }
 
 void UiRenderer::Wheel(float x, float y, float steps) {

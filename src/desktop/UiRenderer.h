@@ -37,7 +37,8 @@ class UiRenderer {
     /// Pointer input in pixels, against what was drawn last.
     void PointerDown(float x, float y);
     void PointerMove(float x, float y);
-    void PointerUp(float x, float y);
+    /// True when the release pressed, flipped or let go of a control.
+    bool PointerUp(float x, float y);
     void Wheel(float x, float y, float steps);
     /// Covers the screen: the pointer reaches nothing below (an ad over the game).
     void SetBlocked(bool blocked) { blocked_ = blocked; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "desktop/DesktopWindow.h"
+#include "platform/audio/Audio.h"
 #include "platform/automation/Commands.h"
 #include "platform/core/Runtime.h"
 #include "platform/sdk/sandbox/SandboxAdScreen.h"
@@ -224,6 +225,21 @@ TEST_F(WindowTest, ButtonsStayInsideTheWindowAtAnySize) {
         }
         EXPECT_GE(buttons, 8);
     }
+}
+
+TEST_F(WindowTest, TheMenuMusicPlaysAndTheVolumeSliderAppliesAtOnce) {
+    ToMainMenu();
+    ASSERT_GE(window.Sound().VoiceCount(), 1) << "no sound device (SDL_AUDIODRIVER=dummy?)";
+    EXPECT_NEAR(window.Sound().LoudestVolume(), hr::AudioListener::volume(), 1e-3);
+
+    ClickAt("MainMenuCanvas/SettingsBtn");
+    game.RunSeconds(0.5);
+    // A press a fifth of the way along the slider sets the volume there, heard in that frame.
+    const hr::UiRect slider = Drawn("MainMenuCanvas/SettingsPanel/VolumeSlider");
+    window.Click(slider.x + slider.width * 0.2f, slider.y + slider.height / 2);
+    game.RunFrames(2);
+    EXPECT_NEAR(hr::AudioListener::volume(), 0.2f, 0.02f);
+    EXPECT_NEAR(window.Sound().LoudestVolume(), 0.2f, 0.02f);
 }
 
 }  // namespace

@@ -55,8 +55,8 @@ TEST(CanvasLayout, EntriesReachTheirWidgetsAndBadOnesAreLogged) {
 TEST(CanvasLayout, TheShippedLayoutNamesOnlyObjectsTheScreensHave) {
     hrtest::TestRuntime t;
     t.BootGame();
-    for (const char* scene : {"Startup", "Splash", "MainMenu", "PlayerSelection",
-                              "LevelSelection"}) {
+    for (const char* scene :
+         {"Startup", "Splash", "MainMenu", "PlayerSelection", "LevelSelection"}) {
         t.rt().LoadScene(scene);
         t.RunFrames(2);
         EXPECT_EQ(t.rt().ActiveScene().name(), scene);

@@ -19,7 +19,12 @@ TEST(LayoutRect, AnchorsPivotPositionAndSizeGiveTheRectangle) {
     };
     const Case cases[] = {
         // A point anchor at the centre: the size around the pivot.
-        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100},
+        {"centred",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {200, 100},
          {500, 250, 200, 100}},
         // Bottom-right corner, pivot there too, moved up and left.
         {"corner", {1, 1}, {1, 1}, {1, 1}, {-20, -30}, {100, 40}, {980, 480, 100, 40}},
@@ -49,15 +54,14 @@ TEST(CanvasScaleFactor, MatchesTheWidthTheHeightOrBetween) {
         float match, width, height, expected;
     };
     const Case cases[] = {
-        {0, 1280, 720, 1280.0f / 1920},   // 16:9, width
-        {0, 1024, 768, 1024.0f / 1920},   // 4:3, width: the canvas gets taller
-        {1, 1024, 768, 768.0f / 1080},    // 4:3, height: the canvas gets narrower
-        {0.5f, 3840, 1080, 1.4142135f},   // halfway in log space: sqrt(2 * 1)
-        {0, 0, 720, 1},                    // a screen of no width scales nothing
+        {0, 1280, 720, 1280.0f / 1920},  // 16:9, width
+        {0, 1024, 768, 1024.0f / 1920},  // 4:3, width: the canvas gets taller
+        {1, 1024, 768, 768.0f / 1080},   // 4:3, height: the canvas gets narrower
+        {0.5f, 3840, 1080, 1.4142135f},  // halfway in log space: sqrt(2 * 1)
+        {0, 0, 720, 1},                  // a screen of no width scales nothing
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(hr::CanvasScaleFactor(1920, 1080, c.match, c.width, c.height), c.expected,
-                    1e-4)
+        EXPECT_NEAR(hr::CanvasScaleFactor(1920, 1080, c.match, c.width, c.height), c.expected, 1e-4)
             << c.width << "x" << c.height << " match " << c.match;
 }
 
@@ -86,8 +90,7 @@ TEST(RichText, TagsBecomeRunsAndUnknownOnesStayAsWritten) {
     };
     const Case cases[] = {
         {"plain", {{"plain", base, false}}},
-        {"<color=red><b>ERROR:</b></color> lost",
-         {{"ERROR:", red, true}, {" lost", base, false}}},
+        {"<color=red><b>ERROR:</b></color> lost", {{"ERROR:", red, true}, {" lost", base, false}}},
         {"<color=#008080>a<b>b</b></color>c",
          {{"a", teal, false}, {"b", teal, true}, {"c", base, false}}},
         {"<i>x</i><size=40>y</size>", {{"xy", base, false}}},

@@ -33,9 +33,9 @@ const auto kProcessStart = std::chrono::steady_clock::now();
 
 constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
 
-// Latin, punctuation, arrows and shapes: what the game's texts and symbols use.
-const ImWchar kGlyphs[] = {0x0020, 0x024F, 0x2000, 0x206F, 0x2190, 0x21FF,
-                           0x2700, 0x27BF, 0x25A0, 0x25FF, 0};
+// Latin, punctuation, arrows, shapes and check marks: what the game's texts and symbols use.
+const ImWchar kGlyphs[] = {0x0020, 0x017F, 0x2010, 0x2044, 0x2190, 0x2199,
+                           0x25A0, 0x25CF, 0x2713, 0x2717, 0};
 
 bool DisplayAvailable(std::string& why) {
     if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver) return true;
@@ -118,11 +118,15 @@ bool DesktopWindow::Impl::Open(Runtime& rt, const WindowOptions& o, std::string&
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     const std::string dir = kFontDir;
+    // Rasterised once at 48 pixels and scaled: big enough for titles, quick to build.
+    ImFontConfig font;
+    font.OversampleH = 1;
+    font.OversampleV = 1;
     if (std::filesystem::exists(dir + "DejaVuSans.ttf")) {
         regular =
-            io.Fonts->AddFontFromFileTTF((dir + "DejaVuSans.ttf").c_str(), 48, nullptr, kGlyphs);
-        bold = io.Fonts->AddFontFromFileTTF((dir + "DejaVuSans-Bold.ttf").c_str(), 48, nullptr,
-                                            kGlyphs);
+            io.Fonts->AddFontFromFileTTF((dir + "DejaVuSans.ttf").c_str(), 48, &font, kGlyphs);
+        bold =
+            io.Fonts->AddFontFromFileTTF((dir + "DejaVuSans-Bold.ttf").c_str(), 48, &font, kGlyphs);
     }
     if (!regular) {
         Log::Error(

@@ -38,7 +38,7 @@ std::uint32_t Seed(const std::string& name) {
 struct SoundMixer::Impl {
     SDL_AudioDeviceID device = 0;
     std::uint64_t ownSounds = 0;  // serials of the window's own sounds count down from the top
-    std::vector<Voice> voices;  // shared with the device thread: touched under its lock
+    std::vector<Voice> voices;    // shared with the device thread: touched under its lock
 
     static void Fill(void* self, Uint8* stream, int bytes) {
         auto& impl = *static_cast<Impl*>(self);
@@ -107,8 +107,8 @@ void SoundMixer::Sync(Runtime& runtime) {
         return nullptr;
     };
     auto start = [&](AudioSource& s, std::uint64_t serial, const AudioClip& clip, bool loop) {
-        voices.push_back({Handle<AudioSource>(&s), serial, clip.name, clip.length, loop, 0, 1,
-                          true, Synth(KindOf(clip.name, clip.length), Seed(clip.name), kRate)});
+        voices.push_back({Handle<AudioSource>(&s), serial, clip.name, clip.length, loop, 0, 1, true,
+                          Synth(KindOf(clip.name, clip.length), Seed(clip.name), kRate)});
         return &voices.back();
     };
     for (AudioSource* s : sources) {
@@ -148,8 +148,7 @@ void SoundMixer::PlayClick(float listenerVolume) {
     if (impl_->device == 0) return;
     SDL_LockAudioDevice(impl_->device);
     impl_->voices.push_back({Handle<AudioSource>(), ~impl_->ownSounds++, "ButtonTap", 0.12, false,
-                             0.6f * listenerVolume, 1, true,
-                             Synth(SoundKind::Click, 0, kRate)});
+                             0.6f * listenerVolume, 1, true, Synth(SoundKind::Click, 0, kRate)});
     SDL_UnlockAudioDevice(impl_->device);
 }
 

@@ -16,11 +16,11 @@ TEST(Synth, ClipNamesPickTheirSound) {
         SoundKind kind;
     };
     const Case cases[] = {
-        {"Open Road", 148.2, SoundKind::Music},    {"ButtonTap", 0.12, SoundKind::Click},
-        {"KeyClick", 0.06, SoundKind::Typing},     {"CoinsCounting", 1, SoundKind::Coin},
-        {"GateOpen", 1.5, SoundKind::Gate},        {"TrailerCoupling", 0.5, SoundKind::Coupling},
-        {"LevelComplete", 2, SoundKind::Win},      {"LevelFailed", 2, SoundKind::Fail},
-        {"EngineLoop", 2, SoundKind::Engine},      {"Whatever", 0.3, SoundKind::Blip},
+        {"Open Road", 148.2, SoundKind::Music}, {"ButtonTap", 0.12, SoundKind::Click},
+        {"KeyClick", 0.06, SoundKind::Typing},  {"CoinsCounting", 1, SoundKind::Coin},
+        {"GateOpen", 1.5, SoundKind::Gate},     {"TrailerCoupling", 0.5, SoundKind::Coupling},
+        {"LevelComplete", 2, SoundKind::Win},   {"LevelFailed", 2, SoundKind::Fail},
+        {"EngineLoop", 2, SoundKind::Engine},   {"Whatever", 0.3, SoundKind::Blip},
     };
     for (const Case& c : cases)
         EXPECT_EQ(hr::desktop::KindOf(c.name, c.length), c.kind) << c.name;

@@ -175,6 +175,11 @@ int RunCommandLine(int argc, char** argv) {
         }
         if (!parsed) return Refuse(o.script + ": " + error);
     }
+    // The run keeps no log in memory beyond what the script's `expect log` lines ask about.
+    std::vector<std::string> expectedInLog;
+    for (const ScriptLine& line : script.lines)
+        if (line.name == "expect log") expectedInLog.push_back(line.rest);
+    capture.WatchOnly(std::move(expectedInLog));
 
     // What the run was pointed at must be there before it starts: a run on defaults, without
     // its data or without its log would look like success.

@@ -136,7 +136,33 @@ void FileSink::Write(const LogEntry& entry) {
     std::fflush(file_);
 }
 
+void CaptureSink::Write(const LogEntry& entry) {
+    if (!watching_) {
+        entries_.push_back(entry);
+        return;
+    }
+    for (auto& [text, seen] : watched_)
+        if (!seen && entry.text.find(text) != std::string::npos) seen = true;
+}
+
+void CaptureSink::WatchOnly(std::vector<std::string> texts) {
+    watching_ = true;
+    entries_ = {};
+    watched_.clear();
+    for (std::string& t : texts)
+        watched_.emplace_back(std::move(t), false);
+}
+
+void CaptureSink::Clear() {
+    entries_.clear();
+    for (auto& w : watched_)
+        w.second = false;
+}
+
 bool CaptureSink::Contains(std::string_view text) const {
+    if (watching_)
+        return std::any_of(watched_.begin(), watched_.end(),
+                           [&](const auto& w) { return w.second && w.first == text; });
     return Count(text) > 0;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hr {
@@ -59,21 +60,28 @@ class FileSink : public LogSink {
     std::string openError_;
 };
 
-/// Keeps every entry in memory, for tests and the automation `expect log` command.
+/// Keeps every entry in memory, for tests and the automation `expect log` command; or, once
+/// told which texts will be asked about, only which of them some entry contained.
 class CaptureSink : public LogSink {
   public:
-    void Write(const LogEntry& entry) override { entries_.push_back(entry); }
+    void Write(const LogEntry& entry) override;
     const std::vector<LogEntry>& Entries() const { return entries_; }
+    /// From now on keeps no entries (and drops those kept), only whether some entry contains
+    /// each of `texts`: a long run's capture stays the size of that list. Contains() then
+    /// answers for those texts; Count() and CountLevel() count nothing.
+    void WatchOnly(std::vector<std::string> texts);
     /// True when some entry so far contains `text`.
     bool Contains(std::string_view text) const;
     /// Number of entries containing `text`.
     int Count(std::string_view text) const;
     /// Number of entries of the given level.
     int CountLevel(LogLevel level) const;
-    void Clear() { entries_.clear(); }
+    void Clear();
 
   private:
     std::vector<LogEntry> entries_;
+    bool watching_ = false;
+    std::vector<std::pair<std::string, bool>> watched_;  // text, seen so far
 };
 
 /// The log itself: class-wide, since every layer writes to it. The clock that stamps the

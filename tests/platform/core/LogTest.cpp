@@ -79,6 +79,25 @@ TEST(Log, ClippedTextKeepsTheStartAndSaysHowLong) {
     EXPECT_EQ(hr::ClippedText("ab\xe2\x82\xac", 4), "ab ... (5 bytes in all)");
 }
 
+// A capture told what will be asked keeps nothing else, however long the run, and answers
+// only for what was logged before the question.
+TEST(Log, WatchingCaptureKeepsOnlyWhatWillBeAsked) {
+    hr::CaptureSink capture;
+    hr::ScopedLogSink sink(&capture);
+    hr::Log::Info("before watching");
+    capture.WatchOnly({"Scene 'Menu' loaded", "never"});
+    EXPECT_TRUE(capture.Entries().empty());
+    EXPECT_FALSE(capture.Contains("Scene 'Menu' loaded"));
+    for (int i = 0; i < 10000; ++i)
+        hr::Log::Info("Scene 'Level" + std::to_string(i) + "' loaded");
+    EXPECT_TRUE(capture.Entries().empty());
+    EXPECT_FALSE(capture.Contains("Scene 'Menu' loaded"));
+    hr::Log::Error("Scene 'Menu' loaded in 2 s");
+    EXPECT_TRUE(capture.Contains("Scene 'Menu' loaded"));
+    EXPECT_FALSE(capture.Contains("never"));
+    EXPECT_FALSE(capture.Contains("before watching"));
+}
+
 // Entries are stamped with the runtime's virtual seconds and go to every sink.
 TEST(Log, StampsAndSinks) {
     hrtest::TestRuntime t;

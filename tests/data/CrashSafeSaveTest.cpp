@@ -42,13 +42,13 @@ TEST(CrashSafeSave, KilledWhileSavingTheFileIsTheOldOrTheNewRecord) {
     hrtest::TempDir dir;
     const std::string data = dir.File("data");
     const std::string save = data + "/GameData.json";
-    hrtest::WriteFile(dir.File("first.hrs"),
-                      "network off\nwait 0.2\nclick ConsentCanvas/ConsentDialog/AcceptBtn\n" +
-                          SavingScript(1));
+    hrtest::WriteFile(
+        dir.File("first.hrs"),
+        "network off\nwait 0.2\nclick ConsentCanvas/ConsentDialog/AcceptBtn\n" + SavingScript(1));
     {
-        hrtest::GameProcess first({"--headless", "--data-dir", data, "--script",
-                                   dir.File("first.hrs")},
-                                  dir.File("first.err"));
+        hrtest::GameProcess first(
+            {"--headless", "--data-dir", data, "--script", dir.File("first.hrs")},
+            dir.File("first.err"));
         ASSERT_EQ(first.Wait(60), 0) << hrtest::ReadFile(dir.File("first.err"));
     }
     const json baseline = json::parse(hrtest::ReadFile(save));
@@ -65,11 +65,12 @@ TEST(CrashSafeSave, KilledWhileSavingTheFileIsTheOldOrTheNewRecord) {
     hrtest::WriteFile(dir.File("run.hrs"), SavingScript(kSavesPerRun + 1));
     const auto start = Clock::now();
     {
-        hrtest::GameProcess whole({"--headless", "--data-dir", data, "--script",
-                                   dir.File("run.hrs")});
+        hrtest::GameProcess whole(
+            {"--headless", "--data-dir", data, "--script", dir.File("run.hrs")});
         ASSERT_EQ(whole.Wait(60), 0);
     }
-    const auto runLength = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+    const auto runLength =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
     previous = json::parse(hrtest::ReadFile(save))["gameSettings"]["masterVolume"].get<float>();
 
     const int wanted = 200 * hrtest::SoakScale();
@@ -82,8 +83,8 @@ TEST(CrashSafeSave, KilledWhileSavingTheFileIsTheOldOrTheNewRecord) {
     for (int round = 2; kills < wanted && round < 3 * wanted; ++round) {
         const int first = round * kSavesPerRun + 1;
         hrtest::WriteFile(dir.File("run.hrs"), SavingScript(first));
-        hrtest::GameProcess game({"--headless", "--data-dir", data, "--script",
-                                  dir.File("run.hrs")});
+        hrtest::GameProcess game(
+            {"--headless", "--data-dir", data, "--script", dir.File("run.hrs")});
         ASSERT_TRUE(game.started());
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         if (game.Kill()) ++kills;
@@ -105,8 +106,10 @@ TEST(CrashSafeSave, KilledWhileSavingTheFileIsTheOldOrTheNewRecord) {
     EXPECT_GT(mid, kills / 3);
 
     // The game still starts from what is left, sets nothing aside and keeps the record.
-    hrtest::WriteFile(dir.File("check.hrs"), "network off\nwait 4.3\nframes 2\nexpect scene MainMenu\n");
-    hrtest::GameProcess check({"--headless", "--data-dir", data, "--script", dir.File("check.hrs")});
+    hrtest::WriteFile(dir.File("check.hrs"),
+                      "network off\nwait 4.3\nframes 2\nexpect scene MainMenu\n");
+    hrtest::GameProcess check(
+        {"--headless", "--data-dir", data, "--script", dir.File("check.hrs")});
     EXPECT_EQ(check.Wait(60), 0);
     for (const auto& e : std::filesystem::directory_iterator(data))
         EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();

@@ -82,10 +82,12 @@ RequestFrame FrameChunked(std::string_view b, RequestFrame f, size_t maxHeader, 
         pos = eol + 2;
         if (*size == 0) break;
         if (*size > maxBody - total)
-            return Refuse(f, 413, "the upload is larger than " + std::to_string(maxBody) + " bytes");
+            return Refuse(f, 413,
+                          "the upload is larger than " + std::to_string(maxBody) + " bytes");
         total += *size;
         if (b.size() - pos < *size + 2) return f;
-        if (b.substr(pos + *size, 2) != "\r\n") return Refuse(f, 400, "a chunk does not end in CRLF");
+        if (b.substr(pos + *size, 2) != "\r\n")
+            return Refuse(f, 400, "a chunk does not end in CRLF");
         pos += *size + 2;
     }
     for (;;) {  // trailer lines up to an empty one
@@ -110,9 +112,9 @@ RequestFrame FrameRequest(std::string_view b, size_t maxHeader, size_t maxBody) 
     const size_t end = b.find("\r\n\r\n");
     if (end == std::string_view::npos || end + 4 > maxHeader) {
         if (b.size() > maxHeader || end != std::string_view::npos)
-            return Refuse(f, 431,
-                          "the header section is larger than " + std::to_string(maxHeader) +
-                              " bytes");
+            return Refuse(
+                f, 431,
+                "the header section is larger than " + std::to_string(maxHeader) + " bytes");
         return f;
     }
     f.headerLength = end + 4;
@@ -348,11 +350,16 @@ struct HttpGate::Impl {
 
     static const char* StatusText(int status) {
         switch (status) {
-            case 400: return "Bad Request";
-            case 408: return "Request Timeout";
-            case 413: return "Payload Too Large";
-            case 431: return "Request Header Fields Too Large";
-            default: return "Error";
+            case 400:
+                return "Bad Request";
+            case 408:
+                return "Request Timeout";
+            case 413:
+                return "Payload Too Large";
+            case 431:
+                return "Request Header Fields Too Large";
+            default:
+                return "Error";
         }
     }
 
@@ -422,8 +429,7 @@ struct HttpGate::Impl {
         Frame(id, c);
         // A client gone before its request was whole gets nothing.
         const auto it = connections.find(id);
-        if (it != connections.end() && it->second.peerClosed &&
-            it->second.phase == Phase::Reading)
+        if (it != connections.end() && it->second.peerClosed && it->second.phase == Phase::Reading)
             Close(id);
     }
 
@@ -451,7 +457,8 @@ struct HttpGate::Impl {
                 return;
             case RequestFrame::State::Whole:
             case RequestFrame::State::HeadersOnly: {
-                Job job{id, WithoutExpect(std::string_view(c.in).substr(0, f.length), f.headerLength),
+                Job job{id,
+                        WithoutExpect(std::string_view(c.in).substr(0, f.length), f.headerLength),
                         c.peerIp, c.peerPort};
                 // A body announced too large is not read: the answer closes the connection.
                 c.closeAfterWrite = c.peerClosed || f.state == RequestFrame::State::HeadersOnly;

@@ -28,7 +28,7 @@ struct FrameCase {
     std::string bytes;
     State state;
     size_t after;  ///< Whole / HeadersOnly: bytes beyond the request (or its header section)
-    int status;     ///< Bad
+    int status;    ///< Bad
 };
 
 class Framing : public testing::TestWithParam<FrameCase> {};
@@ -55,11 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"HalfAHeader", "GET / HTTP/1.1\r\nHo", State::Incomplete, 0, 0},
         FrameCase{"Get", kGet, State::Whole, 0, 0},
         FrameCase{"GetThenPipelined", kGet + "GET /next", State::Whole, 9, 0},
-        FrameCase{"BodyWhole", kPost + "Content-Length: 3\r\n\r\nabcNEXT", State::Whole,
-                  4, 0},
+        FrameCase{"BodyWhole", kPost + "Content-Length: 3\r\n\r\nabcNEXT", State::Whole, 4, 0},
         FrameCase{"BodyShort", kPost + "content-length:  3 \r\n\r\nab", State::Incomplete, 0, 0},
-        FrameCase{"BodyTooLarge", kPost + "Content-Length: 101\r\n\r\n", State::HeadersOnly,
-                  0, 0},
+        FrameCase{"BodyTooLarge", kPost + "Content-Length: 101\r\n\r\n", State::HeadersOnly, 0, 0},
         FrameCase{"HugeLength", kPost + "Content-Length: 99999999999999999999999\r\n\r\n",
                   State::HeadersOnly, 0, 0},
         FrameCase{"LengthNotANumber", kPost + "Content-Length: 3x\r\n\r\nabc", State::Bad, 0, 400},
@@ -72,12 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"Chunked", kPost + "Transfer-Encoding: chunked\r\n\r\n3;x=y\r\nabc\r\n0\r\n\r\n",
                   State::Whole, 0, 0},
         FrameCase{"ChunkedTrailer",
-                  kPost + "Transfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\nT: v\r\n\r\n", State::Whole,
-                  0, 0},
+                  kPost + "Transfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\nT: v\r\n\r\n",
+                  State::Whole, 0, 0},
         FrameCase{"ChunkedShort", kPost + "Transfer-Encoding: chunked\r\n\r\n3\r\nab",
                   State::Incomplete, 0, 0},
-        FrameCase{"ChunkSizeNotHex", kPost + "Transfer-Encoding: chunked\r\n\r\nZZZ\r\n", State::Bad,
-                  0, 400},
+        FrameCase{"ChunkSizeNotHex", kPost + "Transfer-Encoding: chunked\r\n\r\nZZZ\r\n",
+                  State::Bad, 0, 400},
         FrameCase{"ChunkWithoutCrlf",
                   kPost + "Transfer-Encoding: chunked\r\n\r\n1\r\nabc\r\n0\r\n\r\n", State::Bad, 0,
                   400},
@@ -90,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FrameCase>& info) { return info.param.name; });
 
 TEST(Framing, ExpectIsAnsweredByTheGateAndNotHandedOn) {
-    const std::string request =
-        kPost + "Expect: 100-continue\r\nContent-Length: 2\r\n\r\n";
+    const std::string request = kPost + "Expect: 100-continue\r\nContent-Length: 2\r\n\r\n";
     const RequestFrame waiting = FrameRequest(request, 1024, 100);
     EXPECT_EQ(waiting.state, State::Incomplete);
     EXPECT_TRUE(waiting.expectContinue);
@@ -140,10 +137,9 @@ class GateTest : public testing::Test {
             options,
             [](std::string_view request, const std::string&, int) {
                 const std::string body = std::to_string(request.size());
-                return hr::adserver::GateReply{
-                    "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                        "\r\n\r\n" + body,
-                    false};
+                return hr::adserver::GateReply{"HTTP/1.1 200 OK\r\nContent-Length: " +
+                                                   std::to_string(body.size()) + "\r\n\r\n" + body,
+                                               false};
             },
             [this](std::string_view, std::string_view, int status, const std::string&) {
                 std::lock_guard lock(mutex_);
@@ -165,8 +161,8 @@ TEST_F(GateTest, PipelinedRequestsAreAnsweredInOrderOnOneConnection) {
     ASSERT_EQ(::send(fd, two.data(), two.size(), MSG_NOSIGNAL), static_cast<ssize_t>(two.size()));
     const std::string got = ReadUntilClosed(fd, 1.0);
     ::close(fd);
-    const std::string first = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n" +
-                              std::to_string(kGet.size());
+    const std::string first =
+        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n" + std::to_string(kGet.size());
     EXPECT_TRUE(got.starts_with(first + "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n" +
                                 std::to_string(kPost.size() + 23)))
         << got;

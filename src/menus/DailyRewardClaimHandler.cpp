@@ -1,9 +1,9 @@
 #include "menus/DailyRewardClaimHandler.h"
 
 #include "data/GameDataManager.h"
-#include "menus/MenuServices.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageReceiver.h"
+#include "shell/MenuServices.h"
 
 namespace {
 

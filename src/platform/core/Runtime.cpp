@@ -13,6 +13,7 @@ namespace hr {
 namespace {
 Runtime* g_current = nullptr;
 constexpr double kEpsilon = 1e-9;
+constexpr double kDefaultFixedStep = 1.0 / 60.0;
 
 // Pre-order walk of a subtree in child order; with `activeOnly`, only its active part, taking
 // `root` itself as active.
@@ -52,6 +53,13 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     previous_ = g_current;
     g_current = this;
     clock_.frameSeconds = options_.frameSeconds;
+    const double step = options_.settings.Get("physics.fixedStepSeconds", kDefaultFixedStep);
+    if (step > 0 && std::isfinite(step))
+        clock_.fixedDeltaTime = step;
+    else
+        Log::Error(
+            "Setting physics.fixedStepSeconds must be a positive number of seconds; the "
+            "fixed step stays 1/60 s");
     active_ = std::make_unique<Scene>(*this, "", -1);
     survivors_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
     if (!options_.dataDir.empty()) {
@@ -92,7 +100,7 @@ void Runtime::Frame() {
     clock_.Advance(clock_.frameSeconds, !paused_);
 
     // 1. Input.
-    RunHooks(FramePhase::Input, clock_.unscaledDeltaTime);
+    RunHooks(HookSlot(FramePhase::Input), clock_.unscaledDeltaTime);
     if (!pauseNotices_.empty()) {
         const std::vector<bool> notices = std::move(pauseNotices_);
         pauseNotices_.clear();
@@ -122,10 +130,10 @@ void Runtime::Frame() {
     RunRoutines();
     RunInvokes();
     ForEachLive([](Component& c) { c.LateUpdate(); });
-    RunHooks(FramePhase::Tweens, clock_.unscaledDeltaTime);
+    RunHooks(HookSlot(FramePhase::Tweens), clock_.unscaledDeltaTime);
 
     // 5. Draw.
-    RunHooks(FramePhase::Draw, clock_.unscaledDeltaTime);
+    RunHooks(HookSlot(FramePhase::Draw), clock_.unscaledDeltaTime);
 
     // 6. Deferred destroys.
     RunDestroys();
@@ -179,13 +187,13 @@ void Runtime::Guard(const Component* component, std::string_view what,
     }
 }
 
-void Runtime::RunHooks(FramePhase phase, double seconds) {
+void Runtime::RunHooks(int slot, double seconds) {
     // Hooks added meanwhile run from the next frame; removed ones stay in place, emptied, so
     // removing one never makes the walk skip the next.
     ++hooksRunning_;
     const size_t n = hooks_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (hooks_[i].phase != phase || !hooks_[i].hook) continue;
+        if (hooks_[i].slot != slot || !hooks_[i].hook) continue;
         const auto hook = hooks_[i].hook;  // a hook may remove itself
         Guard(nullptr, "a frame hook", [&] { hook(seconds); });
     }
@@ -193,7 +201,15 @@ void Runtime::RunHooks(FramePhase phase, double seconds) {
 }
 
 int Runtime::AddHook(FramePhase phase, std::function<void(double)> hook) {
-    hooks_.push_back({++nextHookId_, phase, std::move(hook)});
+    return AddHookAt(HookSlot(phase), std::move(hook));
+}
+
+int Runtime::AddHook(FixedStepStage stage, std::function<void(double)> hook) {
+    return AddHookAt(HookSlot(stage), std::move(hook));
+}
+
+int Runtime::AddHookAt(int slot, std::function<void(double)> hook) {
+    hooks_.push_back({++nextHookId_, slot, std::move(hook)});
     return nextHookId_;
 }
 
@@ -208,32 +224,42 @@ void Runtime::Post(std::function<void()> call) {
 }
 
 void Runtime::RunFixedSteps() {
-    if (!(clock_.fixedDeltaTime > 0)) return;
+    const double step = clock_.fixedDeltaTime;
     clock_.fixedAccumulator += clock_.deltaTime;
-    for (int steps = 0;
-         steps < kMaxFixedSteps && clock_.fixedAccumulator + kEpsilon >= clock_.fixedDeltaTime;
+    for (int steps = 0; steps < kMaxFixedSteps && clock_.fixedAccumulator + kEpsilon >= step;
          ++steps) {
-        clock_.fixedAccumulator -= clock_.fixedDeltaTime;
+        clock_.fixedAccumulator = std::max(0.0, clock_.fixedAccumulator - step);
+        RunStarts();
+        // Destroys asked for before the step wait for the end of the frame; those asked for
+        // during it (by FixedUpdate, a stage hook, a contact callback) take effect after it.
+        const size_t componentMark = destroyComponents_.size();
+        const size_t objectMark = destroyObjects_.size();
         ForEachLive([](Component& c) { c.FixedUpdate(); });
-        RunHooks(FramePhase::FixedStep, clock_.fixedDeltaTime);
+        for (FixedStepStage stage :
+             {FixedStepStage::Physics, FixedStepStage::Vehicles, FixedStepStage::Contacts})
+            RunHooks(HookSlot(stage), step);
+        RunDestroys(componentMark, objectMark);
     }
     // Drop the whole steps that cannot be caught up (a long frame, a large time scale).
-    if (clock_.fixedAccumulator + kEpsilon >= clock_.fixedDeltaTime)
-        clock_.fixedAccumulator = std::fmod(clock_.fixedAccumulator, clock_.fixedDeltaTime);
+    if (clock_.fixedAccumulator + kEpsilon >= step)
+        clock_.fixedAccumulator = std::fmod(clock_.fixedAccumulator, step);
 }
 
 void Runtime::RunStarts() {
-    if (startQueue_.empty()) return;
-    const std::vector<Handle<Component>> queue = std::move(startQueue_);
-    startQueue_.clear();
-    for (const Handle<Component>& h : queue) {
-        Component* c = h.Get();
-        if (!c) continue;
-        c->startQueued_ = false;
-        if (c->started_ || c->destroying_ || !c->isActiveAndEnabled()) continue;
-        if (MarkedForDestroy(c->gameObject())) continue;  // destroyed in its creation step
-        c->started_ = true;
-        Guard(c, "", [c] { c->Start(); });
+    // A component enabled by a Start starts in the same pass: it too was enabled before the
+    // step or update that follows.
+    while (!startQueue_.empty()) {
+        const std::vector<Handle<Component>> queue = std::move(startQueue_);
+        startQueue_.clear();
+        for (const Handle<Component>& h : queue) {
+            Component* c = h.Get();
+            if (!c) continue;
+            c->startQueued_ = false;
+            if (c->started_ || c->destroying_ || !c->isActiveAndEnabled()) continue;
+            if (MarkedForDestroy(c->gameObject())) continue;  // destroyed in its creation step
+            c->started_ = true;
+            Guard(c, "", [c] { c->Start(); });
+        }
     }
 }
 
@@ -321,8 +347,18 @@ void Runtime::Destroy(GameObject& object) {
 }
 
 void Runtime::Destroy(Component& component) {
-    if (component.destroying_) return;
+    if (component.destroying_ || component.destroyQueued_) return;
+    component.destroyQueued_ = true;
     destroyComponents_.emplace_back(&component);
+}
+
+bool Runtime::DestroyPending(const Component& component) const {
+    return component.destroying_ || component.destroyQueued_ ||
+           DestroyPending(component.gameObject());
+}
+
+bool Runtime::DestroyPending(const GameObject& object) const {
+    return MarkedForDestroy(object);
 }
 
 void Runtime::DestroyImmediate(GameObject& object) {
@@ -369,10 +405,12 @@ void Runtime::DestroyObjectNow(GameObject& object) {
     owned.reset();
 }
 
-void Runtime::RunDestroys() {
-    while (!destroyComponents_.empty() || !destroyObjects_.empty()) {
-        const auto components = std::move(destroyComponents_);
-        destroyComponents_.clear();
+void Runtime::RunDestroys(size_t fromComponent, size_t fromObject) {
+    while (destroyComponents_.size() > fromComponent || destroyObjects_.size() > fromObject) {
+        const std::vector<Handle<Component>> components(
+            destroyComponents_.begin() + static_cast<std::ptrdiff_t>(fromComponent),
+            destroyComponents_.end());
+        destroyComponents_.resize(fromComponent);
         for (const auto& h : components) {
             Component* c = h.Get();
             if (!c) continue;
@@ -381,8 +419,10 @@ void Runtime::RunDestroys() {
             if (!owner) continue;  // its OnDestroy destroyed the whole object at once
             std::erase_if(owner->components_, [c](const auto& p) { return p.get() == c; });
         }
-        const auto objects = std::move(destroyObjects_);
-        destroyObjects_.clear();
+        const std::vector<Handle<GameObject>> objects(
+            destroyObjects_.begin() + static_cast<std::ptrdiff_t>(fromObject),
+            destroyObjects_.end());
+        destroyObjects_.resize(fromObject);
         for (const auto& h : objects)
             if (GameObject* o = h.Get()) DestroyObjectNow(*o);
     }

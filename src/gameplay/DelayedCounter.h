@@ -25,7 +25,7 @@ class DelayedCounter : public hr::Component {
 
     bool lookedUp_ = false;
     hr::Handle<hr::Text> textUi;
-    hr::Handle<hr::Animator> animator;  ///< optional
+    hr::Handle<hr::Animator> animator;     ///< optional
     hr::Handle<hr::AudioSource> audioSfx;  ///< optional
     hr::RoutineHandle counting_{};
 };

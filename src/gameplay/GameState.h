@@ -11,10 +11,14 @@ enum class GameState : int {
 /// "Paused", "Playing", "Failed" or "Won".
 inline const char* GameStateName(GameState state) {
     switch (state) {
-        case GameState::Paused: return "Paused";
-        case GameState::Playing: return "Playing";
-        case GameState::Failed: return "Failed";
-        case GameState::Won: return "Won";
+        case GameState::Paused:
+            return "Paused";
+        case GameState::Playing:
+            return "Playing";
+        case GameState::Failed:
+            return "Failed";
+        case GameState::Won:
+            return "Won";
     }
     return "Paused";
 }

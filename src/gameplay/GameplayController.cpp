@@ -131,7 +131,8 @@ void GameplayController::StartObjective() {
     ShowObject(ObjectiveScreen, true);
     if (ObjectiveText) {
         hr::Handle<hr::GameObject> screen = ObjectiveScreen;
-        hr::Tweens::RevealRichText(*ObjectiveText, levels[static_cast<size_t>(currentLvl)].levelObjText, 5)
+        hr::Tweens::RevealRichText(*ObjectiveText,
+                                   levels[static_cast<size_t>(currentLvl)].levelObjText, 5)
             .SetEase(hr::Ease::Linear)
             .OnComplete([screen] {
                 if (!screen) return;
@@ -268,10 +269,10 @@ hr::Routine GameplayController::FailureRoutine(float callDelay, int reasonIndex)
     if (levelFailedScreen)
         if (hr::GameObject* reason = Helper::FindChild(*levelFailedScreen, "LevelFailReason"))
             if (hr::Text* text = reason->GetComponent<hr::Text>())
-                text->text = reasonIndex >= 0 &&
-                                     reasonIndex < static_cast<int>(levelFailReasons.size())
-                                 ? levelFailReasons[static_cast<size_t>(reasonIndex)]
-                                 : "";
+                text->text =
+                    reasonIndex >= 0 && reasonIndex < static_cast<int>(levelFailReasons.size())
+                        ? levelFailReasons[static_cast<size_t>(reasonIndex)]
+                        : "";
     hr::Log::Info("Gameplay: level " + std::to_string(currentLvl + 1) + " failed, reason " +
                   std::to_string(reasonIndex));
     LogLevelEvent("level_fail", 0, reasonIndex);
@@ -288,9 +289,11 @@ void GameplayController::ShowParkingReport(const LevelInfo& level) {
         parTimeText->text = par;
     }
     if (!parkingReport || !spawnedPlayer || !level.finishZone) return;
-    const GameplayWorld::Offset off = GameplayWorld::ParkingOffset(*spawnedPlayer, *level.finishZone);
+    const GameplayWorld::Offset off =
+        GameplayWorld::ParkingOffset(*spawnedPlayer, *level.finishZone);
     char line[96];
-    std::snprintf(line, sizeof line, "Parked %.1f m off the bay's centre line, %.0f\xC2\xB0 off straight",
+    std::snprintf(line, sizeof line,
+                  "Parked %.1f m off the bay's centre line, %.0f\xC2\xB0 off straight",
                   static_cast<double>(off.metres), static_cast<double>(off.degrees));
     parkingReport->text = line;
 }

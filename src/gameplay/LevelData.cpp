@@ -98,8 +98,7 @@ std::vector<std::string> Events(const json& o, const char* key, const std::strin
 
 std::string LevelFile::Name(int modeIndex, int levelIndex) {
     char name[48];
-    std::snprintf(name, sizeof name, "levels/mode%d/level%02d.json", modeIndex + 1,
-                  levelIndex + 1);
+    std::snprintf(name, sizeof name, "levels/mode%d/level%02d.json", modeIndex + 1, levelIndex + 1);
     return name;
 }
 

@@ -11,8 +11,8 @@
 /// backwards, and the guidance arrows point along them.
 struct RoutePoint {
     hr::Vec3 position;
-    bool reverse = false;   ///< reached by backing up
-    float speedKmh = 0;     ///< the speed to hold on the way there; 0 the autopilot's default
+    bool reverse = false;  ///< reached by backing up
+    float speedKmh = 0;    ///< the speed to hold on the way there; 0 the autopilot's default
 };
 
 struct LevelInfo {

@@ -42,9 +42,9 @@ void BuildObjective(hr::GameObject& canvas, GameplayController& c) {
     screen.SetActive(false);
     c.ObjectiveScreen = &screen;
     c.ObjectiveText = &ui::Label(screen, "ObjectiveText", "");
-    ControllerButton(screen, "OK_Btn", "OK", self, [](GameplayController& g) {
-        g.HideObjective();
-    }).gameObject().SetActive(false);
+    ControllerButton(screen, "OK_Btn", "OK", self, [](GameplayController& g) { g.HideObjective(); })
+        .gameObject()
+        .SetActive(false);
     ControllerButton(screen, "Skip_Btn", "Skip", self,
                      [](GameplayController& g) { g.SkipObjective(); });
 }

@@ -56,17 +56,15 @@ class ControllerFixture : public MenuScreenFixture {
                     add(c.levelsMode01, levels[i], static_cast<int>(i) + 1);
                 for (int i = 0; i < 2; ++i)
                     add(c.levelsMode02, levels.empty() ? FixtureLevel{} : levels.front(), 101 + i);
-                c.playersPrefabs.push_back({"Rover", [](hr::Vec3 p, hr::Quat q) -> hr::GameObject& {
-                                                hr::GameObject& t =
-                                                    hr::Runtime::Get().CreateObject("Truck");
-                                                t.SetTag("Player");
-                                                t.transform.localPosition = p;
-                                                t.transform.localRotation = q;
-                                                t.CreateChild("Engine")
-                                                    .AddComponent<hr::AudioSource>()
-                                                    .loop = true;
-                                                return t;
-                                            }});
+                c.playersPrefabs.push_back(
+                    {"Rover", [](hr::Vec3 p, hr::Quat q) -> hr::GameObject& {
+                         hr::GameObject& t = hr::Runtime::Get().CreateObject("Truck");
+                         t.SetTag("Player");
+                         t.transform.localPosition = p;
+                         t.transform.localRotation = q;
+                         t.CreateChild("Engine").AddComponent<hr::AudioSource>().loop = true;
+                         return t;
+                     }});
             },
             overlay, before);
         controller = GameplayController::Instance.Get();

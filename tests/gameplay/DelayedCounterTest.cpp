@@ -55,7 +55,8 @@ TEST_F(CounterFixture, CountsInStepsOfAFiftiethInRealTime) {
         counter.StartCounting(r.start, r.end);
         EXPECT_EQ(sound.isPlaying(), r.start <= r.end);
         const double begun = t.rt().clock().realTime;
-        const std::vector<std::string> shown = Shown(r.seconds * 1.25 + 0.5);  // waits end on frames
+        const std::vector<std::string> shown =
+            Shown(r.seconds * 1.25 + 0.5);  // waits end on frames
         EXPECT_EQ(shown, r.shown) << r.start << ".." << r.end << ": " << shown.size() << " values, "
                                   << shown.back();
         EXPECT_FALSE(sound.isPlaying());

@@ -23,10 +23,10 @@ TEST(FormatTime, MinutesAndSecondsOfTheRoundedSpan) {
         float seconds;
         const char* shown;
     } rows[] = {
-        {90, "01:30"},       {89.983f, "01:29"},  {247, "04:07"},
-        {59.9996f, "01:00"},  // rounded to whole milliseconds first
-        {0.4f, "00:00"},      {-0.01f, "00:00"},  // the last frame overshoots
-        {3605, "00:05"},      // minutes component 0..59
+        {90, "01:30"},   {89.983f, "01:29"},
+        {247, "04:07"},  {59.9996f, "01:00"},  // rounded to whole milliseconds first
+        {0.4f, "00:00"}, {-0.01f, "00:00"},    // the last frame overshoots
+        {3605, "00:05"},                       // minutes component 0..59
     };
     for (const auto& r : rows)
         EXPECT_EQ(GameplayController::FormatTime(r.seconds), r.shown) << r.seconds;
@@ -179,8 +179,7 @@ TEST_F(Controller, CompletionPaysAndOpensTheNextLevel) {
         EXPECT_TRUE(Active("LevelCompleteScreen"));
         EXPECT_EQ(Data().coins, 140);
         const GameData& d = Data();
-        EXPECT_EQ(r.mode == 0 ? d.unlockedLevelsInMode1 : d.unlockedLevelsInMode2,
-                  r.unlockedAfter);
+        EXPECT_EQ(r.mode == 0 ? d.unlockedLevelsInMode1 : d.unlockedLevelsInMode2, r.unlockedAfter);
         EXPECT_EQ(SavedFile()["coins"], r.saved ? 140 : 100);
         EXPECT_TRUE(Object("Truck/Engine").GetComponent<hr::AudioSource>()->mute);
         EXPECT_TRUE(Active("GameplayCanvas/LevelCompleteScreen/Next"));
@@ -263,7 +262,8 @@ TEST_F(Controller, TheFirstOutcomeWins) {
         EXPECT_EQ(Active("LevelCompleteScreen"), r.state == GameState::Won);
         EXPECT_EQ(Active("LevelFailedScreen"), r.state == GameState::Failed);
         if (r.state == GameState::Failed) {
-            EXPECT_EQ(TextOf("GameplayCanvas/LevelFailedScreen/LevelFailReason"), FailReasonText(1));
+            EXPECT_EQ(TextOf("GameplayCanvas/LevelFailedScreen/LevelFailReason"),
+                      FailReasonText(1));
         }
     }
 }

@@ -18,13 +18,12 @@ struct LayoutDocument {
     explicit LayoutDocument(hr::Runtime& runtime) {
         const std::string path = runtime.settings().Get<std::string>(
             "assets.layoutFile", hr::Assets::Dir() + "/layout.json");
-        if (std::optional<nlohmann::json> doc = hr::Settings::ReadJsonFile(path);
-            doc && doc->is_object())
+        std::string error;
+        if (std::optional<nlohmann::json> doc = hr::Settings::ReadJsonFile(path, error))
             root = std::move(*doc);
         else
-            hr::Log::Error("Layout file " + path +
-                           " is missing or not a JSON object: widgets "
-                           "fill their canvas");
+            hr::Log::Error("Layout file " + path + " cannot be used (" + error +
+                           "): widgets fill their canvas");
     }
     nlohmann::json root = nlohmann::json::object();
 };

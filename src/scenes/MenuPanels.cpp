@@ -10,6 +10,7 @@
 #include "platform/dailyreward/DailyReward.h"
 #include "platform/ui/ToggleGroup.h"
 #include "scenes/UiBuilder.h"
+#include "shell/BackKeyHandler.h"
 #include "shell/MainMenu.h"
 
 namespace {
@@ -153,4 +154,9 @@ void AddMainMenuPanels(const MainMenuParts& parts) {
     }
     hr::GameObject& daily = BuildDailyRewardPanel(canvas, &canvas);
     ui::Opener(canvas, "DailyRewardBtn", "Daily Reward", daily);
+    if (auto* back = canvas.GetComponent<BackKeyHandler>()) {
+        back->panels.push_back({&daily, {}});
+        if (auto* handler = daily.GetComponent<DailyRewardClaimHandler>())
+            back->panels.push_back({handler->rewardPanel, {}});
+    }
 }

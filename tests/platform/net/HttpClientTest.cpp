@@ -303,17 +303,17 @@ TEST(HttpClient, RedirectsAreFollowedUpToFiveTimesForGetAndPost) {
         int hops, code;
         const char* answer;  // null: the request fails
     } cases[] = {
-        {false, 5, 302, "GET "},  {false, 6, 302, nullptr},       {false, 2, 301, "GET "},
+        {false, 5, 302, "GET "},    {false, 6, 302, nullptr},   {false, 2, 301, "GET "},
         {true, 1, 301, "POST a=1"}, {true, 2, 302, "POST a=1"}, {true, 1, 307, "POST a=1"},
-        {true, 1, 308, "POST a=1"}, {true, 1, 303, "GET "},       {true, 6, 307, nullptr},
+        {true, 1, 308, "POST a=1"}, {true, 1, 303, "GET "},     {true, 6, 307, nullptr},
     };
     for (const Case& c : cases) {
         const std::string url =
             srv.Url("/hop/" + std::to_string(c.hops) + "?code=" + std::to_string(c.code));
         const HttpResponse r = c.post ? HttpClient::PostForm(url, {{"a", "1"}}, kTimeout)
                                       : HttpClient::Get(url, kTimeout);
-        const std::string what = (c.post ? "POST " : "GET ") + std::to_string(c.hops) + " x " +
-                                 std::to_string(c.code);
+        const std::string what =
+            (c.post ? "POST " : "GET ") + std::to_string(c.hops) + " x " + std::to_string(c.code);
         if (c.answer) {
             EXPECT_TRUE(r.Success()) << what << ": " << r.error;
             EXPECT_EQ(r.body, c.answer) << what;

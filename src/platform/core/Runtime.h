@@ -186,17 +186,25 @@ class Runtime {
         return ref;
     }
 
-    // --- used by Component -----------------------------------------------------------------
+    /// The number of running routines (for diagnostics and benchmarks).
+    int RoutineCount() const;
+
+  private:
+    // The implementation is split by job: Runtime.cpp (making and ending, guarded calls),
+    // RuntimeFrame.cpp (the frame's steps, fixed steps, starts, hooks, pause notices),
+    // RuntimeLifetime.cpp (creation steps, notices, destroys), RuntimeScenes.cpp (the build
+    // list, loads, finding objects), RuntimeRoutines.cpp and RuntimeInvokes.cpp.
+    friend class GameObject;
+    friend class Component;
+
+    static constexpr double kEpsilon = 1e-9;  // slack for comparing clock readings
+
+    // Routines and delayed calls, reached through Component.
     RoutineHandle StartRoutine(Component& owner, Routine routine);
     void StopRoutine(Component& owner, RoutineHandle handle);
     void StopAllRoutines(Component& owner);
     void AddInvoke(Component& owner, std::function<void()> action, double delay, double rate);
     void CancelInvoke(Component& owner);
-    int RoutineCount() const;
-
-  private:
-    friend class GameObject;
-    friend class Component;
 
     struct BuildEntry {
         std::string name;

@@ -476,10 +476,13 @@ void TovrinAds::ShowRewardedVideo(int i, std::function<void()> _onRewarded) {
     const Placement p = *found;
 
     // The reward of a sequence network: the caller's callback, or else the subscribers of
-    // OnRewardedVideoComplete at the time of this call.
+    // OnRewardedVideoComplete at the time of this call that are still subscribed when the
+    // reward arrives (one whose object has gone meanwhile has unsubscribed and is not called).
     std::function<void()> sequenceReward = _onRewarded;
     if (!sequenceReward && !OnRewardedVideoComplete().Empty())
-        sequenceReward = [subscribers = OnRewardedVideoComplete()] { subscribers.Invoke(); };
+        sequenceReward = [subscribers = OnRewardedVideoComplete().Subscriptions()] {
+            OnRewardedVideoComplete().InvokeStillSubscribed(subscribers);
+        };
 
     ShowFullScreen(*this, p, i, kRewardedVideo, [&](AdNetworkBase& a, bool fromSequence) {
         a.ShowRewardedVideo(fromSequence ? sequenceReward : _onRewarded);

@@ -150,18 +150,6 @@ CommandResult ExpectLog(const Context& c, Runtime&, const ScriptLine& l) {
     return CommandResult::Fail("no log entry contains '" + l.rest + "'");
 }
 
-const char* ReachabilityText(NetworkReachability r) {
-    switch (r) {
-        case NetworkReachability::ReachableViaCarrierDataNetwork:
-            return "ReachableViaCarrierDataNetwork";
-        case NetworkReachability::ReachableViaLocalAreaNetwork:
-            return "ReachableViaLocalAreaNetwork";
-        case NetworkReachability::NotReachable:
-            break;
-    }
-    return "NotReachable";
-}
-
 CommandResult Dump(const Context& c, Runtime& rt, const ScriptLine&) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     // Milliseconds, as the log shows it.
@@ -169,7 +157,7 @@ CommandResult Dump(const Context& c, Runtime& rt, const ScriptLine&) {
     out["scene"] = rt.ActiveScene().name();
     out["timeScale"] = rt.clock().timeScale;
     out["paused"] = rt.ApplicationPaused();
-    out["reachability"] = ReachabilityText(Device::InternetReachability());
+    out["reachability"] = EnumName(Device::InternetReachability());
     for (const auto& [key, part] : c.registry.DumpParts())
         out[key] = part();
     std::printf("%s\n", out.dump().c_str());

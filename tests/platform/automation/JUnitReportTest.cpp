@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "platform/device/Device.h"
-#include "support/TestRuntime.h"
+#include "AutomationFixture.h"
 
 namespace {
 
@@ -31,39 +28,22 @@ TEST(JUnitReport, EscapesEverythingXmlCannotHold) {
         EXPECT_EQ(hr::XmlEscaped(c.text), c.xml) << c.name;
 }
 
-// A runtime with the core commands and `quit`; the report hears every line.
-class Report : public ::testing::Test {
+// The automation fixture, its report hearing every line.
+class Report : public hrtest::Automation {
   protected:
     Report() {
-        hr::AddCoreCommands(registry, t.log());
-        registry.Add("quit", {nullptr,
-                              [](hr::Runtime&, const hr::ScriptLine&) {
-                                  hr::Device::Quit();
-                                  return hr::CommandResult::Ok();
-                              },
-                              "quit"});
         registry.ObserveLines([this](const hr::ScriptLine& l, const hr::CommandResult& r,
                                      double s) { report.Ran(l, r, s); });
-        t.rt().RegisterScene("UI", [](hr::Scene& s) { s.CreateObject("Canvas"); });
-        t.rt().LoadScene("UI");
-        t.RunFrames(1);
     }
     // The report's test cases (the lines inside the suite) after running `text`.
     std::string Cases(const std::string& text, int wantStatus) {
-        std::istringstream in(text);
-        std::string error;
-        int status = 2;
-        if (hr::ParseScript(in, registry, script, error))
-            status = hr::RunScript(t.rt(), registry, script, error);
+        const int status = Run(text);
         EXPECT_EQ(status, wantStatus) << error;
         const std::string xml = report.Xml(script, status, error);
         const size_t from = xml.find('\n', xml.find("<testsuite ")) + 1;
         return xml.substr(from, xml.find("  </testsuite>") - from);
     }
 
-    hrtest::TestRuntime t;
-    hr::CommandRegistry registry;
-    hr::Script script;
     hr::JUnitReport report{"s.hrs"};
 };
 

@@ -191,15 +191,13 @@ CommandResult ExpectInteractable(Context&, Runtime& rt, const ScriptLine& l) {
     GameObject* o = ObjectAt(rt, path, why);
     if (!o) return CommandResult::Fail(why);
     if (!o->activeInHierarchy()) return CommandResult::Fail("object '" + path + "' is not active");
-    if (const Button* b = o->GetComponent<Button>())
-        return TakesInput(*b) ? CommandResult::Ok()
-                              : CommandResult::Fail(NotInteractable("button", path));
-    if (const Toggle* t = o->GetComponent<Toggle>())
-        return TakesInput(*t) ? CommandResult::Ok()
-                              : CommandResult::Fail(NotInteractable("toggle", path));
-    if (const Slider* s = o->GetComponent<Slider>())
-        return TakesInput(*s) ? CommandResult::Ok()
-                              : CommandResult::Fail(NotInteractable("slider", path));
+    const auto verdict = [&](const auto& widget, const char* kind) {
+        return TakesInput(widget) ? CommandResult::Ok()
+                                  : CommandResult::Fail(NotInteractable(kind, path));
+    };
+    if (const Button* b = o->GetComponent<Button>()) return verdict(*b, "button");
+    if (const Toggle* t = o->GetComponent<Toggle>()) return verdict(*t, "toggle");
+    if (const Slider* s = o->GetComponent<Slider>()) return verdict(*s, "slider");
     return CommandResult::Fail("object '" + path + "' has no button, toggle or slider");
 }
 

@@ -272,9 +272,8 @@ void Renderer3D::Draw(const View3D& view, const std::vector<DrawItem>& items, in
                  view.fog ? view.fogColor.b : view.sky.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
-    const Mat4 viewProj =
-        Mat4::Perspective(view.fovYDegrees * kPi / 180, aspect, 0.1f, 500) *
-        Mat4::LookAt(view.eye, view.target, {0, 1, 0});
+    const Mat4 viewProj = Mat4::Perspective(view.fovYDegrees * kPi / 180, aspect, 0.1f, 500) *
+                          Mat4::LookAt(view.eye, view.target, {0, 1, 0});
     glUseProgram(r.program);
     auto uniform = [&](const char* name) { return glGetUniformLocation(r.program, name); };
     glUniformMatrix4fv(uniform("uViewProj"), 1, GL_FALSE, viewProj.m);

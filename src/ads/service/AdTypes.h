@@ -89,8 +89,8 @@ struct EnumNames<TovrinStudio::InterstitialAdNetwork> {
 };
 template <>
 struct EnumNames<TovrinStudio::RewardedVideoAdNetwork> {
-    static constexpr std::array<std::string_view, 6> names{"None",       "Admob",    "LevelPlay",
-                                                           "Chartboost", "Applovin", "Facebook"};
+    // The same networks as the interstitial's.
+    static constexpr auto names = EnumNames<TovrinStudio::InterstitialAdNetwork>::names;
     static constexpr std::string_view type = "RewardedVideoAdNetwork";
 };
 template <>

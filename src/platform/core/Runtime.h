@@ -27,7 +27,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <vector>
 
 #include "platform/core/AsyncOperation.h"
@@ -35,6 +34,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Services.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Time.h"
 
@@ -157,33 +157,22 @@ class Runtime {
     /// component (or `what` when `component` is null) and the game goes on.
     void Guard(const Component* component, std::string_view what, const std::function<void()>& fn);
 
-    // --- per-runtime services --------------------------------------------------------------
-    /// The service of type T, made on first use (T(Runtime&) if it has that constructor,
-    /// else T()). Services die with the runtime, newest first.
+    // --- per-runtime services (see Services.h; Scene has scene-scoped ones) -----------------
+    /// The service of type T, made on first use from its default (T::MakeDefault(Runtime&),
+    /// else T(Runtime&), else T()). Services die with the runtime, newest first.
     template <class T>
     T& Service() {
-        if (T* found = FindService<T>()) return *found;
-        std::unique_ptr<T> made;
-        if constexpr (std::is_constructible_v<T, Runtime&>)
-            made = std::make_unique<T>(*this);
-        else
-            made = std::make_unique<T>();
-        T& ref = *made;
-        services_.push_back({std::type_index(typeid(T)), std::shared_ptr<void>(std::move(made))});
-        return ref;
+        return services_.Get<T>(*this);
     }
+    /// The service of type T, or null when none has been made or installed.
     template <class T>
     T* FindService() const {
-        for (const auto& s : services_)
-            if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.value.get());
-        return nullptr;
+        return services_.Find<T>();
     }
-    /// Installs a service (replacing none: call before first use).
+    /// Installs a service in place of its default (or of an earlier one, which dies now).
     template <class T>
     T& SetService(std::unique_ptr<T> value) {
-        T& ref = *value;
-        services_.push_back({std::type_index(typeid(T)), std::shared_ptr<void>(std::move(value))});
-        return ref;
+        return services_.Set<T>(std::move(value));
     }
 
     /// The number of running routines (for diagnostics and benchmarks).
@@ -236,10 +225,6 @@ class Runtime {
         int id;
         int slot;                          // HookSlot of its phase or stage
         std::function<void(double)> hook;  // empty once removed
-    };
-    struct ServiceEntry {
-        std::type_index type;
-        std::shared_ptr<void> value;
     };
 
     // Component lifecycle, called by GameObject and Component.
@@ -305,7 +290,7 @@ class Runtime {
     int nextHookId_ = 0;
     int hooksRunning_ = 0;  // removed hooks are swept once no hook list is being walked
     std::vector<std::function<void()>> posted_;
-    std::vector<ServiceEntry> services_;
+    ServiceTable services_;
 };
 
 /// Shorthands for the current runtime.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Services.h"
 
 namespace hr {
 
@@ -25,9 +26,22 @@ class Scene {
     GameObject* FindByPath(std::string_view path) const;
     Runtime& runtime() const { return runtime_; }
 
+    /// The scene-scoped service of type T (a physics world, a navigation mesh), made on first
+    /// use from its default (T::MakeDefault(Scene&), else T(Scene&), else T()). It dies with
+    /// the scene, after the scene's objects.
+    template <class T>
+    T& Service() {
+        return services_.Get<T>(*this);
+    }
+    template <class T>
+    T* FindService() const {
+        return services_.Find<T>();
+    }
+
   private:
     friend class GameObject;
     friend class Runtime;
+    ServiceTable services_;  // declared first, so it dies after the roots
     Runtime& runtime_;
     std::string name_;
     int buildIndex_;

@@ -124,6 +124,9 @@ class Runtime {
     void Destroy(Component& component);
     /// Destroys now, with disable and destroy notices.
     void DestroyImmediate(GameObject& object);
+    /// Rises whenever an object changes parent, so readers that cache who is above whom (the
+    /// physics world's bodies and their colliders) can tell when to look again.
+    std::uint64_t HierarchyVersion() const { return hierarchyVersion_; }
 
     // --- the application -------------------------------------------------------------------
     /// The application goes to the background (true) or returns (false); components get their
@@ -255,6 +258,7 @@ class Runtime {
     Clock clock_;
     Runtime* previous_ = nullptr;
     bool quitRequested_ = false;
+    std::uint64_t hierarchyVersion_ = 0;
     bool paused_ = false;
     std::vector<bool> pauseNotices_;
     Scene* buildingScene_ = nullptr;  // the scene whose builder is running

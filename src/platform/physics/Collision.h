@@ -19,12 +19,12 @@ struct ContactPoint {
 };
 
 struct Collision {
-    Collider* collider = nullptr;     ///< the other side's collider
-    Rigidbody* rigidbody = nullptr;   ///< the other collider's body, null when it is static
-    GameObject* gameObject = nullptr; ///< the other collider's object
-    Collider* thisCollider = nullptr; ///< this side's collider
-    Vec3 relativeVelocity;            ///< the other side's velocity minus this side's, m/s
-    Vec3 impulse;                     ///< total impulse of the touch in the step, N·s
+    Collider* collider = nullptr;        ///< the other side's collider
+    Rigidbody* rigidbody = nullptr;      ///< the other collider's body, null when it is static
+    GameObject* gameObject = nullptr;    ///< the other collider's object
+    Collider* thisCollider = nullptr;    ///< this side's collider
+    Vec3 relativeVelocity;               ///< the other side's velocity minus this side's, m/s
+    Vec3 impulse;                        ///< total impulse of the touch in the step, N·s
     std::vector<ContactPoint> contacts;  ///< empty on an exit
 
     /// The other collider's root object (where "Player" sits on a truck).

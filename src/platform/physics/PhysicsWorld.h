@@ -46,10 +46,9 @@ class PhysicsWorld {
 
     Vec3 gravity() const;
     void SetGravity(Vec3 g);
-    bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
-                 bool hitTriggers, const Rigidbody* ignore = nullptr);
-    bool SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
-                    RaycastHit* hit);
+    bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit, bool hitTriggers,
+                 const Rigidbody* ignore = nullptr);
+    bool SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, RaycastHit* hit);
     void CollectWalkableGeometry(TriangleSoup& out);
 
     /// A hash of every body's position, rotation and velocities, in creation order: equal

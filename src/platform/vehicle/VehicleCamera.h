@@ -11,12 +11,12 @@ namespace hr {
 class VehicleCamera : public Component {
   public:
     Handle<GameObject> target;
-    float distance = 12;  ///< third-person distance behind the target, m
-    float height = 4.5f;  ///< third-person height above it, m
-    float lookHeight = 1.5f;        ///< the point looked at, above the target's origin
-    float positionSmoothing = 4;    ///< 1/s: how quickly the camera closes in on its place
-    float rotationSmoothing = 6;    ///< 1/s: how quickly it turns after the target's heading
-    float fieldOfView = 60;         ///< vertical, degrees
+    float distance = 12;          ///< third-person distance behind the target, m
+    float height = 4.5f;          ///< third-person height above it, m
+    float lookHeight = 1.5f;      ///< the point looked at, above the target's origin
+    float positionSmoothing = 4;  ///< 1/s: how quickly the camera closes in on its place
+    float rotationSmoothing = 6;  ///< 1/s: how quickly it turns after the target's heading
+    float fieldOfView = 60;       ///< vertical, degrees
 
     /// Jumps straight behind the target at the next update, as after a reset.
     void RestartFollowing() { restart_ = true; }

@@ -34,7 +34,7 @@ struct VehicleTuning {
     float peakTorque = 2400;          ///< N·m of the engine at its best
     std::vector<float> gearRatios{5.5f, 3.3f, 2.1f, 1.45f, 1.0f, 0.78f};
     float reverseRatio = 5.0f;
-    float finalDrive = 4.0f;          ///< worked out by FromStats from the top speed
+    float finalDrive = 4.0f;  ///< worked out by FromStats from the top speed
     float idleRpm = 700;
     float peakRpm = 1500;
     float maxRpm = 2600;

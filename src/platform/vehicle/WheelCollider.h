@@ -14,10 +14,10 @@ class Collider;
 class Rigidbody;
 
 struct JointSpring {
-    float spring = 35000;        ///< N/m
-    float damper = 4500;         ///< N·s/m
-    float targetPosition = 0.5f; ///< 0..1 of the travel where the spring rests (unused: kept
-                                 ///< for scene data; the spring pushes from full extension)
+    float spring = 35000;         ///< N/m
+    float damper = 4500;          ///< N·s/m
+    float targetPosition = 0.5f;  ///< 0..1 of the travel where the spring rests (unused: kept
+                                  ///< for scene data; the spring pushes from full extension)
 };
 
 struct WheelHit {
@@ -33,11 +33,11 @@ class WheelCollider : public Component {
   public:
     ~WheelCollider() override;
 
-    float radius = 0.5f;               ///< m
-    float suspensionDistance = 0.3f;   ///< m of travel
+    float radius = 0.5f;              ///< m
+    float suspensionDistance = 0.3f;  ///< m of travel
     JointSpring suspensionSpring;
-    float forwardFriction = 1.1f;      ///< grip coefficient along the rolling direction
-    float sidewaysFriction = 1.0f;     ///< grip coefficient across it
+    float forwardFriction = 1.1f;   ///< grip coefficient along the rolling direction
+    float sidewaysFriction = 1.0f;  ///< grip coefficient across it
 
     // Set by the vehicle every step.
     float motorTorque = 0;  ///< N·m, positive drives forwards

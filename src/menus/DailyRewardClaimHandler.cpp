@@ -2,16 +2,20 @@
 
 #include "data/GameDataManager.h"
 #include "menus/MenuServices.h"
+#include "menus/PlayerSelection.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageReceiver.h"
 
-namespace {
-
-// The truck at `index` of the saved truck list becomes owned; skipped when the list is missing
-// (the garage has never been opened) or too short.
-void UnlockSavedTruck(size_t index) {
+void DailyRewardClaimHandler::UnlockSavedTruck(size_t index) {
     GameDataManager& manager = GameDataManager::Instance();
     auto& players = manager.gameData.playersData;
+    if (!trucks.empty() && (!players || players->size() != trucks.size())) {
+        // The garage has never been opened, or not since the catalogue changed: the list is
+        // made as its visit would make it, so the truck the reward text names is owned.
+        std::vector<PlayerInfo> catalogue = trucks;
+        if (players) PlayerSelection::KeepOwnedTrucks(catalogue, *players);
+        players = PlayerSelection::SaveableData(catalogue);
+    }
     if (!players || players->size() <= index) {
         hr::Log::Info("Daily reward: no saved truck " + std::to_string(index + 1) +
                       " to unlock yet");
@@ -20,8 +24,6 @@ void UnlockSavedTruck(size_t index) {
     (*players)[index].isLocked = false;
     manager.SaveProgress();
 }
-
-}  // namespace
 
 std::string DailyRewardClaimHandler::RewardText(const hr::DailyPrize& prize) {
     if (prize.amount >= 1)

@@ -3,7 +3,9 @@
 // second truck on day 3 and the third on day 5, shows what was won on the reward panel and
 // tells a scene object (the message target) so that coin displays refresh.
 #include <string>
+#include <vector>
 
+#include "menus/PlayerInfo.h"
 #include "platform/core/Component.h"
 #include "platform/dailyreward/DailyReward.h"
 #include "platform/ui/Widgets.h"
@@ -19,9 +21,16 @@ class DailyRewardClaimHandler : public hr::Component {
     /// (through its MessageReceiver); a target without it is fine.
     hr::Handle<hr::GameObject> messageTarget;
     std::string messageName;
+    /// The garage's truck catalogue (names and initial locks): a claim that hands out a truck
+    /// before the garage saved its truck list makes the list from it first.
+    std::vector<PlayerInfo> trucks;
 
     /// Called by the daily-reward component with the 1-based day of the claimed prize.
     void OnPrizeClaimed(int day);
     /// "You got 100 Coins!" for amount 100 and unit Coins; "You got Coins!" for an amount of 0.
     static std::string RewardText(const hr::DailyPrize& prize);
+
+  private:
+    /// The truck at `index` of the saved truck list becomes owned, and the game is saved.
+    void UnlockSavedTruck(size_t index);
 };

@@ -179,6 +179,10 @@ void LevelSelection::WatchVideoGetCoins(int coins) {
     });
 }
 
+void LevelSelection::LateUpdate() {
+    UpdateAvailableCoins();
+}
+
 void LevelSelection::UpdateAvailableCoins() {
     MenuServices::ShowCoins(availableCoinsTextInLS);
     MenuServices::ShowCoins(availableCoinsTextInMS);

@@ -50,6 +50,8 @@ class LevelSelection : public hr::Component {
 
   protected:
     void Start() override;
+    /// Every coin text shows the balance, whoever changed it this frame.
+    void LateUpdate() override;
 
   private:
     void SetupLevelButtons(int modeIndex);

@@ -37,7 +37,7 @@ void PlayerSelection::Start() {
     } else if (saved && saved->size() == players.size()) {
         LoadPlayersData();
     } else {
-        if (saved) KeepOwnedTrucks();
+        if (saved) KeepOwnedTrucks(players, *saved);
         SavePlayersData();
     }
     UpdateUI();
@@ -110,6 +110,10 @@ void PlayerSelection::WatchVideoToTryLockedTruck() {
     });
 }
 
+void PlayerSelection::LateUpdate() {
+    UpdateAvailableCoins();
+}
+
 void PlayerSelection::UpdateAvailableCoins() {
     MenuServices::ShowCoins(availableCoinsText);
     MenuServices::ShowCoins(availableCoinsTextInStore);
@@ -154,13 +158,18 @@ void PlayerSelection::UpdateUI() {
     GameDataManager::Instance().gameData.currentPlayer = currentPlayerIndex_;
 }
 
-void PlayerSelection::SavePlayersData() {
+std::vector<PlayerSaveableData> PlayerSelection::SaveableData(
+    const std::vector<PlayerInfo>& trucks) {
     std::vector<PlayerSaveableData> saved;
-    saved.reserve(players.size());
-    for (const PlayerInfo& p : players)
+    saved.reserve(trucks.size());
+    for (const PlayerInfo& p : trucks)
         saved.push_back({p.name, p.isLocked});
+    return saved;
+}
+
+void PlayerSelection::SavePlayersData() {
     GameDataManager& manager = GameDataManager::Instance();
-    manager.gameData.playersData = std::move(saved);
+    manager.gameData.playersData = SaveableData(players);
     manager.SaveProgress();
 }
 
@@ -171,8 +180,8 @@ void PlayerSelection::LoadPlayersData() {
         players[i].isLocked = (*saved)[i].isLocked;
 }
 
-void PlayerSelection::KeepOwnedTrucks() {
-    const auto& saved = *GameDataManager::Instance().gameData.playersData;
+void PlayerSelection::KeepOwnedTrucks(std::vector<PlayerInfo>& players,
+                                      const std::vector<PlayerSaveableData>& saved) {
     for (PlayerInfo& p : players)
         for (const PlayerSaveableData& s : saved)
             if (s.name == p.name && !s.isLocked) p.isLocked = false;

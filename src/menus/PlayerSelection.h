@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/PlayerSaveableData.h"
 #include "menus/PlayerInfo.h"
 #include "platform/core/Component.h"
 #include "platform/ui/Widgets.h"
@@ -57,17 +58,23 @@ class PlayerSelection : public hr::Component {
     };
     static Navigation Navigate(int index, int count);
 
+    /// The saved truck list of `trucks`: name and lock state, in catalogue order.
+    static std::vector<PlayerSaveableData> SaveableData(const std::vector<PlayerInfo>& trucks);
+    /// A saved list of another length (the catalogue changed in an update): the trucks the
+    /// player owned, known by name, stay owned; the others keep the catalogue's state.
+    static void KeepOwnedTrucks(std::vector<PlayerInfo>& trucks,
+                                const std::vector<PlayerSaveableData>& saved);
+
   protected:
     void Awake() override;
     void Start() override;
+    /// Every coin text shows the balance, whoever changed it this frame.
+    void LateUpdate() override;
 
   private:
     void UpdateUI();
     void SavePlayersData();
     void LoadPlayersData();
-    /// A saved list of another length (the catalogue changed in an update): the trucks the
-    /// player owned, known by name, stay owned; the others take the catalogue's state.
-    void KeepOwnedTrucks();
     void LoadScene(const std::string& sceneName);
 
     int currentPlayerIndex_ = 0;

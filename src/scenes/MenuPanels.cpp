@@ -123,6 +123,8 @@ hr::GameObject& BuildDailyRewardPanel(hr::GameObject& canvas, hr::GameObject* me
     handler.rewardText = &ui::Label(won, "RewardText", "");
     ui::Closer(won, "RewardOkBtn", "OK", won);
     won.SetActive(false);
+    for (const TruckEntry& t : MenuContent::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json"))
+        handler.trucks.push_back(t.info);
     if (messageTarget) {
         handler.messageTarget = messageTarget;
         handler.messageName = "UpdateAvailableCoins";

@@ -16,8 +16,7 @@ hr::Routine GameplayLoadingScreen::Run(std::string sceneName) {
     hr::Log::Info("Loading scene '" + sceneName + "'");
     const auto load = hr::Runtime::Get().LoadSceneAsync(sceneName);
     if (!load) {
-        // The destination does not exist: give the player the screen back.
-        if (loadingScreen) loadingScreen->SetActive(false);
+        MenuLoadingScreen::GiveScreenBack(loadingScreen);
         co_return;
     }
     while (!load->isDone()) {

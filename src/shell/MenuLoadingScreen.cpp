@@ -54,8 +54,11 @@ hr::Routine MenuLoadingScreen::Run(std::string sceneName) {
         hr::Log::Info("Remote switch " + parameters.remoteKey + " is off: no interstitial");
     }
     hr::Log::Info("Loading scene '" + sceneName + "'");
-    if (!hr::Runtime::Get().LoadSceneAsync(sceneName)) {
-        // The destination does not exist: give the player the screen back.
-        if (loadingScreen) loadingScreen->SetActive(false);
-    }
+    if (!hr::Runtime::Get().LoadSceneAsync(sceneName)) GiveScreenBack(loadingScreen);
+}
+
+void MenuLoadingScreen::GiveScreenBack(const hr::Handle<hr::GameObject>& loadingScreen) {
+    // No destination screen starts to take the loading screen's MREC away: it goes here.
+    if (loadingScreen) loadingScreen->SetActive(false);
+    TovrinStudio::TovrinAds::Instance().DestroyMREC(TovrinStudio::PlacementName::MainMenu);
 }

@@ -41,6 +41,9 @@ class MenuLoadingScreen {
     /// The load itself, for a screen that runs it in its own routine.
     hr::Routine Run(std::string sceneName);
 
+    /// The destination could not be loaded: hides the loading panel and removes its MREC.
+    static void GiveScreenBack(const hr::Handle<hr::GameObject>& loadingScreen);
+
     /// "37%" for a fill of 0.375: the whole-number part of fill × 100.
     static std::string PercentText(float fill);
 };

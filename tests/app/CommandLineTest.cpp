@@ -91,10 +91,28 @@ TEST_F(Game, FailingExpectationExits1NamingTheLine) {
     EXPECT_EQ(o.out, "") << "the line after the failure never ran";
 }
 
+// The exit dialog's Yes quits the game; the line after it never runs, so the run fails
+// naming Yes as the last line run.
+TEST_F(Game, QuitBeforeTheLastLineExits1NamingTheLastLineRun) {
+    const std::string tour = hrtest::ReadFile(HR_SCENARIOS_DIR "/exitdialog.hrs");
+    ASSERT_NE(tour.find("ExitYesBtn"), std::string::npos);
+    const int yesLine = static_cast<int>(std::count(tour.begin(), tour.end(), '\n'));
+    const Outcome o = Run({"--script", Script(tour + "dump\n")});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("INFO Application quit"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("haulroute: script line " + std::to_string(yesLine) +
+                         " (click MainMenuCanvas/ExitDialog/ExitYesBtn) was the last to run"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(o.out, "") << "the dump never ran";
+    std::filesystem::remove_all(dir.File("data"));  // the consent dialog again
+    EXPECT_EQ(Run({"--script", Script(tour)}).status, 0) << "quitting on the last line passes";
+}
+
 TEST_F(Game, ScriptFromStandardInput) {
     const Outcome o = Run({"--script", "-"}, "frames 2\ndump\n");
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_NEAR(nlohmann::json::parse(o.out).at("time").get<double>(), 2.0 / 60, 1e-9);
+    EXPECT_EQ(nlohmann::json::parse(o.out).at("time").get<double>(), 0.033);
 }
 
 // Bad usage, an unreadable script or a bad line: status 2 and not one frame runs.
@@ -145,7 +163,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--script", "-"},
                   "",
                   "# comment\nframes x\n",
-                  "-: script line 2: expected a whole number of frames"}),
+                  "-: script line 2: expected a whole number of frames"},
+        UsageCase{"WaitBeyondAVirtualDay",
+                  {"--script", "SCRIPT"},
+                  "wait 1\nwait 1e308\n",
+                  "",
+                  "script line 2: expected a number of seconds up to a virtual day"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Game, SecondsStopsTheRun) {

@@ -86,7 +86,7 @@ TEST_F(ClaimHandler, AmountZeroPaysNothing) {
     EXPECT_EQ(handler->rewardText->text, "You got U!");
 }
 
-TEST_F(ClaimHandler, DaysThreeAndFiveWithoutASavedTruckList) {
+TEST_F(ClaimHandler, DaysThreeAndFiveWithoutASavedTruckListWithoutACatalogue) {
     ASSERT_FALSE(Data().playersData.has_value());
     handler->OnPrizeClaimed(3);
     handler->OnPrizeClaimed(5);
@@ -97,6 +97,31 @@ TEST_F(ClaimHandler, DaysThreeAndFiveWithoutASavedTruckList) {
     SaveTrucks(2);  // too short for the third truck
     handler->OnPrizeClaimed(5);
     EXPECT_EQ(Data().playersData->size(), 2u);
+}
+
+// The garage never saved its list, or saved it before the catalogue grew: the claim makes the
+// list as the garage's visit would, then hands the truck out.
+TEST_F(ClaimHandler, TruckPrizeMakesTheSavedListFromTheCatalogueFirst) {
+    for (const char* name : {"Rover", "Bison", "Hauler", "Titan"}) {
+        PlayerInfo truck;
+        truck.name = name;
+        truck.isLocked = truck.name != "Rover";
+        handler->trucks.push_back(truck);
+    }
+    handler->OnPrizeClaimed(3);
+    ASSERT_TRUE(Data().playersData.has_value());
+    const auto locks = [&] {
+        std::vector<bool> out;
+        const nlohmann::json saved = SavedFile();
+        for (const auto& p : saved["playersData"])
+            out.push_back(p["isLocked"]);
+        return out;
+    };
+    EXPECT_EQ(locks(), (std::vector<bool>{false, false, true, true}));
+
+    Data().playersData = std::vector<PlayerSaveableData>{{"Rover", false}, {"Titan", false}};
+    handler->OnPrizeClaimed(5);
+    EXPECT_EQ(locks(), (std::vector<bool>{false, true, false, false})) << "Titan stays owned";
 }
 
 TEST_F(ClaimHandler, ATargetWithoutTheOperationIsFine) {

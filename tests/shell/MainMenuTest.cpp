@@ -8,6 +8,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/device/Device.h"
 #include "platform/sdk/sandbox/SandboxAdScreen.h"
+#include "platform/sdk/sandbox/SandboxMobileAds.h"
 #include "platform/tween/Tween.h"
 #include "shell/EnableDisableEventHandler.h"
 #include "shell/MusicManager.h"
@@ -38,6 +39,12 @@ struct MainMenuFixture : ::testing::Test {
         return *Object(path).GetComponent<T>();
     }
     MainMenu& menu() { return Get<MainMenu>("MainMenuCanvas"); }
+    static int MrecViews() {
+        int n = 0;
+        for (const auto& view : hr::mobileads::SandboxMobileAds::Current()->Banners())
+            n += view.size == hr::mobileads::AdSize::MediumRectangle();
+        return n;
+    }
 };
 
 TEST_F(MainMenuFixture, FadesInFromCoveredAndShowsTheCoinsOnBothTexts) {
@@ -59,6 +66,7 @@ TEST_F(MainMenuFixture, PlayRunsTheLoadingScreenAndGivesTheScreenBackWhenTheScen
     const double pressed = hr::Time::RealTime();
     t.Click("MainMenuCanvas/PlayBtn");
     EXPECT_TRUE(Object("MainMenuCanvas/LoadingScreen").activeSelf());
+    EXPECT_EQ(MrecViews(), 1);
     auto& bar = Get<hr::Image>("MainMenuCanvas/LoadingScreen/LoadingBar/LoadingBarFg");
     auto& text = Get<hr::Text>("MainMenuCanvas/LoadingScreen/LoadingText");
     t.RunSeconds(1.5);
@@ -70,6 +78,7 @@ TEST_F(MainMenuFixture, PlayRunsTheLoadingScreenAndGivesTheScreenBackWhenTheScen
     EXPECT_TRUE(t.log().Contains("Scene 'Nowhere' couldn't be loaded"));
     EXPECT_FALSE(Object("MainMenuCanvas/LoadingScreen").activeSelf());
     EXPECT_EQ(t.rt().ActiveScene().name(), "MainMenu");
+    EXPECT_EQ(MrecViews(), 0) << "the loading screen's MREC went with it";
 }
 
 TEST_F(MainMenuFixture, RemoteSwitchDecidesBetweenTheNoticeAndAStraightLoad) {

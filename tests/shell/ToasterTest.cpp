@@ -129,6 +129,13 @@ TEST_P(ToasterFixture, DialogButtonsCallbacksAndCloseFlags) {
     EXPECT_EQ(calls.back(), "third+ open=1");
 }
 
+TEST_P(ToasterFixture, DialogClosedInTheFrameItOpenedStaysClosed) {
+    toaster().ShowDialog("T", "D", "YES", true, "NO", true, true, nullptr, nullptr);
+    t.Click("NegativeBtn");
+    t.RunSeconds(1);
+    EXPECT_FALSE(DialogShown());
+}
+
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAnimations, ToasterFixture, ::testing::Bool());
 
 TEST(Toaster, OnlyTheFirstToasterStays) {

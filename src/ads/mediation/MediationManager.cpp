@@ -273,7 +273,12 @@ void MediationManager::SkipNextAppOpenAdShowCall() {
 void MediationManager::OnApplicationPause(bool paused) {
     hr::Log::Info(std::string("Application Pause Status = ") + (paused ? "True" : "False"));
     if (paused) return;
-    if (canShowAppOpenAd) ShowAppOpenAdIfReady();
+    if (canShowAppOpenAd) {
+        // The app-open ad shown now (or asked of the ad service) is one of this manager's own
+        // full-screen ads: the resume that follows it must not bring another.
+        ShowAppOpenAdIfReady();
+        return;
+    }
     canShowAppOpenAd = true;
 }
 

@@ -3,7 +3,8 @@
 // launch, keeps one interstitial, one rewarded and one app-open ad loaded (failed loads are
 // retried after 2^min(6, n) seconds of game time), shows them when asked and falls back to
 // TovrinAds whenever its own ad is not ready. Each return to the foreground shows an app-open
-// ad, except right after one of its own full-screen ads or when told to skip. It also drives
+// ad, except right after one of its own full-screen ads (an app-open ad it showed or asked the
+// ad service for included) or when told to skip. It also drives
 // the mediated banner and MREC views and reports every paid impression and click.
 #include <cstdint>
 #include <functional>

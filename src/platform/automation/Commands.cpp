@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <sstream>
 
 #include "platform/core/Log.h"
@@ -66,7 +65,7 @@ std::string CommandRegistry::Parse(const std::string& text, int number, ScriptLi
         return "unknown command '" + words[0] + "'";
     }
     out.number = number;
-    out.text = text;
+    out.text = Trim(text);
     out.name = nameWords == 2 ? words[0] + " " + words[1] : words[0];
     out.args.assign(words.begin() + static_cast<long>(nameWords), words.end());
     out.rest = AfterWords(text, nameWords);
@@ -104,6 +103,11 @@ bool ParseInt(const std::string& text, long long& out) {
 }
 
 namespace {
+
+// A wait or a frame count beyond a virtual day is a typing error, not a test: refused at
+// parse time rather than run for days.
+constexpr double kMaxWaitSeconds = 24 * 60 * 60;
+constexpr long long kMaxWaitFrames = 24 * 60 * 60 * 60;
 
 std::string ExactArgs(const ScriptLine& l, size_t n) {
     return l.args.size() == n ? "" : "expected " + std::to_string(n) + " argument(s)";
@@ -159,6 +163,8 @@ void AddCoreCommands(CommandRegistry& r, const CaptureSink& log) {
                        double s = 0;
                        if (l.args.size() != 1 || !ParseNumber(l.args[0], s) || s < 0)
                            return "expected a number of seconds";
+                       if (s > kMaxWaitSeconds)
+                           return "expected a number of seconds up to a virtual day (86400)";
                        return "";
                    },
                    [](Runtime& rt, const ScriptLine& l) {
@@ -170,9 +176,11 @@ void AddCoreCommands(CommandRegistry& r, const CaptureSink& log) {
                    "wait S"});
     r.Add("frames", {[](const ScriptLine& l) -> std::string {
                          long long n = 0;
-                         if (l.args.size() != 1 || !ParseInt(l.args[0], n) || n < 0 ||
-                             n > std::numeric_limits<int>::max())
+                         if (l.args.size() != 1 || !ParseInt(l.args[0], n) || n < 0)
                              return "expected a whole number of frames";
+                         if (n > kMaxWaitFrames)
+                             return "expected a whole number of frames up to a virtual day "
+                                    "(5184000)";
                          return "";
                      },
                      [](Runtime& rt, const ScriptLine& l) {
@@ -309,7 +317,8 @@ void AddCoreCommands(CommandRegistry& r, const CaptureSink& log) {
     r.Add("dump", {[](const ScriptLine& l) { return ExactArgs(l, 0); },
                    [&r](Runtime& rt, const ScriptLine&) {
                        nlohmann::ordered_json out = nlohmann::ordered_json::object();
-                       out["time"] = rt.clock().realTime;
+                       // Milliseconds, as the log shows it.
+                       out["time"] = std::round(rt.clock().realTime * 1000) / 1000;
                        out["scene"] = rt.ActiveScene().name();
                        out["timeScale"] = rt.clock().timeScale;
                        out["paused"] = rt.ApplicationPaused();

@@ -30,8 +30,16 @@ bool ParseScript(std::istream& in, const CommandRegistry& registry, Script& out,
 
 int RunScript(Runtime& runtime, const CommandRegistry& registry, const Script& script,
               std::string& error) {
+    const ScriptLine* last = nullptr;
     for (const ScriptLine& line : script.lines) {
-        if (runtime.QuitRequested()) break;
+        if (last && runtime.QuitRequested()) {
+            // The lines below never ran, so their expectations were not met.
+            error = "script line " + std::to_string(last->number) + " (" + last->text +
+                    ") was the last to run: the game quit before line " +
+                    std::to_string(line.number) + " (" + line.text + ")";
+            return 1;
+        }
+        last = &line;
         const CommandSpec* command = registry.Find(line.name);
         CommandResult result;
         try {

@@ -17,8 +17,9 @@ struct Script {
 bool ParseScript(std::istream& in, const CommandRegistry& registry, Script& out,
                  std::string& error);
 
-/// Runs every line in order; stops at the first failing one. Returns 0 when every command ran
-/// and every expectation held, 1 otherwise (`error` names the line and what was found).
+/// Runs every line in order; stops at the first failing one, or when the game quits before the
+/// last line. Returns 0 when every command ran and every expectation held, 1 otherwise
+/// (`error` names the line and what was found, or the last line that ran).
 int RunScript(Runtime& runtime, const CommandRegistry& registry, const Script& script,
               std::string& error);
 

@@ -86,6 +86,7 @@ class Component {
     bool started_ = false;
     bool startQueued_ = false;
     bool destroying_ = false;
+    bool destroyQueued_ = false;  // a deferred destroy of this component is pending
     bool destroyed_ = false;
     int slot_ = -1;  // index in the runtime's list of live components
     // Ids of this component's running routines and pending delayed calls, so stopping them

@@ -41,7 +41,8 @@ Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
     const Vec3 f = forward.Normalized();
     if (f.SqrLength() == 0) return Identity();
     Vec3 r = Cross(up, f).Normalized();
-    if (r.SqrLength() == 0) r = Cross(std::fabs(f.y) < 0.9f ? Vec3::Up() : Vec3::Forward(), f).Normalized();
+    if (r.SqrLength() == 0)
+        r = Cross(std::fabs(f.y) < 0.9f ? Vec3::Up() : Vec3::Forward(), f).Normalized();
     return FromAxes(r, Cross(f, r), f);
 }
 

@@ -11,13 +11,18 @@
 //   2. A finished scene load switches scenes: the old scene's objects are destroyed, survivors
 //      stay, the new scene's objects get their creation steps and enable notices. A load asked
 //      for during the switch waits for the next frame.
-//   3. Fixed steps: as many as the scaled clock owes (at most kMaxFixedSteps; whole steps
-//      beyond that are dropped), each followed by the fixed-step hooks (physics, contact and
-//      trigger callbacks).
-//   4. Start for components that have not started, Update, routines whose waits are over,
-//      delayed calls that are due, LateUpdate, then the tween hooks.
+//   3. Fixed steps of `physics.fixedStepSeconds` game seconds (default 1/60): as many as the
+//      scaled clock owes (none at time scale 0; at most kMaxFixedSteps, whole steps beyond
+//      that are dropped). Each step: Start for every component whose enable notice came
+//      before it, FixedUpdate, the fixed-step hooks by stage (Physics, then Vehicles, then
+//      Contacts: the contacts buffered during the step are delivered), then the destroys
+//      asked for during the step take effect, so the next step never sees what they removed.
+//      What is left of the scaled clock is the interpolation fraction for drawing.
+//   4. Start for every component whose enable notice came before it (also those made by an
+//      earlier Start), Update, routines whose waits are over, delayed calls that are due,
+//      LateUpdate, then the tween hooks.
 //   5. Draw hooks (desktop only).
-//   6. Deferred destroys take effect.
+//   6. Deferred destroys take effect (those asked for outside a fixed step).
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,7 +48,10 @@ struct RuntimeOptions {
 
 using SceneBuilder = std::function<void(Scene&)>;
 
-enum class FramePhase { Input, FixedStep, Tweens, Draw };
+/// The once-a-frame hook phases, in frame order.
+enum class FramePhase { Input, Tweens, Draw };
+/// The stages of one fixed step, in the order their hooks run.
+enum class FixedStepStage { Physics, Vehicles, Contacts };
 
 class Runtime {
   public:
@@ -127,6 +135,10 @@ class Runtime {
     /// Rises whenever an object changes parent, so readers that cache who is above whom (the
     /// physics world's bodies and their colliders) can tell when to look again.
     std::uint64_t HierarchyVersion() const { return hierarchyVersion_; }
+    /// True when the component, its object or an ancestor waits for a deferred destroy or is
+    /// being destroyed: such a component is no longer told of contacts.
+    bool DestroyPending(const Component& component) const;
+    bool DestroyPending(const GameObject& object) const;
 
     // --- the application -------------------------------------------------------------------
     /// The application goes to the background (true) or returns (false); components get their
@@ -135,9 +147,11 @@ class Runtime {
     bool ApplicationPaused() const { return paused_; }
 
     // --- hooks and main-thread calls -------------------------------------------------------
-    /// Runs `hook` every frame in `phase`; the argument is the phase's seconds (real for
-    /// Input and Draw, fixed step for FixedStep, the frame's real seconds for Tweens).
+    /// Runs `hook` every frame in `phase`; the argument is the frame's real seconds.
     int AddHook(FramePhase phase, std::function<void(double)> hook);
+    /// Runs `hook` in every fixed step at `stage`, after the components' FixedUpdate; the
+    /// argument is the step's game seconds. Hooks of one stage run in the order they were added.
+    int AddHook(FixedStepStage stage, std::function<void(double)> hook);
     void RemoveHook(int id);
     /// Runs `call` on the main thread at the next frame's input step while not paused.
     void Post(std::function<void()> call);
@@ -175,17 +189,25 @@ class Runtime {
         return ref;
     }
 
-    // --- used by Component -----------------------------------------------------------------
+    /// The number of running routines (for diagnostics and benchmarks).
+    int RoutineCount() const;
+
+  private:
+    // The implementation is split by job: Runtime.cpp (making and ending, guarded calls),
+    // RuntimeFrame.cpp (the frame's steps, fixed steps, starts, hooks, pause notices),
+    // RuntimeLifetime.cpp (creation steps, notices, destroys), RuntimeScenes.cpp (the build
+    // list, loads, finding objects), RuntimeRoutines.cpp and RuntimeInvokes.cpp.
+    friend class GameObject;
+    friend class Component;
+
+    static constexpr double kEpsilon = 1e-9;  // slack for comparing clock readings
+
+    // Routines and delayed calls, reached through Component.
     RoutineHandle StartRoutine(Component& owner, Routine routine);
     void StopRoutine(Component& owner, RoutineHandle handle);
     void StopAllRoutines(Component& owner);
     void AddInvoke(Component& owner, std::function<void()> action, double delay, double rate);
     void CancelInvoke(Component& owner);
-    int RoutineCount() const;
-
-  private:
-    friend class GameObject;
-    friend class Component;
 
     struct BuildEntry {
         std::string name;
@@ -215,7 +237,7 @@ class Runtime {
     };
     struct HookEntry {
         int id;
-        FramePhase phase;
+        int slot;                          // HookSlot of its phase or stage
         std::function<void(double)> hook;  // empty once removed
     };
     struct ServiceEntry {
@@ -235,14 +257,20 @@ class Runtime {
         return buildingScene_ && o.scene() == buildingScene_;
     }
 
-    void RunHooks(FramePhase phase, double seconds);
+    // Hook slots: the frame phases, then the fixed-step stages.
+    static int HookSlot(FramePhase phase) { return static_cast<int>(phase); }
+    static int HookSlot(FixedStepStage stage) { return 3 + static_cast<int>(stage); }
+    int AddHookAt(int slot, std::function<void(double)> hook);
+    void RunHooks(int slot, double seconds);
     void ProcessSceneLoads();
     void SwitchTo(int index);
     void RunFixedSteps();
     void RunStarts();
     void RunRoutines();
     void RunInvokes();
-    void RunDestroys();
+    /// Carries out the destroys asked for since the queues had the given lengths (the earlier
+    /// ones wait), and those their notices ask for.
+    void RunDestroys(size_t fromComponent = 0, size_t fromObject = 0);
     void DeliverPauseNotice(bool paused);
     void Drive(RoutineEntry& entry);
     static bool WaitOver(const Routine::promise_type& p, const Clock& clock);

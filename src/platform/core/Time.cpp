@@ -1,5 +1,6 @@
 #include "platform/core/Time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -14,6 +15,11 @@ void Clock::Advance(double realSeconds, bool gameRunning) {
     realTime += realSeconds;
     deltaTime = gameRunning ? realSeconds * timeScale : 0;
     gameTime += deltaTime;
+}
+
+double Clock::FixedStepFraction() const {
+    if (!(fixedDeltaTime > 0)) return 0;
+    return std::clamp(fixedAccumulator / fixedDeltaTime, 0.0, 1.0);
 }
 
 double Time::TimeScale() {

@@ -9,14 +9,18 @@ namespace hr {
 struct Clock {
     double frameSeconds = 1.0 / 60.0;  ///< real time one frame takes
     double timeScale = 1;
-    double gameTime = 0;           ///< scaled seconds since start
-    double realTime = 0;           ///< unscaled seconds since start
-    double deltaTime = 0;          ///< scaled seconds of the current frame
-    double unscaledDeltaTime = 0;  ///< real seconds of the current frame
-    double fixedDeltaTime = 0.02;  ///< game seconds of one fixed step
-    double fixedAccumulator = 0;
+    double gameTime = 0;                 ///< scaled seconds since start
+    double realTime = 0;                 ///< unscaled seconds since start
+    double deltaTime = 0;                ///< scaled seconds of the current frame
+    double unscaledDeltaTime = 0;        ///< real seconds of the current frame
+    double fixedDeltaTime = 1.0 / 60.0;  ///< game seconds of one fixed step
+    double fixedAccumulator = 0;         ///< game seconds owed to the next fixed step
     std::int64_t frameCount = 0;
     int targetFrameRate = -1;
+
+    /// How far the game clock is between the last fixed step and the next (0..1), for drawing
+    /// bodies between their last two poses.
+    double FixedStepFraction() const;
 
     /// Starts the next frame: `realSeconds` of real time passed; game time only while running.
     void Advance(double realSeconds, bool gameRunning);

@@ -32,7 +32,8 @@ void Transform::Refresh() const {
         p->Refresh();
         worldRotation_ = (p->worldRotation_ * localRotation_).Normalized();
         worldScale_ = Scale(p->worldScale_, localScale_);
-        worldPosition_ = p->worldPosition_ + p->worldRotation_ * Scale(p->worldScale_, localPosition_);
+        worldPosition_ =
+            p->worldPosition_ + p->worldRotation_ * Scale(p->worldScale_, localPosition_);
     } else {
         worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;

@@ -4,8 +4,8 @@
 // (sync in, Bullet, write back, touches) · contact delivery · queries · hash.
 #include "platform/physics/PhysicsWorld.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +19,6 @@
 #include "platform/physics/ConfigurableJoint.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/physics/StepStages.h"
 
 namespace hr {
 
@@ -227,9 +226,7 @@ struct PhysicsWorld::Impl {
         BodyRec& r = bodies[b.worldSlot_];
         return r.used && r.ptr == &b ? &r : nullptr;
     }
-    const BodyRec* BodyOf(const Rigidbody& b) const {
-        return const_cast<Impl*>(this)->BodyOf(b);
-    }
+    const BodyRec* BodyOf(const Rigidbody& b) const { return const_cast<Impl*>(this)->BodyOf(b); }
     // The collider of a contact on object `o` at compound child `index`.
     int ColliderOf(const btCollisionObject* o, int index) const {
         if (o->getUserIndex3() == kKindCollider) {
@@ -304,9 +301,12 @@ struct PhysicsWorld::Impl {
                     s.volume = kPi * radius * radius * (mid + 4.0f / 3.0f * radius);
                 } else {
                     const float h = height * 0.5f;
-                    if (axis == 0) s.shape = std::make_unique<btCylinderShapeX>(btVector3(h, radius, radius));
-                    if (axis == 1) s.shape = std::make_unique<btCylinderShape>(btVector3(radius, h, radius));
-                    if (axis == 2) s.shape = std::make_unique<btCylinderShapeZ>(btVector3(radius, radius, h));
+                    if (axis == 0)
+                        s.shape = std::make_unique<btCylinderShapeX>(btVector3(h, radius, radius));
+                    if (axis == 1)
+                        s.shape = std::make_unique<btCylinderShape>(btVector3(radius, h, radius));
+                    if (axis == 2)
+                        s.shape = std::make_unique<btCylinderShapeZ>(btVector3(radius, radius, h));
                     s.volume = kPi * radius * radius * height;
                 }
                 break;
@@ -662,18 +662,20 @@ struct PhysicsWorld::Impl {
         btTransform frameB;
         if (b) {
             const Transform& tb = other->gameObject().transform;
-            const Vec3 connected =
-                cj.autoConfigureConnectedAnchor ? tb.InverseTransformPoint(anchorWorld) : cj.connectedAnchor;
+            const Vec3 connected = cj.autoConfigureConnectedAnchor
+                                       ? tb.InverseTransformPoint(anchorWorld)
+                                       : cj.connectedAnchor;
             cj.builtConnectedAnchor_ = connected;
             frameB = btTransform(B(tb.rotation().Inverse() * worldFrame), B(connected - b->com));
         } else {
-            const Vec3 connected = cj.autoConfigureConnectedAnchor ? anchorWorld : cj.connectedAnchor;
+            const Vec3 connected =
+                cj.autoConfigureConnectedAnchor ? anchorWorld : cj.connectedAnchor;
             cj.builtConnectedAnchor_ = connected;
             frameB = btTransform(B(worldFrame), B(connected));
         }
         if (b)
             j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, *b->body,
-                                                                              frameA, frameB);
+                                                                            frameA, frameB);
         else
             j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, frameA);
         if (!b) j.constraint->setFrames(frameA, frameB);
@@ -758,7 +760,8 @@ struct PhysicsWorld::Impl {
                 b.body->setWorldTransform(
                     btTransform(B(b.moveRotation), B(b.movePosition + b.moveRotation * b.com)));
                 b.body->activate(true);
-                b.ptr->gameObject().transform.SetPositionAndRotation(b.movePosition, b.moveRotation);
+                b.ptr->gameObject().transform.SetPositionAndRotation(b.movePosition,
+                                                                     b.moveRotation);
                 b.seenChange = t.changeCount();
                 continue;
             }
@@ -805,8 +808,7 @@ struct PhysicsWorld::Impl {
         for (int slot : writeOrder) {
             BodyRec& b = bodies[slot];
             if (!b.inWorld || b.ptr->isKinematic()) continue;
-            if (!b.body->isActive() &&
-                b.ptr->gameObject().transform.changeCount() == b.seenChange)
+            if (!b.body->isActive() && b.ptr->gameObject().transform.changeCount() == b.seenChange)
                 continue;
             WriteBack(b);
         }
@@ -847,7 +849,8 @@ struct PhysicsWorld::Impl {
                 found.push_back(t);
             }
         }
-        std::sort(found.begin(), found.end(), [](const Touch& x, const Touch& y) { return x.Before(y); });
+        std::sort(found.begin(), found.end(),
+                  [](const Touch& x, const Touch& y) { return x.Before(y); });
         // One touch per pair: the deepest point, the impulses summed.
         std::vector<Touch> merged;
         for (const Touch& t : found) {
@@ -877,12 +880,7 @@ struct PhysicsWorld::Impl {
     }
 
     // --- delivery ----------------------------------------------------------------------------
-    static bool Alive(Component& c) {
-        if (c.lifetime().Alive() == false || !c.isActiveAndEnabled()) return false;
-        for (const GameObject* o = &c.gameObject(); o; o = o->parent())
-            if (o->IsMarkedForDestroy()) return false;
-        return true;
-    }
+    bool Alive(Component& c) const { return c.isActiveAndEnabled() && !runtime.DestroyPending(c); }
 
     template <class F>
     void ToComponents(Collider& self, const char* what, F&& call) {
@@ -917,17 +915,19 @@ struct PhysicsWorld::Impl {
         if (t.trigger) {
             ToComponents(*ha, enter ? "OnTriggerEnter" : "OnTriggerExit", [&](Component& c) {
                 if (!hb) return;
-                enter ? ContactDispatch::TriggerEnter(c, *hb) : ContactDispatch::TriggerExit(c, *hb);
+                enter ? ContactDispatch::TriggerEnter(c, *hb)
+                      : ContactDispatch::TriggerExit(c, *hb);
             });
             if (!ha || !hb) return;
             ToComponents(*hb, enter ? "OnTriggerEnter" : "OnTriggerExit", [&](Component& c) {
                 if (!ha) return;
-                enter ? ContactDispatch::TriggerEnter(c, *ha) : ContactDispatch::TriggerExit(c, *ha);
+                enter ? ContactDispatch::TriggerEnter(c, *ha)
+                      : ContactDispatch::TriggerExit(c, *ha);
             });
             return;
         }
-        auto side = [&](Handle<Collider>& self, Handle<Collider>& other, int selfSlot, int otherSlot,
-                        Vec3 normal) {
+        auto side = [&](Handle<Collider>& self, Handle<Collider>& other, int selfSlot,
+                        int otherSlot, Vec3 normal) {
             if (!self || !other) return;
             ToComponents(*self, enter ? "OnCollisionEnter" : "OnCollisionExit", [&](Component& c) {
                 if (!other || !self) return;
@@ -942,7 +942,8 @@ struct PhysicsWorld::Impl {
                     col.impulse = normal * t.impulse;
                     col.contacts.push_back({t.point, normal, t.separation});
                 }
-                enter ? ContactDispatch::CollisionEnter(c, col) : ContactDispatch::CollisionExit(c, col);
+                enter ? ContactDispatch::CollisionEnter(c, col)
+                      : ContactDispatch::CollisionExit(c, col);
             });
         };
         side(ha, hb, t.a, t.b, t.normal);
@@ -984,14 +985,14 @@ struct PhysicsWorld::Impl {
 
 PhysicsWorld::PhysicsWorld(Runtime& runtime) : impl_(std::make_unique<Impl>(runtime)) {
     impl_->stepHooks[0] =
-        AddStepHook(runtime, StepStage::Physics, [this](double s) { StepBodies(s); });
+        runtime.AddHook(FixedStepStage::Physics, [this](double s) { StepBodies(s); });
     impl_->stepHooks[1] =
-        AddStepHook(runtime, StepStage::Contacts, [this](double) { DeliverContacts(); });
+        runtime.AddHook(FixedStepStage::Contacts, [this](double) { DeliverContacts(); });
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    RemoveStepHook(impl_->runtime, impl_->stepHooks[0]);
-    RemoveStepHook(impl_->runtime, impl_->stepHooks[1]);
+    impl_->runtime.RemoveHook(impl_->stepHooks[0]);
+    impl_->runtime.RemoveHook(impl_->stepHooks[1]);
 }
 
 PhysicsWorld& PhysicsWorld::Get() {
@@ -1211,8 +1212,8 @@ void PhysicsWorld::WriteVelocity(Rigidbody& b, const Vec3* v, const Vec3* w) {
 void PhysicsWorld::ApplyForce(Rigidbody& b, Vec3 force, const Vec3* worldPoint, bool impulse) {
     BodyRec* r = impl_->BodyOf(b);
     if (!r || !r->inWorld || b.isKinematic()) return;
-    const btVector3 rel = worldPoint ? B(*worldPoint) - r->body->getCenterOfMassPosition()
-                                     : btVector3(0, 0, 0);
+    const btVector3 rel =
+        worldPoint ? B(*worldPoint) - r->body->getCenterOfMassPosition() : btVector3(0, 0, 0);
     if (impulse)
         r->body->applyImpulse(B(force), rel);
     else
@@ -1286,7 +1287,8 @@ struct ClosestHit : btCollisionWorld::ClosestRayResultCallback {
 };
 
 struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
-    ClosestSweep(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
+    ClosestSweep(const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to) {}
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
@@ -1385,9 +1387,9 @@ void PhysicsWorld::CollectWalkableGeometry(TriangleSoup& out) {
             const btVector3 h = box->getHalfExtentsWithoutMargin();
             const int base = static_cast<int>(out.vertices.size());
             for (int i = 0; i < 8; ++i)
-                out.vertices.push_back(V(pose * btVector3(i & 1 ? h.x() : -h.x(),
-                                                          i & 2 ? h.y() : -h.y(),
-                                                          i & 4 ? h.z() : -h.z())));
+                out.vertices.push_back(
+                    V(pose * btVector3(i & 1 ? h.x() : -h.x(), i & 2 ? h.y() : -h.y(),
+                                       i & 4 ? h.z() : -h.z())));
             // Counter-clockwise seen from outside: -X, +X, -Y, +Y, -Z, +Z.
             static const int faces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
                                             {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
@@ -1448,11 +1450,11 @@ std::uint64_t PhysicsWorld::Hash() {
     for (const BodyRec* b : order) {
         const btTransform& t = b->body->getWorldTransform();
         const btQuaternion q = t.getRotation();
-        for (float f : {t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z(), q.x(), q.y(),
-                        q.z(), q.w(), b->body->getLinearVelocity().x(),
-                        b->body->getLinearVelocity().y(), b->body->getLinearVelocity().z(),
-                        b->body->getAngularVelocity().x(), b->body->getAngularVelocity().y(),
-                        b->body->getAngularVelocity().z()})
+        for (float f :
+             {t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z(), q.x(), q.y(), q.z(), q.w(),
+              b->body->getLinearVelocity().x(), b->body->getLinearVelocity().y(),
+              b->body->getLinearVelocity().z(), b->body->getAngularVelocity().x(),
+              b->body->getAngularVelocity().y(), b->body->getAngularVelocity().z()})
             mix(f);
     }
     return h;

@@ -142,10 +142,18 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     PhysicsWorld* w = WorldOf(*this);
     if (!w) return;
     switch (mode) {
-        case ForceMode::Force: w->ApplyForce(*this, force, nullptr, false); break;
-        case ForceMode::Impulse: w->ApplyForce(*this, force, nullptr, true); break;
-        case ForceMode::Acceleration: w->ApplyForce(*this, force * mass_, nullptr, false); break;
-        case ForceMode::VelocityChange: w->ApplyForce(*this, force * mass_, nullptr, true); break;
+        case ForceMode::Force:
+            w->ApplyForce(*this, force, nullptr, false);
+            break;
+        case ForceMode::Impulse:
+            w->ApplyForce(*this, force, nullptr, true);
+            break;
+        case ForceMode::Acceleration:
+            w->ApplyForce(*this, force * mass_, nullptr, false);
+            break;
+        case ForceMode::VelocityChange:
+            w->ApplyForce(*this, force * mass_, nullptr, true);
+            break;
     }
 }
 
@@ -163,7 +171,8 @@ void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) 
 void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
     if (!FiniteVec(*this, torque, "a torque that is not finite")) return;
     if (PhysicsWorld* w = WorldOf(*this))
-        w->ApplyTorque(*this, torque, mode == ForceMode::Impulse || mode == ForceMode::VelocityChange);
+        w->ApplyTorque(*this, torque,
+                       mode == ForceMode::Impulse || mode == ForceMode::VelocityChange);
 }
 
 void Rigidbody::AddRelativeForce(Vec3 localForce, ForceMode mode) {

@@ -361,6 +361,9 @@ void Tween::PlayBackwards() {
     c->direction = -1;
     c->delayLeft = 0;
     c->playing = c->position > kEpsilon;
+    // Already at the start (played back in the frame it was restarted, or never moved): the
+    // backward play is over at once, and whoever waits for its end must hear of it.
+    if (!c->playing && c->onRewind) c->onRewind();
 }
 
 void Tween::Goto(double position) {

@@ -81,7 +81,8 @@ class Tween {
     void Restart();
     /// Moves forward from where it is.
     void PlayForward();
-    /// Moves back towards the start from where it is; reaching it calls OnRewind.
+    /// Moves back towards the start from where it is; reaching it calls OnRewind, at once
+    /// when it is at the start already.
     void PlayBackwards();
     /// Jumps to `position` seconds (clamped to 0..Duration), applies it and waits there;
     /// no callback runs.

@@ -223,9 +223,16 @@ INSTANTIATE_TEST_SUITE_P(
         // application resumed, flag false -> true, nothing shown
         FlagRow{"ResumeWhileFalse", json::object(), false, [](auto& f, auto&) { Fx(f).Resume(); },
                 true, SandboxAdKind::None, Source::Nobody},
-        // application resumed, flag true -> app-open shown, then true
+        // application resumed, flag true -> app-open shown; it is one of the manager's own
         FlagRow{"ResumeWhileTrue", json::object(), true, [](auto& f, auto&) { Fx(f).Resume(); },
-                true, SandboxAdKind::AppOpen, Source::Mediation},
+                false, SandboxAdKind::AppOpen, Source::Mediation},
+        // back from that app-open ad: no app-open again
+        FlagRow{"ResumeAfterAppOpen", json::object(), true,
+                [](auto& f, auto&) {
+                    Fx(f).Resume();
+                    Fx(f).Finish();
+                },
+                true, SandboxAdKind::None, Source::Nobody},
         // ShowAppOpenAdIfReady while not suppressed -> false
         FlagRow{"ShowAppOpen", json::object(), true,
                 [](auto&, auto& m) { m.ShowAppOpenAdIfReady(); }, false, SandboxAdKind::AppOpen,
@@ -250,14 +257,14 @@ INSTANTIATE_TEST_SUITE_P(
         FlagRow{"FallbackInterstitial", kNoInterstitial, true,
                 [](auto&, auto& m) { m.ShowInterstitial(); }, true, SandboxAdKind::Interstitial,
                 Source::AdService},
-        // ... so the next resume brings an app-open ad
+        // ... so the next resume brings an app-open ad (which is the manager's own)
         FlagRow{"ResumeAfterFallbackInterstitial", kNoInterstitial, true,
                 [](auto& f, auto& m) {
                     m.ShowInterstitial();
                     Fx(f).rt().RunFrames(2);
                     Fx(f).Finish();
                 },
-                true, SandboxAdKind::AppOpen, Source::Mediation},
+                false, SandboxAdKind::AppOpen, Source::Mediation},
         // fallback rewarded request -> unchanged
         FlagRow{"FallbackRewarded", kNoRewarded, true,
                 [](auto&, auto& m) { m.ShowRewardedAd([] {}); }, true, SandboxAdKind::None,

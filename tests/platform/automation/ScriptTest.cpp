@@ -11,12 +11,19 @@
 
 namespace {
 
-// "UI": Canvas with Play, Locked (not interactable), Off (disabled button), Hidden (inactive),
-// Sound (toggle), Volume (slider), Title (text) and an inactive Panel holding Label (text).
+// "UI": a test command `quit` (the game quits) and Canvas with Play, Locked (not interactable), Off
+// (disabled button), Hidden (inactive), Sound (toggle), Volume (slider), Title (text) and an
+// inactive Panel holding Label (text).
 class Automation : public ::testing::Test {
   public:
     Automation() {
         hr::AddCoreCommands(registry, t.log());
+        registry.Add("quit", {nullptr,
+                              [](hr::Runtime&, const hr::ScriptLine&) {
+                                  hr::Device::Quit();
+                                  return hr::CommandResult::Ok();
+                              },
+                              "quit"});
         t.rt().RegisterScene("UI", [this](hr::Scene& s) {
             hr::GameObject& canvas = s.CreateObject("Canvas");
             canvas.AddComponent<hr::Canvas>();
@@ -90,6 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"wait 1 2", "expected a number of seconds"},
                       ParseCase{"frames 2.5", "expected a whole number of frames"},
                       ParseCase{"frames 99999999999", "expected a whole number of frames"},
+                      ParseCase{"wait 86400.5", "up to a virtual day (86400)"},
+                      ParseCase{"wait 1e308", "up to a virtual day (86400)"},
+                      ParseCase{"frames 5184001", "up to a virtual day (5184000)"},
                       ParseCase{"click", "expected 1 argument(s) (usage: click PATH)"},
                       ParseCase{"click A B", "expected 1 argument(s)"},
                       ParseCase{"toggle Canvas/Sound maybe", "expected PATH on|off"},
@@ -177,6 +187,12 @@ const RunCase kRunCases[] = {
          EXPECT_EQ(hr::Device::InternetReachability(),
                    hr::NetworkReachability::ReachableViaLocalAreaNetwork);
      }},
+    // A script stops when the game quits: on its last line that is a pass; earlier, the
+    // lines left unrun fail the run, which names the last line that ran.
+    {"QuitOnTheLastLine", "frames 1\nquit", 0, "", nullptr},
+    {"QuitBeforeTheLastLine", "frames 1\nquit # now\n\nexpect scene Menu\nframes 1", 1,
+     "script line 2 (quit) was the last to run: the game quit before line 4 (expect scene Menu)",
+     [](Automation&) { EXPECT_EQ(hr::Time::FrameCount(), 2); }},
     {"PauseAndResume", "app pause\nframes 2", 0, "",
      [](Automation& c) {
          EXPECT_TRUE(c.t.rt().ApplicationPaused());
@@ -217,7 +233,7 @@ TEST_F(Automation, DumpIsOneJsonLine) {
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     const nlohmann::json d = nlohmann::json::parse(out);
-    EXPECT_NEAR(d.at("time").get<double>(), 1 + 1.0 / 60, 1e-9);
+    EXPECT_EQ(d.at("time").get<double>(), 1.017) << "milliseconds, as the log shows them";
     EXPECT_EQ(d.at("scene"), "UI");
     EXPECT_EQ(d.at("timeScale"), 0.5);
     EXPECT_EQ(d.at("paused"), false);
@@ -242,15 +258,14 @@ TEST_F(Automation, ThrowingCommandFailsItsLine) {
     EXPECT_EQ(error, "script line 2 (boom): kaput");
 }
 
-// A script stops when the game quits; what ran so far held.
-TEST_F(Automation, QuitEndsTheScript) {
-    registry.Add("quit", {nullptr,
-                          [](hr::Runtime&, const hr::ScriptLine&) {
-                              hr::Device::Quit();
-                              return hr::CommandResult::Ok();
-                          },
-                          "quit"});
-    EXPECT_EQ(Run("quit\nexpect scene Menu"), 0);
+// The game quitting inside a wait stops the wait there.
+TEST_F(Automation, QuitDuringAWaitNamesTheWait) {
+    t.rt().AddHook(hr::FramePhase::Tweens, [](double) {
+        if (hr::Time::FrameCount() == 10) hr::Device::Quit();
+    });
+    EXPECT_EQ(Run("wait 1\ndump"), 1);
+    EXPECT_EQ(error.rfind("script line 1 (wait 1) was the last to run", 0), 0u) << error;
+    EXPECT_EQ(hr::Time::FrameCount(), 10);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The order in which components hear of their creation, activation, frames and end.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <tuple>
+
 #include "Recorder.h"
 #include "platform/core/Runtime.h"
 #include "support/TestRuntime.h"
@@ -15,6 +18,9 @@ class Stage {
     Stage() {
         driver_ = &t.rt().CreateObject("Driver").AddComponent<hrtest::Driver>();
         journal.Attach(t.rt());
+        for (hr::FixedStepStage stage : {hr::FixedStepStage::Physics, hr::FixedStepStage::Vehicles,
+                                         hr::FixedStepStage::Contacts})
+            t.rt().AddHook(stage, [this, stage](double) { RunStepActions(stage); });
     }
     hrtest::Journal journal;  // outlives the runtime, which reports to it as it ends
     hrtest::TestRuntime t;
@@ -34,6 +40,11 @@ class Stage {
     void At(std::int64_t frame, std::function<void()> action) {
         driver_->at[frame].push_back(std::move(action));
     }
+    /// Runs `action` at `stage` of fixed step `step` (from 1) of frame `frame`.
+    void AtStep(std::int64_t frame, int step, hr::FixedStepStage stage,
+                std::function<void()> action) {
+        stepActions_[{frame, step, stage}].push_back(std::move(action));
+    }
     /// Writes "<name>.alive" or "<name>.gone" to the journal.
     void NoteAlive(const std::string& name) {
         journal.Add(name + (Alive(name) ? ".alive" : ".gone"));
@@ -45,8 +56,22 @@ class Stage {
         objects_[name] = hr::Handle<hr::GameObject>(&o);
         return o;
     }
+    void RunStepActions(hr::FixedStepStage stage) {
+        const std::int64_t frame = hr::Time::FrameCount();
+        if (stage == hr::FixedStepStage::Physics) {
+            step_ = frame == stepFrame_ ? step_ + 1 : 1;
+            stepFrame_ = frame;
+        }
+        if (auto it = stepActions_.find({frame, step_, stage}); it != stepActions_.end())
+            for (const auto& action : it->second)
+                action();
+    }
     hrtest::Driver* driver_;
     std::map<std::string, hr::Handle<hr::GameObject>> objects_;
+    std::map<std::tuple<std::int64_t, int, hr::FixedStepStage>, std::vector<std::function<void()>>>
+        stepActions_;
+    std::int64_t stepFrame_ = 0;
+    int step_ = 0;
 };
 
 struct LifeCase {
@@ -202,6 +227,153 @@ const LifeCase kLifeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Lifecycle, ::testing::ValuesIn(kLifeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Fixed steps: one a frame at time scale 1 (the step is 1/60 s, as the frame), two at 2.
+Recorder& Stepping(Stage& s, const std::string& object, const std::string& name) {
+    Recorder& r = s.Rec(object, name);
+    r.fixedSteps = true;
+    return r;
+}
+
+const LifeCase kFixedStepCases[] = {
+    {"StartBeforeTheFirstFixedStep",
+     [](Stage& s) {
+         s.Root("A");
+         Stepping(s, "A", "a");
+     },
+     1, "a.Awake a.OnEnable | a.Start a.FixedUpdate a.Update"},
+    {"AddedDuringAStepStartsBeforeTheNext",
+     [](Stage& s) {
+         hr::Time::SetTimeScale(2);
+         s.Root("A");
+         s.AtStep(1, 1, hr::FixedStepStage::Physics, [&s] { Stepping(s, "A", "b"); });
+     },
+     1, "| b.Awake b.OnEnable b.Start b.FixedUpdate b.Update"},
+    {"EnabledByAStartStartsInTheSamePass",
+     [](Stage& s) {
+         s.Root("A");
+         s.Rec("A", "a").onStart = [&s](Recorder&) { Stepping(s, "A", "b"); };
+     },
+     1,
+     "a.Awake a.OnEnable | a.Start b.Awake b.OnEnable b.Start b.FixedUpdate a.Update "
+     "b.Update"},
+    // The second step and the frame's Update no longer see the destroyed object.
+    {"DestroyedInAStepIsGoneBeforeTheNext",
+     [](Stage& s) {
+         hr::Time::SetTimeScale(2);
+         s.Root("A");
+         Stepping(s, "A", "a");
+         s.Root("B");
+         Stepping(s, "B", "b");
+         s.AtStep(1, 1, hr::FixedStepStage::Physics, [&s] { hr::Destroy(s.O("A")); });
+     },
+     1,
+     "a.Awake a.OnEnable b.Awake b.OnEnable | a.Start b.Start a.FixedUpdate b.FixedUpdate "
+     "a.OnDisable a.OnDestroy b.FixedUpdate b.Update"},
+    // A contact callback's removal: pending for the later callbacks of that step, done after.
+    {"DestroyedByAContactCallbackIsGoneBeforeTheNextStep",
+     [](Stage& s) {
+         hr::Time::SetTimeScale(2);
+         s.Root("A");
+         hr::Handle<Recorder> a(&Stepping(s, "A", "a"));
+         s.Root("B");
+         Stepping(s, "B", "b");
+         s.AtStep(1, 1, hr::FixedStepStage::Contacts, [&s, a] {
+             hr::Destroy(*a);
+             s.journal.Add(s.t.rt().DestroyPending(*a) ? "a.pending" : "a.live");
+             s.journal.Add(s.t.rt().DestroyPending(s.O("A")) ? "A.pending" : "A.live");
+         });
+     },
+     1,
+     "a.Awake a.OnEnable b.Awake b.OnEnable | a.Start b.Start a.FixedUpdate b.FixedUpdate "
+     "a.pending A.live a.OnDisable a.OnDestroy b.FixedUpdate b.Update"},
+    {"StagesRunInTheirDeclaredOrder",
+     [](Stage& s) {
+         s.Root("A");
+         Stepping(s, "A", "a");
+         for (auto [stage, name] : {std::pair{hr::FixedStepStage::Contacts, "contacts"},
+                                    std::pair{hr::FixedStepStage::Vehicles, "vehicles"},
+                                    std::pair{hr::FixedStepStage::Physics, "physics"}})
+             s.t.rt().AddHook(stage,
+                              [&s, name = std::string(name)](double) { s.journal.Add(name); });
+     },
+     1, "a.Awake a.OnEnable | a.Start a.FixedUpdate physics vehicles contacts a.Update"},
+    {"TimeScaleZeroMakesNoSteps",
+     [](Stage& s) {
+         hr::Time::SetTimeScale(0);
+         s.Root("A");
+         Stepping(s, "A", "a");
+     },
+     2, "a.Awake a.OnEnable | a.Start a.Update | a.Update"},
+    {"TimeScaleTwoMakesTwoStepsAFrame",
+     [](Stage& s) {
+         hr::Time::SetTimeScale(2);
+         s.Root("A");
+         Stepping(s, "A", "a");
+     },
+     1, "a.Awake a.OnEnable | a.Start a.FixedUpdate a.FixedUpdate a.Update"},
+};
+
+INSTANTIATE_TEST_SUITE_P(FixedSteps, Lifecycle, ::testing::ValuesIn(kFixedStepCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct StepLengthCase {
+    const char* name;
+    nlohmann::json setting;  // physics.fixedStepSeconds
+    double timeScale;
+    int wantPerSecond;
+    int wantErrors;
+    friend void PrintTo(const StepLengthCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StepLength : public ::testing::TestWithParam<StepLengthCase> {};
+
+TEST_P(StepLength, StepsFollowTheScaledClock) {
+    const StepLengthCase& c = GetParam();
+    hrtest::TestRuntime t(nlohmann::json{{"physics", {{"fixedStepSeconds", c.setting}}}});
+    struct Counter : hr::Component {
+        int steps = 0;
+        void FixedUpdate() override { ++steps; }
+    };
+    Counter& counter = t.rt().CreateObject("A").AddComponent<Counter>();
+    t.RunFrames(1);
+    counter.steps = 0;
+    hr::Time::SetTimeScale(c.timeScale);
+    t.RunSeconds(1);
+    EXPECT_EQ(counter.steps, c.wantPerSecond);
+    EXPECT_EQ(t.log().CountLevel(hr::LogLevel::Error), c.wantErrors);
+    if (c.wantErrors) {
+        EXPECT_EQ(t.log().Count("physics.fixedStepSeconds"), 1);
+    }
+}
+
+// A frame does at most kMaxFixedSteps and drops the rest, so a huge scale costs no more.
+const StepLengthCase kStepLengthCases[] = {
+    {"Shipped", 1.0 / 60, 1, 60, 0},
+    {"FiftyASecond", 0.02, 1, 50, 0},
+    {"HalfSpeed", 0.02, 0.5, 25, 0},
+    {"Stopped", 0.02, 0, 0, 0},
+    {"HugeScaleIsCapped", 0.02, 1e13, 60 * hr::Runtime::kMaxFixedSteps, 0},
+    {"ZeroIsRefused", 0, 1, 60, 1},
+    {"NegativeIsRefused", -0.5, 1, 60, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, StepLength, ::testing::ValuesIn(kStepLengthCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// 0.025 s steps under 1/60 s frames: the fraction is what the game clock owes the next step.
+TEST(StepLength, InterpolationFractionIsWhatTheClockOwesTheNextStep) {
+    hrtest::TestRuntime t(nlohmann::json{{"physics", {{"fixedStepSeconds", 0.025}}}});
+    const double want[] = {2.0 / 3, 1.0 / 3, 0, 2.0 / 3};
+    for (double w : want) {
+        t.RunFrames(1);
+        EXPECT_NEAR(t.rt().clock().FixedStepFraction(), w, 1e-9);
+    }
+    hr::Time::SetTimeScale(0);
+    t.RunFrames(3);
+    EXPECT_NEAR(t.rt().clock().FixedStepFraction(), 2.0 / 3, 1e-9)
+        << "a stopped clock owes nothing more";
+}
+
 // Within one frame: fixed steps, Start, Update, routines, delayed calls, LateUpdate, tweens,
 // draw, then the destroys.
 TEST(Frame, StepOrder) {
@@ -210,7 +382,7 @@ TEST(Frame, StepOrder) {
     hr::Runtime& rt = t.rt();
     rt.clock().fixedDeltaTime = rt.clock().frameSeconds;  // one fixed step a frame
     rt.AddHook(hr::FramePhase::Input, [&](double) { j.Add("input"); });
-    rt.AddHook(hr::FramePhase::FixedStep, [&](double) { j.Add("fixedHook"); });
+    rt.AddHook(hr::FixedStepStage::Physics, [&](double) { j.Add("fixedHook"); });
     rt.AddHook(hr::FramePhase::Tweens, [&](double) { j.Add("tweens"); });
     rt.AddHook(hr::FramePhase::Draw, [&](double) { j.Add("draw"); });
     Recorder& a = rt.CreateObject("A").AddComponent<Recorder>(j, "a");

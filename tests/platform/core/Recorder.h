@@ -29,12 +29,14 @@ class Journal {
     std::vector<std::string> events_;
 };
 
-/// Records its steps as "<name>.<Step>". FixedUpdate and LateUpdate only when `everyStep`.
+/// Records its steps as "<name>.<Step>". FixedUpdate only when `everyStep` or `fixedSteps`,
+/// LateUpdate only when `everyStep`.
 class Recorder : public hr::Component {
   public:
     Recorder(Journal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
     std::function<void(Recorder&)> onAwake, onStart, onUpdate;
     bool everyStep = false;
+    bool fixedSteps = false;
     void Note(const std::string& what) { journal_.Add(name_ + "." + what); }
 
   protected:
@@ -48,7 +50,7 @@ class Recorder : public hr::Component {
         if (onStart) onStart(*this);
     }
     void FixedUpdate() override {
-        if (everyStep) Note("FixedUpdate");
+        if (everyStep || fixedSteps) Note("FixedUpdate");
     }
     void Update() override {
         Note("Update");

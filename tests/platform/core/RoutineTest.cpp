@@ -410,32 +410,4 @@ TEST(Time, ScaleBelowZeroIsZeroAndNonNumbersAreRefused) {
     EXPECT_NEAR(hr::Time::GameTime(), 1.0, 1e-9);
 }
 
-struct FixedCase {
-    double timeScale;
-    int wantPerSecond;
-    friend void PrintTo(const FixedCase& c, std::ostream* os) { *os << "scale " << c.timeScale; }
-};
-
-class FixedSteps : public ::testing::TestWithParam<FixedCase> {};
-
-TEST_P(FixedSteps, FollowTheScaledClock) {
-    hrtest::TestRuntime t;
-    struct Counter : hr::Component {
-        int steps = 0;
-        void FixedUpdate() override { ++steps; }
-    };
-    Counter& c = t.rt().CreateObject("A").AddComponent<Counter>();
-    t.RunFrames(1);  // started
-    c.steps = 0;
-    hr::Time::SetTimeScale(GetParam().timeScale);
-    t.RunSeconds(1);
-    EXPECT_EQ(c.steps, GetParam().wantPerSecond);
-}
-
-// 0.02 s steps: 50 a game second; a frame does at most kMaxFixedSteps and drops the rest, so a
-// huge scale costs no more than that.
-INSTANTIATE_TEST_SUITE_P(Scales, FixedSteps,
-                         ::testing::Values(FixedCase{1, 50}, FixedCase{0.5, 25}, FixedCase{0, 0},
-                                           FixedCase{1e13, 60 * hr::Runtime::kMaxFixedSteps}));
-
 }  // namespace

@@ -42,7 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
         RestCase{"Cube", [](hr::GameObject& o) { o.AddComponent<hr::BoxCollider>(); }, 0.5f},
         // a flat crate 2 × 0.4 × 1
         RestCase{"Crate",
-                 [](hr::GameObject& o) { o.AddComponent<hr::BoxCollider>().SetSize({2, 0.4f, 1}); },
+                 [](hr::GameObject& o) {
+                     o.AddComponent<hr::BoxCollider>().SetSize({2, 0.4f, 1});
+                 },
                  0.2f},
         // a standing barrel (cylinder along Y, 1.2 m tall)
         RestCase{"Barrel",
@@ -54,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                  0.6f},
         // a box offset from its object by its centre: the object ends up 1 m higher
         RestCase{"OffsetCentre",
-                 [](hr::GameObject& o) { o.AddComponent<hr::BoxCollider>().SetCenter({0, -1, 0}); },
+                 [](hr::GameObject& o) {
+                     o.AddComponent<hr::BoxCollider>().SetCenter({0, -1, 0});
+                 },
                  1.5f}),
     [](const auto& info) { return std::string(info.param.name); });
 

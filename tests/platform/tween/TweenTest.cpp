@@ -173,6 +173,23 @@ TEST_F(TweenFixture, KeptTweenRestartsAndPlaysBackwards) {
     EXPECT_EQ(rewinds, 1);
 }
 
+TEST_F(TweenFixture, BackwardsPlayAtTheStartEndsAtOnce) {
+    image.fillAmount = 0;
+    int rewinds = 0;
+    hr::Tween tw = Tweens::FillAmount(image, 1, 1).SetAutoKill(false).SetDelay(0.5);
+    tw.OnRewind([&] { ++rewinds; });
+    tw.PlayBackwards();  // made this frame, not moved yet
+    EXPECT_EQ(rewinds, 1);
+    t.RunSeconds(1);
+    tw.Restart();
+    tw.PlayBackwards();  // restarted and played back in the same frame
+    EXPECT_EQ(rewinds, 2);
+    EXPECT_FALSE(tw.IsPlaying());
+    t.RunSeconds(2);
+    EXPECT_EQ(rewinds, 2);
+    EXPECT_FLOAT_EQ(image.fillAmount, 0);
+}
+
 TEST_F(TweenFixture, RevealTypesTheTextOverItsDuration) {
     text.text = "";
     Tweens::Reveal(text, "h\xc3\xa9llo", 1);  // five characters, one of two bytes

@@ -1,0 +1,180 @@
+// The frame: its steps in order, fixed steps, starts, hooks and pause notices.
+#include "platform/core/Runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/core/Log.h"
+#include "platform/core/Walk.h"
+
+namespace hr {
+
+using walk::MarkedForDestroy;
+using walk::WalkActive;
+using walk::WalkAll;
+
+void Runtime::Frame() {
+    clock_.Advance(clock_.frameSeconds, !paused_);
+
+    // 1. Input.
+    RunHooks(HookSlot(FramePhase::Input), clock_.unscaledDeltaTime);
+    if (!pauseNotices_.empty()) {
+        const std::vector<bool> notices = std::move(pauseNotices_);
+        pauseNotices_.clear();
+        for (bool p : notices)
+            DeliverPauseNotice(p);
+    }
+    if (paused_) {
+        RunDestroys();  // what a pause notice destroyed is gone at the end of this frame too
+        return;
+    }
+    if (!posted_.empty()) {
+        const auto calls = std::move(posted_);
+        posted_.clear();
+        for (const auto& call : calls)
+            Guard(nullptr, "a main-thread call", call);
+    }
+
+    // 2. Scene switch.
+    ProcessSceneLoads();
+
+    // 3. Fixed steps.
+    RunFixedSteps();
+
+    // 4. Start, update, routines, delayed calls, late update, tweens.
+    RunStarts();
+    ForEachLive([](Component& c) { c.Update(); });
+    RunRoutines();
+    RunInvokes();
+    ForEachLive([](Component& c) { c.LateUpdate(); });
+    RunHooks(HookSlot(FramePhase::Tweens), clock_.unscaledDeltaTime);
+
+    // 5. Draw.
+    RunHooks(HookSlot(FramePhase::Draw), clock_.unscaledDeltaTime);
+
+    // 6. Deferred destroys.
+    RunDestroys();
+}
+
+void Runtime::RunFrames(int count) {
+    for (int i = 0; i < count && !quitRequested_; ++i)
+        Frame();
+}
+
+void Runtime::RunSeconds(double seconds) {
+    const double frames = std::round(seconds / clock_.frameSeconds);
+    if (!(frames > 0)) return;
+    RunFrames(frames >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                        : static_cast<int>(frames));
+}
+
+template <class F>
+void Runtime::ForEachLive(F&& f) {
+    const size_t n = live_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = live_[i];
+        if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+        try {
+            f(*c);
+        } catch (const std::exception& e) {
+            Log::Error("Exception in " + c->gameObject().Path() + " (" + c->TypeName() +
+                       "): " + e.what());
+        } catch (...) {
+            Log::Error("Exception in " + c->gameObject().Path() + " (" + c->TypeName() + ")");
+        }
+    }
+}
+
+void Runtime::RunHooks(int slot, double seconds) {
+    // Hooks added meanwhile run from the next frame; removed ones stay in place, emptied, so
+    // removing one never makes the walk skip the next.
+    ++hooksRunning_;
+    const size_t n = hooks_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (hooks_[i].slot != slot || !hooks_[i].hook) continue;
+        const auto hook = hooks_[i].hook;  // a hook may remove itself
+        Guard(nullptr, "a frame hook", [&] { hook(seconds); });
+    }
+    if (--hooksRunning_ == 0) std::erase_if(hooks_, [](const HookEntry& h) { return !h.hook; });
+}
+
+int Runtime::AddHook(FramePhase phase, std::function<void(double)> hook) {
+    return AddHookAt(HookSlot(phase), std::move(hook));
+}
+
+int Runtime::AddHook(FixedStepStage stage, std::function<void(double)> hook) {
+    return AddHookAt(HookSlot(stage), std::move(hook));
+}
+
+int Runtime::AddHookAt(int slot, std::function<void(double)> hook) {
+    hooks_.push_back({++nextHookId_, slot, std::move(hook)});
+    return nextHookId_;
+}
+
+void Runtime::RemoveHook(int id) {
+    for (HookEntry& h : hooks_)
+        if (h.id == id) h.hook = nullptr;
+    if (hooksRunning_ == 0) std::erase_if(hooks_, [](const HookEntry& h) { return !h.hook; });
+}
+
+void Runtime::Post(std::function<void()> call) {
+    posted_.push_back(std::move(call));
+}
+
+void Runtime::RunFixedSteps() {
+    const double step = clock_.fixedDeltaTime;
+    clock_.fixedAccumulator += clock_.deltaTime;
+    for (int steps = 0; steps < kMaxFixedSteps && clock_.fixedAccumulator + kEpsilon >= step;
+         ++steps) {
+        clock_.fixedAccumulator = std::max(0.0, clock_.fixedAccumulator - step);
+        RunStarts();
+        // Destroys asked for before the step wait for the end of the frame; those asked for
+        // during it (by FixedUpdate, a stage hook, a contact callback) take effect after it.
+        const size_t componentMark = destroyComponents_.size();
+        const size_t objectMark = destroyObjects_.size();
+        ForEachLive([](Component& c) { c.FixedUpdate(); });
+        for (FixedStepStage stage :
+             {FixedStepStage::Physics, FixedStepStage::Vehicles, FixedStepStage::Contacts})
+            RunHooks(HookSlot(stage), step);
+        RunDestroys(componentMark, objectMark);
+    }
+    // Drop the whole steps that cannot be caught up (a long frame, a large time scale).
+    if (clock_.fixedAccumulator + kEpsilon >= step)
+        clock_.fixedAccumulator = std::fmod(clock_.fixedAccumulator, step);
+}
+
+void Runtime::RunStarts() {
+    // A component enabled by a Start starts in the same pass: it too was enabled before the
+    // step or update that follows.
+    while (!startQueue_.empty()) {
+        const std::vector<Handle<Component>> queue = std::move(startQueue_);
+        startQueue_.clear();
+        for (const Handle<Component>& h : queue) {
+            Component* c = h.Get();
+            if (!c) continue;
+            c->startQueued_ = false;
+            if (c->started_ || c->destroying_ || !c->isActiveAndEnabled()) continue;
+            if (MarkedForDestroy(c->gameObject())) continue;  // destroyed in its creation step
+            c->started_ = true;
+            Guard(c, "", [c] { c->Start(); });
+        }
+    }
+}
+
+void Runtime::SetApplicationPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    pauseNotices_.push_back(paused);
+}
+
+void Runtime::DeliverPauseNotice(bool paused) {
+    const size_t n = live_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = live_[i];
+        if (!c || !c->isActiveAndEnabled()) continue;
+        Guard(c, "", [c, paused] { c->OnApplicationPause(paused); });
+    }
+}
+
+}  // namespace hr

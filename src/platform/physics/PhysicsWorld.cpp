@@ -245,6 +245,29 @@ struct PhysicsWorld::Impl {
         return b.children[index];
     }
 
+    // A fresh record for `target` in a free slot (or a new one), one generation on.
+    template <class Rec, class T>
+    int Acquire(std::vector<Rec>& recs, std::vector<int>& free, T& target) {
+        int slot;
+        if (!free.empty()) {
+            slot = free.back();
+            free.pop_back();
+        } else {
+            slot = static_cast<int>(recs.size());
+            recs.emplace_back();
+        }
+        Rec& r = recs[slot];
+        const std::uint32_t gen = r.gen + 1;
+        r = Rec{};
+        r.gen = gen;
+        r.used = true;
+        r.ptr = &target;
+        r.handle = &target;
+        r.serial = nextSerial++;
+        anyDirty = true;
+        return slot;
+    }
+
     // --- shapes ------------------------------------------------------------------------------
     void Error(ColliderRec& r, const std::string& what) {
         if (r.reported) return;
@@ -1048,26 +1071,11 @@ int PhysicsWorld::BodyCount() const {
 
 void PhysicsWorld::Add(Collider& c) {
     Impl& m = *impl_;
-    int slot;
-    if (!m.freeColliders.empty()) {
-        slot = m.freeColliders.back();
-        m.freeColliders.pop_back();
-    } else {
-        slot = static_cast<int>(m.colliders.size());
-        m.colliders.emplace_back();
-    }
+    const int slot = m.Acquire(m.colliders, m.freeColliders, c);
     ColliderRec& r = m.colliders[slot];
-    const std::uint32_t gen = r.gen + 1;
-    r = ColliderRec{};
-    r.gen = gen;
-    r.used = true;
-    r.ptr = &c;
-    r.handle = &c;
-    r.serial = m.nextSerial++;
     r.owner = m.OwnerOf(c);
     if (r.owner >= 0) m.bodies[r.owner].dirty = true;
     c.worldSlot_ = slot;
-    m.anyDirty = true;
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -1101,25 +1109,8 @@ void PhysicsWorld::Changed(Collider& c) {
 
 void PhysicsWorld::Add(Rigidbody& b) {
     Impl& m = *impl_;
-    int slot;
-    if (!m.freeBodies.empty()) {
-        slot = m.freeBodies.back();
-        m.freeBodies.pop_back();
-    } else {
-        slot = static_cast<int>(m.bodies.size());
-        m.bodies.emplace_back();
-    }
-    BodyRec& r = m.bodies[slot];
-    const std::uint32_t gen = r.gen + 1;
-    r = BodyRec{};
-    r.gen = gen;
-    r.used = true;
-    r.ptr = &b;
-    r.handle = &b;
-    r.serial = m.nextSerial++;
-    b.worldSlot_ = slot;
+    b.worldSlot_ = m.Acquire(m.bodies, m.freeBodies, b);
     m.seenHierarchy = ~0ull;  // colliders below may change hands
-    m.anyDirty = true;
     m.orderDirty = true;
 }
 

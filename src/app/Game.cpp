@@ -3,12 +3,9 @@
 #include "ads/mediation/MediationCommands.h"
 #include "data/GameDataFileHandler.h"
 #include "data/GameDataManager.h"
+#include "platform/automation/Commands.h"
 #include "platform/core/Runtime.h"
-#include "platform/device/Calendar.h"
-#include "platform/sdk/sandbox/SandboxAdScreen.h"
-#include "platform/sdk/sandbox/SandboxMediationSdk.h"
 #include "platform/sdk/sandbox/SandboxMobileAds.h"
-#include "platform/sdk/sandbox/SandboxRecords.h"
 #include "scenes/BuildList.h"
 
 void InstallGame(hr::Runtime& runtime) {

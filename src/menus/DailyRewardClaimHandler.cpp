@@ -1,10 +1,10 @@
 #include "menus/DailyRewardClaimHandler.h"
 
 #include "data/GameDataManager.h"
-#include "menus/MenuServices.h"
 #include "menus/PlayerSelection.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageReceiver.h"
+#include "shell/MenuServices.h"
 
 void DailyRewardClaimHandler::UnlockSavedTruck(size_t index) {
     GameDataManager& manager = GameDataManager::Instance();

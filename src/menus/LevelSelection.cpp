@@ -3,10 +3,10 @@
 #include "ads/PlacementName.h"
 #include "ads/service/TovrinAds.h"
 #include "data/GameDataManager.h"
-#include "menus/MenuServices.h"
 #include "platform/core/Log.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/EventSystem.h"
+#include "shell/MenuServices.h"
 #include "shell/Toaster.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include "ads/service/TovrinAds.h"
 #include "data/GameDataManager.h"
 #include "data/GameManager.h"
-#include "menus/MenuServices.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "shell/MenuServices.h"
 
 namespace {
 void Show(const hr::Handle<hr::Button>& button, bool shown) {

@@ -3,8 +3,8 @@
 #include "ads/PlacementName.h"
 #include "ads/service/TovrinAds.h"
 #include "data/GameDataManager.h"
-#include "menus/MenuServices.h"
 #include "platform/core/Log.h"
+#include "shell/MenuServices.h"
 
 void Store::UpdateCoins() {
     MenuServices::ShowCoins(availableCoins);

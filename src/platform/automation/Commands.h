@@ -1,6 +1,7 @@
 #pragma once
 // The automation command set: each command is parsed (and checked) before a script runs and
-// executed between frames. Subsystems add their own commands ("ad finish", "days 3") here.
+// executed between frames. Automation sits above the rest of the platform and registers the
+// platform's commands (device, calendar, sandboxes); the game adds its own through `Add`.
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -43,6 +44,8 @@ class CommandRegistry {
   public:
     void Add(const std::string& name, CommandSpec command);
     const CommandSpec* Find(const std::string& name) const;
+    /// True when `word` starts some two-word command ("expect" of "expect scene").
+    bool IsFamily(const std::string& word) const;
     /// Splits and checks a line: fills `out` and returns "" or an error text.
     std::string Parse(const std::string& text, int number, ScriptLine& out) const;
     /// One usage line per command, sorted.
@@ -67,5 +70,15 @@ bool ParseInt(const std::string& text, long long& out);
 /// app pause|resume, expect scene|active|inactive|text|log, dump. `log` holds every entry of
 /// the run so far (for `expect log`); it must outlive the registry.
 void AddCoreCommands(CommandRegistry& registry, const CaptureSink& log);
+
+/// "days N" (move the date forward N days) and the "date" part of the dump line.
+void AddCalendarCommands(CommandRegistry& registry);
+/// "ad finish", "ad close", "ad click" and "expect ad NONE|interstitial|rewarded|appopen".
+void AddSandboxAdCommands(CommandRegistry& registry);
+/// "banner click" and "mrec click": press the mediated banner or MREC view.
+void AddSandboxMediationCommands(CommandRegistry& registry);
+/// "expect record analytics|attribution|revenue TEXT": some line of that record file contains
+/// TEXT.
+void AddSandboxRecordCommands(CommandRegistry& registry);
 
 }  // namespace hr

@@ -75,22 +75,4 @@ std::optional<int> Calendar::ParseDate(const std::string& text) {
     return DayNumber(date);
 }
 
-void AddCalendarCommands(CommandRegistry& registry) {
-    registry.Add("days",
-                 {[](const ScriptLine& l) -> std::string {
-                      long long n = 0;
-                      if (l.args.size() != 1 || !ParseInt(l.args[0], n) || n < 0 || n > 100000)
-                          return "expected a whole number of days from 0 to 100000";
-                      return "";
-                  },
-                  [](Runtime&, const ScriptLine& l) {
-                      long long n = 0;
-                      ParseInt(l.args[0], n);
-                      Calendar::Get().MoveForward(static_cast<int>(n));
-                      return CommandResult::Ok();
-                  },
-                  "days N"});
-    registry.AddDumpPart("date", [] { return Calendar::DateText(Calendar::Today()); });
-}
-
 }  // namespace hr

@@ -6,8 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/automation/Commands.h"
-
 namespace hr {
 
 class Runtime;
@@ -34,8 +32,5 @@ class Calendar {
     double startSecondsInDay_ = 0;  // how far into that day the runtime started
     int movedDays_ = 0;
 };
-
-/// "days N" (move the date forward N days) and the "date" part of the dump line.
-void AddCalendarCommands(CommandRegistry& registry);
 
 }  // namespace hr

@@ -494,6 +494,93 @@ Tween Tweens::Reveal(Text& text, std::string endText, double duration) {
     return tween;
 }
 
+namespace {
+
+// One piece of rich text: a tag (kept whole, no width) or one character.
+struct RichPiece {
+    std::string text;
+    bool tag = false;
+};
+
+std::vector<RichPiece> SplitRichText(const std::string& text) {
+    std::vector<RichPiece> out;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '<') {
+            const size_t close = text.find('>', i);
+            if (close != std::string::npos) {
+                out.push_back({text.substr(i, close - i + 1), true});
+                i = close + 1;
+                continue;
+            }
+        }
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t len = std::min<size_t>(lead >= 0xF0   ? 4
+                                            : lead >= 0xE0 ? 3
+                                            : lead >= 0xC0 ? 2
+                                                           : 1,
+                                            text.size() - i);
+        out.push_back({text.substr(i, len), false});
+        i += len;
+    }
+    return out;
+}
+
+// "<color=#fff>" -> "color"; "</b>" -> "b" (closing set).
+std::string TagName(const std::string& tag, bool& closing) {
+    closing = tag.size() > 2 && tag[1] == '/';
+    const size_t from = closing ? 2 : 1;
+    const size_t end = tag.find_first_of("=> ", from);
+    return tag.substr(from, end - from);
+}
+
+}  // namespace
+
+Tween Tweens::RevealRichText(Text& text, std::string endText, double duration) {
+    auto start = std::make_shared<std::vector<std::string>>();
+    auto pieces = std::make_shared<std::vector<RichPiece>>(SplitRichText(endText));
+    size_t visible = 0;
+    for (const RichPiece& p : *pieces)
+        visible += p.tag ? 0 : 1;
+    Handle<Text> h(&text);
+    auto core = TweenSystem::Get().Make();
+    core->duration = std::max(0.0, duration);
+    core->ease = Ease::Linear;
+    core->capture = [h, start] {
+        if (h) *start = Utf8Characters(h->text);
+    };
+    core->apply = [h, start, pieces, visible](float e) {
+        Text* t = h.Get();
+        if (!t) return;
+        const size_t n = std::min(
+            visible, static_cast<size_t>(std::floor(e * static_cast<double>(visible) + kEpsilon)));
+        std::string out;
+        std::vector<std::string> open;
+        size_t shown = 0;
+        for (const RichPiece& p : *pieces) {
+            if (shown == n && n < visible) break;  // tags opening after the edge wait too
+            if (!p.tag) {
+                ++shown;
+            } else {
+                bool closing = false;
+                const std::string name = TagName(p.text, closing);
+                if (!closing)
+                    open.push_back(name);
+                else if (!open.empty() && open.back() == name)
+                    open.pop_back();
+            }
+            out += p.text;
+        }
+        for (auto it = open.rbegin(); it != open.rend(); ++it)
+            out += "</" + *it + ">";
+        for (size_t i = n; i < start->size(); ++i)
+            out += (*start)[i];
+        t->text = std::move(out);
+    };
+    Tween tween = TweenAccess::Make(core);
+    tween.SetTarget(text.lifetime());
+    return tween;
+}
+
 Sequence Tweens::NewSequence() {
     auto core = TweenSystem::Get().Make();
     core->isSequence = true;

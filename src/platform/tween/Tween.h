@@ -138,6 +138,11 @@ class Tweens {
     /// characters from its start (the rest of the old text stays behind the revealed part).
     /// Its ease is linear unless set.
     static Tween Reveal(Text& text, std::string endText, double duration);
+    /// Reveal for rich text: tags ("<color=#FFD000>", "</b>") count as no characters and
+    /// appear whole, and tags still open at the reveal's edge are closed there, so every step
+    /// is well-formed markup. The old text's characters beyond the edge stay behind, as plain
+    /// text.
+    static Tween RevealRichText(Text& text, std::string endText, double duration);
     /// An empty sequence.
     static Sequence NewSequence();
 

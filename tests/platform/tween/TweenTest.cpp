@@ -199,6 +199,17 @@ TEST_F(TweenFixture, RevealTypesTheTextOverItsDuration) {
     EXPECT_EQ(text.text, "h\xc3\xa9llo");
 }
 
+TEST_F(TweenFixture, RichTextRevealKeepsTagsWholeAndClosed) {
+    text.text = "";
+    Tweens::RevealRichText(text, "a<color=#f00>b<b>c</b></color>d", 1);  // four characters
+    const char* steps[] = {"a", "a<color=#f00>b</color>", "a<color=#f00>b<b>c</b></color>",
+                           "a<color=#f00>b<b>c</b></color>d"};
+    for (const char* step : steps) {
+        t.RunSeconds(0.25);
+        EXPECT_EQ(text.text, step);
+    }
+}
+
 TEST_F(TweenFixture, CallbackMayStartTheNextTween) {
     image.color.a = 0;
     Tweens::Fade(image, 1, 0.5).OnComplete([&] { Tweens::Fade(image, 0, 0.5).SetDelay(1); });

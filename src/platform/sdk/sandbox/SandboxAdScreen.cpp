@@ -80,42 +80,4 @@ void SandboxAdScreen::End(bool rewarded) {
     if (callbacks.onClosed) runtime_.Post(callbacks.onClosed);
 }
 
-void AddSandboxAdCommands(CommandRegistry& r) {
-    auto none = [](const ScriptLine& l) -> std::string {
-        return l.args.empty() ? "" : "expected no arguments";
-    };
-    r.Add("ad finish", {none,
-                        [](Runtime&, const ScriptLine&) {
-                            if (SandboxAdScreen::Get().Finish()) return CommandResult::Ok();
-                            return CommandResult::Fail("no ad covers the screen");
-                        },
-                        "ad finish"});
-    r.Add("ad close", {none,
-                       [](Runtime&, const ScriptLine&) {
-                           if (SandboxAdScreen::Get().Close()) return CommandResult::Ok();
-                           return CommandResult::Fail("no ad covers the screen");
-                       },
-                       "ad close"});
-    r.Add("ad click", {none,
-                       [](Runtime&, const ScriptLine&) {
-                           if (SandboxAdScreen::Get().Click()) return CommandResult::Ok();
-                           return CommandResult::Fail("no ad covers the screen");
-                       },
-                       "ad click"});
-    r.Add("expect ad",
-          {[](const ScriptLine& l) -> std::string {
-               static const char* kinds[] = {"NONE", "interstitial", "rewarded", "appopen"};
-               if (l.args.size() == 1)
-                   for (const char* k : kinds)
-                       if (l.args[0] == k) return "";
-               return "expected NONE|interstitial|rewarded|appopen";
-           },
-           [](Runtime&, const ScriptLine& l) {
-               const char* now = SandboxAdKindText(SandboxAdScreen::Get().Covering());
-               if (l.args[0] == now) return CommandResult::Ok();
-               return CommandResult::Fail(std::string("the screen shows ") + now);
-           },
-           "expect ad NONE|interstitial|rewarded|appopen"});
-}
-
 }  // namespace hr

@@ -6,8 +6,6 @@
 #include <functional>
 #include <string>
 
-#include "platform/automation/Commands.h"
-
 namespace hr {
 
 class Runtime;
@@ -52,8 +50,5 @@ class SandboxAdScreen {
     SandboxAdCallbacks callbacks_;
     double shownFor_ = 0;
 };
-
-/// "ad finish", "ad close", "ad click" and "expect ad NONE|interstitial|rewarded|appopen".
-void AddSandboxAdCommands(CommandRegistry& registry);
 
 }  // namespace hr

@@ -338,25 +338,4 @@ void SandboxMediationSdk::DestroyMRec(const std::string& adUnitId) {
     DestroyView(MediationFormat::MRec, adUnitId);
 }
 
-// --- automation -----------------------------------------------------------------------------
-
-void AddSandboxMediationCommands(CommandRegistry& r) {
-    auto clicker = [](MediationFormat format, std::string name) {
-        return CommandSpec{
-            [](const ScriptLine& l) -> std::string {
-                return l.args.empty() ? "" : "expected no arguments";
-            },
-            [format](Runtime&, const ScriptLine&) {
-                auto* sandbox = dynamic_cast<SandboxMediationSdk*>(&MediationSdk::Get());
-                if (!sandbox) return CommandResult::Fail("the mediation SDK is not the sandbox");
-                if (sandbox->ClickView(format)) return CommandResult::Ok();
-                return CommandResult::Fail(std::string("no filled ") +
-                                           MediationFormatLabel(format) + " view is visible");
-            },
-            name};
-    };
-    r.Add("banner click", clicker(MediationFormat::Banner, "banner click"));
-    r.Add("mrec click", clicker(MediationFormat::MRec, "mrec click"));
-}
-
 }  // namespace hr

@@ -10,7 +10,6 @@
 #include <map>
 #include <string>
 
-#include "platform/automation/Commands.h"
 #include "platform/core/Math.h"
 #include "platform/sdk/MediationSdk.h"
 #include "platform/sdk/sandbox/SandboxRecords.h"
@@ -98,8 +97,5 @@ class SandboxMediationSdk : public MediationSdk {
     FormatState formats_[kMediationFormatCount];
     int nextGeneration_ = 0;
 };
-
-/// "banner click" and "mrec click": press the mediated banner or MREC view.
-void AddSandboxMediationCommands(CommandRegistry& registry);
 
 }  // namespace hr

@@ -49,38 +49,4 @@ void SandboxTimer::After(double realSeconds, std::function<void()> call) {
     pending_.push_back({now_ + std::max(0.0, realSeconds), std::move(call)});
 }
 
-void AddSandboxRecordCommands(CommandRegistry& r) {
-    struct Kind {
-        const char* name;
-        const char* file;
-    };
-    static constexpr Kind kinds[] = {{"analytics", "analytics-events.jsonl"},
-                                     {"attribution", "attribution-records.jsonl"},
-                                     {"revenue", "revenue-records.jsonl"}};
-    auto fileOf = [](const std::string& name) -> const char* {
-        for (const Kind& k : kinds)
-            if (name == k.name) return k.file;
-        return nullptr;
-    };
-    auto textOf = [](const ScriptLine& l) {
-        const size_t space = l.rest.find(' ');
-        return space == std::string::npos ? std::string() : l.rest.substr(space + 1);
-    };
-    r.Add("expect record",
-          {[fileOf, textOf](const ScriptLine& l) -> std::string {
-               if (l.args.size() < 2 || !fileOf(l.args[0]) || textOf(l).empty())
-                   return "expected analytics|attribution|revenue TEXT";
-               return "";
-           },
-           [fileOf, textOf](Runtime& rt, const ScriptLine& l) {
-               const std::string path = rt.dataDir() + "/" + fileOf(l.args[0]);
-               std::ifstream in(path, std::ios::binary);
-               const std::string want = textOf(l);
-               for (std::string line; std::getline(in, line);)
-                   if (line.find(want) != std::string::npos) return CommandResult::Ok();
-               return CommandResult::Fail("no line of " + path + " contains '" + want + "'");
-           },
-           "expect record analytics|attribution|revenue TEXT"});
-}
-
 }  // namespace hr

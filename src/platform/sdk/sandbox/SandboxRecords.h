@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/automation/Commands.h"
-
 namespace hr {
 
 class Runtime;
@@ -49,9 +47,5 @@ class SandboxTimer {
     double now_ = 0;
     std::vector<Pending> pending_;
 };
-
-/// "expect record analytics|attribution|revenue TEXT": some line of that record file contains
-/// TEXT.
-void AddSandboxRecordCommands(CommandRegistry& registry);
 
 }  // namespace hr

@@ -1,5 +1,5 @@
 #pragma once
-// What the menu screens share: the coin purse, the "no video" toast, the fade-in when a screen
+// What the screens share: the coin purse, the "no video" toast, the fade-in when a screen
 // starts and the rewarded-video gate of the mediation manager.
 #include <cstdint>
 #include <functional>

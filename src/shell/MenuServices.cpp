@@ -1,4 +1,4 @@
-#include "menus/MenuServices.h"
+#include "shell/MenuServices.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,0 +1,384 @@
+#include "gameplay/GameplayController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "ads/mediation/AdLoadingNotifier.h"
+#include "ads/mediation/MediationManager.h"
+#include "ads/service/ExtraBannerAd.h"
+#include "ads/service/TovrinAds.h"
+#include "data/GameDataManager.h"
+#include "data/GameManager.h"
+#include "gameplay/DelayedCounter.h"
+#include "gameplay/GameplayWorld.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/sdk/CloudServices.h"
+#include "platform/tween/Tween.h"
+#include "shell/Helper.h"
+#include "shell/MenuServices.h"
+#include "shell/ScreenFader.h"
+
+namespace {
+
+using TovrinStudio::PlacementName;
+
+GameData& Saved() {
+    return GameDataManager::Instance().gameData;
+}
+
+void ShowObject(const hr::Handle<hr::GameObject>& o, bool shown) {
+    if (o) o->SetActive(shown);
+}
+
+}  // namespace
+
+void GameplayController::Awake() {
+    if (Instance && Instance.Get() != this) hr::Destroy(*Instance);
+    Instance = this;
+}
+
+const LevelInfo* GameplayController::CurrentLevel() const {
+    if (!setUp_ || currentLvl < 0 || currentLvl >= static_cast<int>(levels.size())) return nullptr;
+    return &levels[static_cast<size_t>(currentLvl)];
+}
+
+void GameplayController::Start() {
+    hr::Time::SetTimeScale(1);
+    if (ScreenFader::Instance) ScreenFader::Instance->FadeOut(1, nullptr, true);
+    hr::AudioListener::SetVolume(Saved().gameSettings.masterVolume);
+    currentLvl = Saved().currentLevel;
+    const bool secondMode = Saved().currentMode != 0;
+    levels = secondMode ? levelsMode02 : levelsMode01;
+    // The other mode's level objects are never played in this scene.
+    for (LevelInfo& other : secondMode ? levelsMode01 : levelsMode02)
+        if (other.levelObject) hr::Destroy(*other.levelObject);
+
+    if (levels.empty()) {
+        hr::Log::Error("Gameplay: mode " + std::to_string(Saved().currentMode + 1) +
+                       " has no levels; back to the level selection");
+        LoadScene("LevelSelection");
+        return;
+    }
+    if (currentLvl < 0 || currentLvl >= static_cast<int>(levels.size())) {
+        // An index past the list would leave the spawn, objective and timer without a level:
+        // the first level is played whole instead.
+        hr::Log::Error("Gameplay: level index " + std::to_string(currentLvl) + " is outside the " +
+                       std::to_string(levels.size()) + " levels of mode " +
+                       std::to_string(Saved().currentMode + 1) + "; the first level is played");
+        currentLvl = 0;
+    }
+    if (!levels[static_cast<size_t>(currentLvl)].levelObject) {
+        // Its level file could not be read (logged when the scene was built).
+        hr::Log::Info("Gameplay: level " + std::to_string(currentLvl + 1) + " of mode " +
+                      std::to_string(Saved().currentMode + 1) +
+                      " cannot be played; back to the level selection");
+        LoadScene("LevelSelection");
+        return;
+    }
+
+    ShowObject(city, !secondMode);
+    ShowObject(offroad, secondMode);
+    if (minimap) {
+        minimap->maximumHeight = secondMode ? 90.0f : 60.0f;
+        minimap->minimumHeight = secondMode ? 12.0f : 7.0f;
+    }
+    hr::RenderSettings::SetFog(true);
+    hr::RenderSettings::SetFogColor(secondMode ? offroadFog : cityFog);
+
+    ActivateLevel();
+    SpawnPlayer();
+    StartObjective();
+    setUp_ = true;
+    currentGameState = GameState::Playing;
+    startedAt_ = hr::Time::GameTime();
+
+    const LevelInfo& level = levels[static_cast<size_t>(currentLvl)];
+    startTimer = level.isTimeBased;
+    if (startTimer) timer = level.timeInMinutes * 60;
+    if (levelTimer && levelTimer->gameObject().parent())
+        levelTimer->gameObject().parent()->SetActive(startTimer);
+
+    TovrinStudio::TovrinAds::Instance().DestroyMREC(PlacementName::MainMenu);
+    TovrinStudio::ExtraBannerAd::Instance().DestroyBanner();
+    UpdateCoins();
+    hr::Log::Info("Gameplay: level " + std::to_string(currentLvl + 1) + " of mode " +
+                  std::to_string(Saved().currentMode + 1) + " started");
+    LogLevelEvent("level_start", 0, -1);
+}
+
+void GameplayController::ActivateLevel() {
+    for (int i = 0; i < static_cast<int>(levels.size()); ++i) {
+        const hr::Handle<hr::GameObject>& o = levels[static_cast<size_t>(i)].levelObject;
+        if (!o) continue;
+        if (i == currentLvl)
+            o->SetActive(true);
+        else
+            hr::Destroy(*o);
+    }
+}
+
+void GameplayController::SpawnPlayer() {
+    const int player = Saved().currentPlayer;
+    if (player < 0 || player >= static_cast<int>(playersPrefabs.size()) ||
+        !playersPrefabs[static_cast<size_t>(player)].Instantiate) {
+        hr::Log::Error("Gameplay: there is no truck template " + std::to_string(player));
+        return;
+    }
+    const LevelInfo& level = levels[static_cast<size_t>(currentLvl)];
+    hr::Vec3 position;
+    hr::Quat rotation;
+    if (level.spawnPosition) GameplayWorld::WorldPose(*level.spawnPosition, position, rotation);
+    spawnedPlayer = &playersPrefabs[static_cast<size_t>(player)].Instantiate(position, rotation);
+    if (minimap && !minimap->target) minimap->target = spawnedPlayer;
+}
+
+void GameplayController::StartObjective() {
+    ShowObject(ObjectiveScreen, true);
+    if (ObjectiveText) {
+        hr::Handle<hr::GameObject> screen = ObjectiveScreen;
+        hr::Tweens::RevealRichText(*ObjectiveText,
+                                   levels[static_cast<size_t>(currentLvl)].levelObjText, 5)
+            .SetEase(hr::Ease::Linear)
+            .OnComplete([screen] {
+                if (!screen) return;
+                if (hr::GameObject* ok = Helper::FindChild(*screen, "OK_Btn")) ok->SetActive(true);
+                if (hr::GameObject* skip = Helper::FindChild(*screen, "Skip_Btn"))
+                    skip->SetActive(false);
+            });
+    }
+    if (typing) typing->Play();
+    hr::Handle<GameplayController> self(this);
+    Invoke(
+        [self] {
+            if (self) self->StopTyping();
+        },
+        5);
+}
+
+void GameplayController::StopTyping() {
+    if (typing) typing->Stop();
+}
+
+void GameplayController::Update() {
+    if (currentGameState != GameState::Playing || !startTimer) return;
+    timer -= static_cast<float>(hr::Time::DeltaTime());
+    if (levelTimer) levelTimer->text = FormatTime(timer);
+    if (timer <= 0) LevelFailed(0, 0);
+}
+
+std::string GameplayController::FormatTime(float seconds) {
+    // A time span rounded to whole milliseconds; its minutes (0..59) and seconds components.
+    // The last frame may overshoot below zero; the display stops at 00:00.
+    const long long ms = std::max(0LL, std::llround(static_cast<double>(seconds) * 1000.0));
+    const long long totalSeconds = ms / 1000;
+    auto two = [](long long v) { return (v <= 9 ? "0" : "") + std::to_string(v); };
+    return two((totalSeconds / 60) % 60) + ":" + two(totalSeconds % 60);
+}
+
+void GameplayController::HideObjective() {
+    hr::Time::SetTimeScale(1);
+    StopTyping();
+    ShowObject(ObjectiveScreen, false);
+}
+
+void GameplayController::SkipObjective() {
+    hr::Handle<GameplayController> self(this);
+    MenuServices::WatchMediatedVideo([self] {
+        hr::Time::SetTimeScale(1);
+        if (!self) return;
+        self->StopTyping();
+        ShowObject(self->ObjectiveScreen, false);
+    });
+}
+
+void GameplayController::PauseGame() {
+    hr::Time::SetTimeScale(0);
+    ShowObject(pauseScreen, true);
+    TovrinStudio::TovrinAds::Instance().ShowMREC(PlacementName::MainMenu);
+    AdLoadingNotifier::Instance().ShowAdLoadingPanelWithAd(1.5f, true);
+}
+
+void GameplayController::ResumeGame() {
+    hr::Time::SetTimeScale(1);
+    ShowObject(pauseScreen, false);
+    TovrinStudio::TovrinAds::Instance().DestroyMREC(PlacementName::MainMenu);
+}
+
+void GameplayController::RepositionPlayer() {
+    const LevelInfo* level = CurrentLevel();
+    if (!spawnedPlayer || !level || !level->spawnPosition) return;
+    hr::Vec3 position;
+    hr::Quat rotation;
+    GameplayWorld::WorldPose(*level->spawnPosition, position, rotation);
+    GameplayWorld::ResetTruck(*spawnedPlayer, position, rotation);
+    hr::Log::Info("Gameplay: the truck is back at the spawn point");
+}
+
+void GameplayController::UpdateCoins() {
+    MenuServices::ShowCoins(availableCoins);
+}
+
+void GameplayController::LevelComplete(float callDelay) {
+    if (currentGameState != GameState::Playing) return;
+    currentGameState = GameState::Won;
+    StartRoutine(CompletionRoutine(callDelay));
+}
+
+void GameplayController::LevelFailed(float callDelay, int reasonIndex) {
+    if (currentGameState != GameState::Playing) return;
+    currentGameState = GameState::Failed;
+    StartRoutine(FailureRoutine(callDelay, reasonIndex));
+}
+
+hr::Routine GameplayController::CompletionRoutine(float callDelay) {
+    if (levelCompleteSfx) levelCompleteSfx->Play();
+    co_await hr::WaitForSeconds(callDelay);
+    hr::Time::SetTimeScale(0);
+    ShowObject(levelCompleteScreen, true);
+    if (spawnedPlayer) {
+        std::vector<hr::AudioSource*> sounds;
+        spawnedPlayer->GetComponentsInChildren<hr::AudioSource>(sounds, false);
+        for (hr::AudioSource* s : sounds)
+            s->mute = true;
+    }
+    const LevelInfo& level = levels[static_cast<size_t>(currentLvl)];
+    if (levelCompleteScreen && currentLvl >= static_cast<int>(levels.size()) - 1)
+        if (hr::GameObject* next = Helper::FindChild(*levelCompleteScreen, "Next"))
+            next->SetActive(false);
+    if (levelCompleteScreen)
+        if (DelayedCounter* counter =
+                levelCompleteScreen->GetComponentInChildren<DelayedCounter>(false))
+            counter->StartCounting(1, level.coinsReward);
+    MenuServices::AddCoins(level.coinsReward);
+    GameData& d = Saved();
+    std::int32_t& unlocked = d.currentMode == 0 ? d.unlockedLevelsInMode1 : d.unlockedLevelsInMode2;
+    if (static_cast<long long>(d.currentLevel) + 1 >= unlocked) {
+        unlocked += 1;
+        GameDataManager::Instance().SaveProgress();
+    }
+    UpdateCoins();
+    ShowParkingReport(level);
+    hr::Log::Info("Gameplay: level " + std::to_string(currentLvl + 1) + " complete, " +
+                  std::to_string(level.coinsReward) + " coins");
+    LogLevelEvent("level_complete", level.coinsReward, -1);
+    TovrinStudio::TovrinAds::Instance().ShowMREC(PlacementName::MainMenu);
+    co_await hr::WaitForSecondsRealtime(1);
+    AdLoadingNotifier::Instance().ShowAdLoadingPanelWithAd(1.5f, true);
+}
+
+hr::Routine GameplayController::FailureRoutine(float callDelay, int reasonIndex) {
+    if (levelFailSfx) levelFailSfx->Play();
+    co_await hr::WaitForSeconds(callDelay);
+    hr::Time::SetTimeScale(0);
+    ShowObject(levelFailedScreen, true);
+    if (levelFailedScreen)
+        if (hr::GameObject* reason = Helper::FindChild(*levelFailedScreen, "LevelFailReason"))
+            if (hr::Text* text = reason->GetComponent<hr::Text>())
+                text->text =
+                    reasonIndex >= 0 && reasonIndex < static_cast<int>(levelFailReasons.size())
+                        ? levelFailReasons[static_cast<size_t>(reasonIndex)]
+                        : "";
+    hr::Log::Info("Gameplay: level " + std::to_string(currentLvl + 1) + " failed, reason " +
+                  std::to_string(reasonIndex));
+    LogLevelEvent("level_fail", 0, reasonIndex);
+    TovrinStudio::TovrinAds::Instance().ShowMREC(PlacementName::MainMenu);
+    co_await hr::WaitForSecondsRealtime(1);
+    AdLoadingNotifier::Instance().ShowAdLoadingPanelWithAd(1.5f, true);
+}
+
+void GameplayController::ShowParkingReport(const LevelInfo& level) {
+    const float played = static_cast<float>(hr::Time::GameTime() - startedAt_);
+    if (parTimeText) {
+        std::string par = "Time " + FormatTime(played);
+        if (level.parSeconds > 0) par += "  Par " + FormatTime(level.parSeconds);
+        parTimeText->text = par;
+    }
+    if (!parkingReport || !spawnedPlayer || !level.finishZone) return;
+    const GameplayWorld::Offset off =
+        GameplayWorld::ParkingOffset(*spawnedPlayer, *level.finishZone);
+    char line[96];
+    std::snprintf(line, sizeof line,
+                  "Parked %.1f m off the bay's centre line, %.0f\xC2\xB0 off straight",
+                  static_cast<double>(off.metres), static_cast<double>(off.degrees));
+    parkingReport->text = line;
+}
+
+void GameplayController::DoubleCoins() {
+    hr::Handle<GameplayController> self(this);
+    const int reward = CurrentLevel() ? CurrentLevel()->coinsReward : 0;
+    TovrinStudio::MediationManager::Instance().ShowRewardedAd([self, reward] {
+        MenuServices::AddCoins(reward);
+        GameDataManager::Instance().SaveProgress();
+        if (self) self->UpdateCoins();
+        if (DelayedCounter* counter = hr::FindObjectOfType<DelayedCounter>())
+            counter->StartCounting(reward, 2 * reward);
+        hr::Log::Info("Gameplay: " + std::to_string(reward) + " more coins for a video");
+    });
+}
+
+void GameplayController::WatchVideoGetCoins(int coins) {
+    hr::Handle<GameplayController> self(this);
+    MenuServices::WatchMediatedVideo([self, coins] {
+        MenuServices::AddCoins(coins);
+        GameDataManager::Instance().SaveProgress();
+        if (self) self->UpdateCoins();
+        hr::Log::Info("Gameplay: " + std::to_string(coins) + " coins for a video");
+    });
+}
+
+void GameplayController::CurrentLevelUnlock() {
+    hr::Handle<GameplayController> self(this);
+    MenuServices::WatchMediatedVideo([self] {
+        GameData& d = Saved();
+        (d.currentMode != 0 ? d.unlockedLevelsInMode2 : d.unlockedLevelsInMode1) += 1;
+        GameDataManager::Instance().SaveProgress();
+        hr::Log::Info("Gameplay: one more level of mode " + std::to_string(d.currentMode + 1) +
+                      " unlocked by video");
+        if (self) self->LoadScene("LevelSelection");
+    });
+}
+
+void GameplayController::Next() {
+    Saved().currentLevel += 1;
+    GameDataManager::Instance().SaveProgress();
+    GameManager& manager = GameManager::Instance();
+    if (!manager.testTruckUsed) {
+        LoadScene(nextSceneName);
+    } else {
+        LoadScene("PlayerSelection");
+        manager.testTruckUsed = false;
+    }
+}
+
+void GameplayController::ReplayLevel() {
+    LoadScene(runtime().ActiveScene().name());
+}
+
+void GameplayController::GotoMainMenu() {
+    LoadScene("MainMenu");
+    TovrinStudio::ExtraBannerAd::Instance().ShowBanner();
+}
+
+void GameplayController::LoadScene(const std::string& sceneName) {
+    loading.LoadScene(*this, sceneName);
+}
+
+void GameplayController::LogLevelEvent(const std::string& name, int coins, int reason) const {
+    const GameData& d = Saved();
+    const int player = d.currentPlayer;
+    const std::string truck = player >= 0 && player < static_cast<int>(playersPrefabs.size())
+                                  ? playersPrefabs[static_cast<size_t>(player)].name
+                                  : "";
+    std::vector<hr::AnalyticsParameter> parameters{
+        {"mode", static_cast<double>(d.currentMode)},
+        {"level", static_cast<double>(d.currentLevel)},
+        {"truck", truck},
+        {"seconds", hr::Time::GameTime() - startedAt_},
+    };
+    if (name == "level_complete") parameters.push_back({"coins", static_cast<double>(coins)});
+    if (name == "level_fail") parameters.push_back({"reason", static_cast<double>(reason)});
+    hr::CloudServices::Get().LogEvent(name, parameters);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The controller of the level scene. When the scene starts it reads the chosen mode, level and
+// truck from the saved game, keeps that level's objects and removes every other level's,
+// places a new truck at the level's spawn point, types the objective and, for a timed level,
+// runs the countdown. It answers the pause, resume and reset-truck buttons, and ends the level
+// through LevelComplete and LevelFailed (the finish and fail zones, the countdown), whose
+// outcome screens lead on through the gameplay loading screen.
+#include <string>
+#include <vector>
+
+#include "gameplay/GameState.h"
+#include "gameplay/LevelInfo.h"
+#include "gameplay/TruckTemplate.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/minimap/Minimap.h"
+#include "platform/ui/Widgets.h"
+#include "shell/GameplayLoadingScreen.h"
+
+class GameplayController : public hr::Component {
+  public:
+    /// The controller of the running scene; read by the level triggers and the minimap.
+    inline static hr::Handle<GameplayController> Instance;
+
+    /// Scene loaded by "Next".
+    std::string nextSceneName;
+    GameState currentGameState = GameState::Paused;
+    /// One template per truck, in catalogue order (the saved `currentPlayer`).
+    std::vector<TruckTemplate> playersPrefabs;
+    /// The first mode's levels ("Cargo Transport"), index = saved `currentLevel`.
+    std::vector<LevelInfo> levelsMode01;
+    /// The second mode's levels ("Trailer Parking"), played with the off-road environment.
+    std::vector<LevelInfo> levelsMode02;
+    /// Texts of the level-failed screen, by fail reason: 0 time up, 1 a fail zone.
+    std::vector<std::string> levelFailReasons;
+    hr::Handle<hr::AudioSource> levelFailSfx, levelCompleteSfx;  ///< optional
+    /// The countdown; its parent object is the timer panel.
+    hr::Handle<hr::Text> levelTimer;
+    hr::Handle<hr::GameObject> levelCompleteScreen, levelFailedScreen, pauseScreen;
+    /// The gameplay loading screen (loadingScreen, loadingBarFg, loadingPercentageText).
+    GameplayLoadingScreen loading;
+    /// The objective panel, with the descendants "OK_Btn" and "Skip_Btn".
+    hr::Handle<hr::GameObject> ObjectiveScreen;
+    hr::Handle<hr::Text> ObjectiveText;
+    hr::Handle<hr::AudioSource> typing;
+    hr::Handle<hr::GameObject> spawnedPlayer;
+    /// The environments: the city of the first mode, the off-road land of the second.
+    hr::Handle<hr::GameObject> city, offroad;
+    hr::Color cityFog, offroadFog;
+    /// The minimap; it follows the truck. The city is seen from 7..60 m above the truck, the
+    /// wider off-road land from 12..90 m.
+    hr::Handle<hr::Minimap> minimap;
+    hr::Handle<hr::Text> availableCoins;  ///< optional
+    /// The parking report and par time of the level-complete screen (optional).
+    hr::Handle<hr::Text> parkingReport, parTimeText;
+
+    void HideObjective();
+    void SkipObjective();
+    void PauseGame();
+    void ResumeGame();
+    void RepositionPlayer();
+    void UpdateCoins();
+
+    /// The level is won: after `callDelay` seconds of game time the complete screen shows.
+    /// Only the first of LevelComplete and LevelFailed while playing counts.
+    void LevelComplete(float callDelay);
+    /// The level is lost for `reasonIndex`: after `callDelay` seconds the failed screen shows.
+    void LevelFailed(float callDelay, int reasonIndex);
+    void Next();
+    void GotoMainMenu();
+    void ReplayLevel();
+    void DoubleCoins();
+    void WatchVideoGetCoins(int coins);
+    void CurrentLevelUnlock();
+
+    /// The remaining seconds of a timed level (meaningless for an untimed one).
+    float RemainingSeconds() const { return timer; }
+    bool IsTimed() const { return startTimer; }
+    /// The level index in play.
+    int CurrentLevelIndex() const { return currentLvl; }
+    /// The level in play, or null before the set-up (or when its file could not be read).
+    const LevelInfo* CurrentLevel() const;
+
+    /// "04:07" for 247 s: minutes and seconds of `seconds` rounded to whole milliseconds.
+    static std::string FormatTime(float seconds);
+
+  protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+  private:
+    void ActivateLevel();
+    void SpawnPlayer();
+    void StartObjective();
+    void StopTyping();
+    hr::Routine CompletionRoutine(float callDelay);
+    hr::Routine FailureRoutine(float callDelay, int reasonIndex);
+    void ShowParkingReport(const LevelInfo& level);
+    void LoadScene(const std::string& sceneName);
+    void LogLevelEvent(const std::string& name, int coins, int reason) const;
+
+    std::vector<LevelInfo> levels;
+    bool startTimer = false;
+    float timer = 0;
+    int currentLvl = 0;
+    bool setUp_ = false;
+    double startedAt_ = 0;  // game time of the level start
+};

@@ -1,0 +1,43 @@
+#pragma once
+// What the command sets of automation share: argument checks and finding the object or widget
+// a line names, with the reason when it cannot be found.
+#include <string>
+
+#include "platform/automation/Commands.h"
+#include "platform/core/GameObject.h"
+
+namespace hr::automation {
+
+/// "" when the line has exactly `count` arguments, else the error text.
+std::string ExactArgs(const ScriptLine& line, size_t count);
+/// "" when the line has no arguments ("expected 0 argument(s)" otherwise).
+std::string NoArgs(const ScriptLine& line);
+/// "" when the line names a PATH.
+std::string NeedPath(const ScriptLine& line);
+/// The text after the first `count` words of `text`, trimmed.
+std::string AfterWords(const std::string& text, size_t count);
+
+/// The object at `path`, or null with `why` saying so.
+GameObject* ObjectAt(Runtime& runtime, const std::string& path, std::string& why);
+
+/// The widget W of the active object at `path`, or null with `why` saying what is missing.
+template <class W>
+W* WidgetAt(Runtime& runtime, const std::string& path, const char* kind, std::string& why) {
+    GameObject* o = ObjectAt(runtime, path, why);
+    if (!o) return nullptr;
+    if (!o->activeInHierarchy()) {
+        why = "object '" + path + "' is not active";
+        return nullptr;
+    }
+    W* w = o->GetComponent<W>();
+    if (!w) {
+        why = "object '" + path + "' has no " + kind;
+        return nullptr;
+    }
+    return w;
+}
+
+/// The key back, network and app commands (part of the core set).
+void AddDeviceCommands(CommandRegistry& registry);
+
+}  // namespace hr::automation

@@ -1,0 +1,44 @@
+#include "platform/minimap/Minimap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+
+namespace hr {
+
+bool Minimap::LimitsValid() const {
+    return std::isfinite(minimumHeight) && std::isfinite(maximumHeight) &&
+           minimumHeight <= maximumHeight;
+}
+
+float Minimap::height() const {
+    if (!LimitsValid()) return zoom_ < 0 ? 0 : zoom_;
+    return zoom_ < 0 ? maximumHeight : std::clamp(zoom_, minimumHeight, maximumHeight);
+}
+
+void Minimap::Zoom(float metres) {
+    if (!std::isfinite(metres) || !LimitsValid()) return;
+    zoom_ = std::clamp(height() + metres, minimumHeight, maximumHeight);
+}
+
+void Minimap::LateUpdate() {
+    if (!LimitsValid()) {
+        if (!reportedLimits_)
+            Log::Error("Minimap on " + gameObject().Path() + ": the heights " +
+                       std::to_string(minimumHeight) + " to " + std::to_string(maximumHeight) +
+                       " are no range; the map stays as it was");
+        reportedLimits_ = true;
+        return;
+    }
+    reportedLimits_ = false;
+    GameObject* followed = target.Get();
+    if (!followed) return;
+    const Vec3 at = followed->transform.localPosition;
+    cameraPosition_ = {at.x, at.y + height(), at.z};
+    gameObject().transform.localPosition = cameraPosition_;
+}
+
+}  // namespace hr

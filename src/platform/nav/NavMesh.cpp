@@ -1,0 +1,71 @@
+#include "platform/nav/NavMesh.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+
+namespace hr {
+
+namespace {
+
+std::string SceneName(const GameObject& object) {
+    const Scene* scene = object.scene();
+    return scene ? scene->name() : std::string();
+}
+
+}  // namespace
+
+void NavMeshSurface::Awake() {
+    runtime().Service<NavMeshSurfaces>().Register(*this);
+}
+
+void NavMeshSurface::OnDestroy() {
+    runtime().Service<NavMeshSurfaces>().Unregister(*this);
+}
+
+bool NavMeshSurface::BuildNavMesh() {
+    attempted_ = true;
+    const NavMeshBuildError error = data_.Build(extraGeometry, buildSettings);
+    if (error.empty()) {
+        Log::Info("Navigation mesh of scene \"" + SceneName(gameObject()) +
+                  "\" built: " + std::to_string(data_.PolygonCount()) + " polygons");
+        return true;
+    }
+    Log::Error("Navigation mesh of scene \"" + SceneName(gameObject()) + "\" (" +
+               gameObject().Path() + ") cannot be built: " + error +
+               "; agents stay where they are");
+    return false;
+}
+
+NavMeshData* NavMeshSurface::Mesh() {
+    if (!attempted_) BuildNavMesh();
+    return data_.IsBuilt() ? &data_ : nullptr;
+}
+
+NavMeshSurface& NavMeshSurfaces::Of(Scene& scene) {
+    for (const auto& handle : surfaces_)
+        if (NavMeshSurface* s = handle.Get(); s && s->gameObject().scene() == &scene) return *s;
+    return scene.CreateObject("NavMesh").AddComponent<NavMeshSurface>();
+}
+
+void NavMeshSurfaces::Register(NavMeshSurface& surface) {
+    std::erase_if(surfaces_, [](const Handle<NavMeshSurface>& h) { return !h; });
+    surfaces_.emplace_back(&surface);
+}
+
+void NavMeshSurfaces::Unregister(NavMeshSurface& surface) {
+    std::erase_if(surfaces_,
+                  [&](const Handle<NavMeshSurface>& h) { return !h || h.Get() == &surface; });
+}
+
+std::optional<Vec3> NavMesh::SamplePosition(Vec3 point, float maxDistance, int areas) {
+    NavMeshData* mesh = ForScene(Runtime::Get().ActiveScene());
+    return mesh ? mesh->SamplePosition(point, maxDistance, areas) : std::nullopt;
+}
+
+NavMeshData* NavMesh::ForScene(Scene& scene) {
+    return scene.runtime().Service<NavMeshSurfaces>().Of(scene).Mesh();
+}
+
+}  // namespace hr

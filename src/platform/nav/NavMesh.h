@@ -1,0 +1,66 @@
+#pragma once
+// The navigation mesh of a scene. A scene's mesh lives on its NavMeshSurface component, so it
+// dies with the scene; the runtime service NavMeshSurfaces finds it. A scene without a
+// surface gets one (on a root object "NavMesh") the first time an agent or a sample needs a
+// mesh, and the mesh is built then, from the walkable static geometry of the loaded scenes.
+#include <optional>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/nav/NavMeshData.h"
+
+namespace hr {
+
+class Scene;
+
+/// Holds and builds one scene's navigation mesh.
+class NavMeshSurface : public Component {
+  public:
+    NavMeshBuildSettings buildSettings;
+    /// Surfaces walked on besides the scene's walkable static colliders.
+    NavMeshGeometry extraGeometry;
+
+    /// Builds the mesh now. False when it cannot be built: one error line names the scene
+    /// and the object, the mesh is empty and agents on it stay where they are.
+    bool BuildNavMesh();
+    /// The mesh, built on the first call; null when the build failed (reported once).
+    NavMeshData* Mesh();
+    /// The mesh as it is, built or not.
+    NavMeshData& data() { return data_; }
+    bool BuildAttempted() const { return attempted_; }
+
+  protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+  private:
+    NavMeshData data_;
+    bool attempted_ = false;
+};
+
+/// The runtime service that finds each scene's surface.
+class NavMeshSurfaces {
+  public:
+    /// The surface of `scene`, made on a new root object "NavMesh" when it has none.
+    NavMeshSurface& Of(Scene& scene);
+    void Register(NavMeshSurface& surface);
+    void Unregister(NavMeshSurface& surface);
+
+  private:
+    std::vector<Handle<NavMeshSurface>> surfaces_;
+};
+
+/// Queries on the active scene's mesh.
+class NavMesh {
+  public:
+    static constexpr int AllAreas = NavMeshData::AllAreas;
+
+    /// The nearest point of the active scene's mesh within `maxDistance` metres of `point`,
+    /// on one of `areas` (bit i = area i); nothing when there is none or no mesh could be built.
+    static std::optional<Vec3> SamplePosition(Vec3 point, float maxDistance, int areas = AllAreas);
+    /// The mesh of `scene`, built on first use; null when it cannot be built.
+    static NavMeshData* ForScene(Scene& scene);
+};
+
+}  // namespace hr

@@ -1,0 +1,129 @@
+#include "scenes/GameplayScreens.h"
+
+#include "gameplay/DelayedCounter.h"
+#include "platform/anim/Animator.h"
+#include "platform/assets/Assets.h"
+#include "platform/core/Runtime.h"
+#include "scenes/UiBuilder.h"
+
+namespace {
+
+hr::AudioSource& Sound(hr::GameObject& parent, const std::string& name, const std::string& clip) {
+    hr::AudioSource& source = parent.CreateChild(name).AddComponent<hr::AudioSource>();
+    source.clip = hr::Assets::GetClip(clip);
+    return source;
+}
+
+// A button calling `action` on the controller while it lives.
+template <class F>
+hr::Button& ControllerButton(hr::GameObject& parent, const std::string& name,
+                             const std::string& label, hr::Handle<GameplayController> self,
+                             F action) {
+    return ui::Button(parent, name, label, [self, action] {
+        if (self) action(*self);
+    });
+}
+
+void BuildHud(hr::GameObject& canvas, GameplayController& c) {
+    hr::Handle<GameplayController> self(&c);
+    hr::GameObject& hud = ui::Panel(canvas, "HUD");
+    hr::GameObject& timerPanel = ui::Panel(hud, "TimerPanel", "TimerPanel");
+    c.levelTimer = &ui::Label(timerPanel, "LevelTimer", "00:00");
+    hr::GameObject& coins = ui::Panel(hud, "CoinsPanel", "CoinIcon");
+    c.availableCoins = &ui::Label(coins, "CoinsText", "0");
+    ui::Picture(hud, "Minimap", "MinimapFrame");
+    ControllerButton(hud, "PauseBtn", "Pause", self, [](GameplayController& g) { g.PauseGame(); });
+    ControllerButton(hud, "ResetTruckBtn", "Reset", self,
+                     [](GameplayController& g) { g.RepositionPlayer(); });
+}
+
+void BuildObjective(hr::GameObject& canvas, GameplayController& c) {
+    hr::Handle<GameplayController> self(&c);
+    hr::GameObject& screen = ui::Panel(canvas, "ObjectiveScreen", "ObjectivePanel");
+    screen.SetActive(false);
+    c.ObjectiveScreen = &screen;
+    c.ObjectiveText = &ui::Label(screen, "ObjectiveText", "");
+    ControllerButton(screen, "OK_Btn", "OK", self, [](GameplayController& g) { g.HideObjective(); })
+        .gameObject()
+        .SetActive(false);
+    ControllerButton(screen, "Skip_Btn", "Skip", self,
+                     [](GameplayController& g) { g.SkipObjective(); });
+}
+
+void BuildPause(hr::GameObject& canvas, GameplayController& c) {
+    hr::Handle<GameplayController> self(&c);
+    hr::GameObject& screen = ui::Panel(canvas, "PauseScreen", "PausePanel");
+    screen.SetActive(false);
+    c.pauseScreen = &screen;
+    ControllerButton(screen, "ResumeBtn", "Resume", self,
+                     [](GameplayController& g) { g.ResumeGame(); });
+    ControllerButton(screen, "ReplayBtn", "Restart", self,
+                     [](GameplayController& g) { g.ReplayLevel(); });
+    ControllerButton(screen, "MainMenuBtn", "Menu", self,
+                     [](GameplayController& g) { g.GotoMainMenu(); });
+}
+
+void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int videoCoins) {
+    hr::Handle<GameplayController> self(&c);
+    auto replay = [](GameplayController& g) { g.ReplayLevel(); };
+    auto menu = [](GameplayController& g) { g.GotoMainMenu(); };
+    auto coinsVideo = [videoCoins](GameplayController& g) { g.WatchVideoGetCoins(videoCoins); };
+    const std::string videoLabel = "+" + std::to_string(videoCoins);
+
+    hr::GameObject& complete = ui::Panel(canvas, "LevelCompleteScreen", "LevelCompletePanel");
+    complete.SetActive(false);
+    c.levelCompleteScreen = &complete;
+    ui::Label(complete, "Title", "Level Complete!");
+    hr::Text& counterText = ui::Label(complete, "CoinCounter", "0");
+    hr::GameObject& counter = counterText.gameObject();
+    counter.AddComponent<DelayedCounter>();
+    counter.AddComponent<hr::Animator>();
+    counter.AddComponent<hr::AudioSource>().clip = hr::Assets::GetClip("CoinCount");
+    c.parkingReport = &ui::Label(complete, "ParkingReport", "");
+    c.parTimeText = &ui::Label(complete, "ParTime", "");
+    ControllerButton(complete, "Next", "Next", self, [](GameplayController& g) { g.Next(); });
+    ControllerButton(complete, "ReplayBtn", "Replay", self, replay);
+    ControllerButton(complete, "MainMenuBtn", "Menu", self, menu);
+    ControllerButton(complete, "DoubleCoinsBtn", "x2 Coins", self,
+                     [](GameplayController& g) { g.DoubleCoins(); });
+    ControllerButton(complete, "CoinsVideoBtn", videoLabel, self, coinsVideo);
+
+    hr::GameObject& failed = ui::Panel(canvas, "LevelFailedScreen", "LevelFailedPanel");
+    failed.SetActive(false);
+    c.levelFailedScreen = &failed;
+    ui::Label(failed, "Title", "Level Failed");
+    ui::Label(failed, "LevelFailReason", "");
+    ControllerButton(failed, "ReplayBtn", "Replay", self, replay);
+    ControllerButton(failed, "MainMenuBtn", "Menu", self, menu);
+    ControllerButton(failed, "UnlockLevelBtn", "Unlock Next", self,
+                     [](GameplayController& g) { g.CurrentLevelUnlock(); });
+    ControllerButton(failed, "CoinsVideoBtn", videoLabel, self, coinsVideo);
+}
+
+}  // namespace
+
+hr::GameObject& BuildGameplayScreens(hr::Scene& scene, GameplayController& c) {
+    const hr::Settings& config = hr::Runtime::Get().settings();
+    const nlohmann::json& reasons = config.At("GameplayController.levelFailReasons");
+    if (reasons.is_array())
+        for (const auto& r : reasons)
+            c.levelFailReasons.push_back(r.is_string() ? r.get<std::string>() : "");
+    hr::GameObject& sounds = c.gameObject().CreateChild("Sounds");
+    c.typing = &Sound(sounds, "Typing", "Typing");
+    c.levelCompleteSfx = &Sound(sounds, "LevelCompleteSfx", "LevelComplete");
+    c.levelFailSfx = &Sound(sounds, "LevelFailSfx", "LevelFail");
+
+    hr::GameObject& mapCamera = scene.CreateObject("MinimapCamera");
+    c.minimap = &mapCamera.AddComponent<hr::Minimap>();
+
+    hr::GameObject& canvas = ui::Canvas(scene, "GameplayCanvas");
+    BuildHud(canvas, c);
+    BuildObjective(canvas, c);
+    BuildPause(canvas, c);
+    BuildOutcomeScreens(canvas, c, config.Get("GameplayController.coinsVideoAmount", 100));
+    const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas);
+    c.loading.loadingScreen = loading.loadingScreen;
+    c.loading.loadingBarFg = loading.loadingBarFg;
+    c.loading.loadingPercentageText = loading.loadingPercentageText;
+    return canvas;
+}

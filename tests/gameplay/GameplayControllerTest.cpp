@@ -1,0 +1,316 @@
+#include "gameplay/GameplayController.h"
+
+#include <gtest/gtest.h>
+
+#include "data/GameManager.h"
+#include "gameplay/ControllerFixture.h"
+#include "platform/render/RenderSettings.h"
+#include "support/JsonLines.h"
+
+namespace {
+
+using hrtest::FixtureLevel;
+
+class Controller : public hrtest::ControllerFixture {
+  protected:
+    std::string Timer() { return TextOf("LevelTimer"); }
+    std::string FailReasonText(int i) {
+        return t->rt().settings().At("GameplayController.levelFailReasons")[i].get<std::string>();
+    }
+};
+
+TEST(FormatTime, MinutesAndSecondsOfTheRoundedSpan) {
+    const struct {
+        float seconds;
+        const char* shown;
+    } rows[] = {
+        {90, "01:30"},   {89.983f, "01:29"},
+        {247, "04:07"},  {59.9996f, "01:00"},  // rounded to whole milliseconds first
+        {0.4f, "00:00"}, {-0.01f, "00:00"},    // the last frame overshoots
+        {3605, "00:05"},                       // minutes component 0..59
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(GameplayController::FormatTime(r.seconds), r.shown) << r.seconds;
+}
+
+TEST_F(Controller, TimedLevelCountsDownFreezesOnPauseAndFailsWithReasonZero) {
+    OpenLevels({{.timed = true, .minutes = 1.5f}});
+    // The first frame's delta is taken off before the first display.
+    EXPECT_EQ(Timer(), "01:29");
+    EXPECT_TRUE(Active("GameplayCanvas/HUD/TimerPanel"));
+
+    t->Click("PauseBtn");
+    EXPECT_TRUE(Active("PauseScreen"));
+    const std::string frozen = Timer();
+    Play(5);
+    EXPECT_EQ(Timer(), frozen);
+    t->Click("ResumeBtn");
+    EXPECT_FALSE(Active("GameplayCanvas/PauseScreen"));
+    EXPECT_EQ(controller->currentGameState, GameState::Playing);
+    Play(2);
+    EXPECT_NE(Timer(), frozen);
+
+    RunToOutcome();
+    EXPECT_EQ(controller->currentGameState, GameState::Failed);
+    EXPECT_EQ(Timer(), "00:00");
+    t->RunFrames(2);  // no delay: the failed screen is up at once
+    EXPECT_TRUE(Active("LevelFailedScreen"));
+    EXPECT_EQ(TextOf("GameplayCanvas/LevelFailedScreen/LevelFailReason"), FailReasonText(0));
+    EXPECT_EQ(hr::Time::TimeScale(), 0);
+}
+
+TEST_F(Controller, UntimedLevelHidesTheTimerAndNeverFailsByTime) {
+    OpenLevels(Levels(1));
+    EXPECT_FALSE(Active("GameplayCanvas/HUD/TimerPanel"));
+    t->RunSeconds(120);
+    EXPECT_EQ(controller->currentGameState, GameState::Playing);
+}
+
+TEST_F(Controller, ObjectiveOffersOkOnlyAfterTheTyping) {
+    OpenLevels(Levels(1));
+    EXPECT_TRUE(Active("ObjectiveScreen"));
+    EXPECT_FALSE(Active("GameplayCanvas/ObjectiveScreen/OK_Btn"));
+    EXPECT_TRUE(Active("Skip_Btn"));
+    t->RunSeconds(2.5);
+    // Half typed, and the tags stay whole.
+    const std::string half = TextOf("ObjectiveText");
+    EXPECT_LT(half.size(), std::string("Haul the <b>crate</b>").size());
+    EXPECT_EQ(half.find("<b"), half.rfind("<b"));
+    t->RunSeconds(2.6);
+    EXPECT_EQ(TextOf("ObjectiveText"), "Haul the <b>crate</b>");
+    EXPECT_TRUE(Active("OK_Btn"));
+    EXPECT_FALSE(Active("GameplayCanvas/ObjectiveScreen/Skip_Btn"));
+    t->Click("OK_Btn");
+    EXPECT_FALSE(Active("GameplayCanvas/ObjectiveScreen"));
+}
+
+TEST_F(Controller, SkipNeedsACompletedVideo) {
+    OpenLevels(Levels(1), {}, NoVideos());
+    t->Click("Skip_Btn");
+    EXPECT_TRUE(Active("ObjectiveScreen"));
+    EXPECT_EQ(TextOf("Toaster/Toast/ToastText"), "Video is not available right now. Try again!");
+
+    OpenLevels(Levels(1));
+    WaitForVideos();
+    Reload();
+    t->Click("Skip_Btn");
+    EndVideo(false);  // closed before the reward: the objective stays
+    EXPECT_TRUE(Active("ObjectiveScreen"));
+    WaitForVideos();
+    Reload();
+    t->Click("Skip_Btn");
+    EndVideo(true);
+    EXPECT_FALSE(Active("GameplayCanvas/ObjectiveScreen"));
+}
+
+TEST_F(Controller, ResetTruckPutsItBackAtTheSpawnPose) {
+    OpenLevels({{.spawn = {4, 0, -7}, .heading = 90}});
+    hr::GameObject* truck = Truck();
+    ASSERT_NE(truck, nullptr);
+    EXPECT_EQ(truck->tag(), "Player");
+    truck->transform.localPosition = {50, 2, 50};
+    truck->transform.localRotation = GameplayWorld::FromHeading(-30);
+    t->Click("ResetTruckBtn");
+    hr::Vec3 p;
+    hr::Quat q;
+    GameplayWorld::WorldPose(*truck, p, q);
+    EXPECT_NEAR(p.x, 4, 1e-4);
+    EXPECT_NEAR(p.z, -7, 1e-4);
+    EXPECT_NEAR(GameplayWorld::Heading(q), 90, 1e-3);
+}
+
+TEST_F(Controller, OnlyTheChosenLevelStays) {
+    OpenLevels(Levels(3), [](GameData& d) { d.currentLevel = 1; });
+    EXPECT_EQ(t->rt().FindObject("Level1"), nullptr);
+    EXPECT_TRUE(Active("Level2"));
+    EXPECT_EQ(t->rt().FindObject("Level3"), nullptr);
+    EXPECT_EQ(t->rt().FindObject("Level101"), nullptr);  // the other mode's
+}
+
+TEST_F(Controller, TheModeChoosesItsEnvironmentFogAndMapHeights) {
+    const struct {
+        int mode;
+        const char* shown;
+        const char* hidden;
+        hr::Color fog;
+        float mapMax, mapMin;
+    } rows[] = {
+        {0, "City", "Offroad", {0.1f, 0.2f, 0.3f, 1}, 60, 7},
+        {1, "Offroad", "City", {0.6f, 0.5f, 0.4f, 1}, 90, 12},
+    };
+    for (const auto& r : rows) {
+        OpenLevels(Levels(2), [&](GameData& d) { d.currentMode = r.mode; });
+        EXPECT_TRUE(Active(r.shown));
+        EXPECT_FALSE(Object(r.hidden).activeSelf());
+        EXPECT_TRUE(hr::RenderSettings::fog());
+        EXPECT_EQ(hr::RenderSettings::fogColor(), r.fog);
+        hr::Minimap* map = Object("MinimapCamera").GetComponent<hr::Minimap>();
+        EXPECT_EQ(map->maximumHeight, r.mapMax);
+        EXPECT_EQ(map->minimumHeight, r.mapMin);
+        EXPECT_EQ(map->target.Get(), Truck());
+    }
+}
+
+TEST_F(Controller, LevelIndexPastTheListPlaysTheFirstLevelWhole) {
+    OpenLevels({{.timed = true, .minutes = 2, .objective = "First", .spawn = {3, 0, 3}},
+                {.objective = "Second"}},
+               [](GameData& d) { d.currentLevel = 7; });
+    EXPECT_GE(t->LogTime("Gameplay: level index 7 is outside the 2 levels of mode 1"), 0);
+    EXPECT_TRUE(Active("Level1"));
+    EXPECT_EQ(t->rt().FindObject("Level2"), nullptr);
+    ASSERT_NE(Truck(), nullptr);
+    EXPECT_NEAR(Truck()->transform.localPosition.x, 3, 1e-4);
+    EXPECT_EQ(Timer(), "01:59");
+    t->RunSeconds(6);
+    EXPECT_EQ(TextOf("ObjectiveText"), "First");
+}
+
+TEST_F(Controller, ASecondControllerReplacesTheFirst) {
+    OpenLevels(Levels(1));
+    hr::GameObject& other = t->rt().CreateObject("SecondController");
+    GameplayController& second = other.AddComponent<GameplayController>();
+    EXPECT_EQ(GameplayController::Instance.Get(), &second);
+    t->RunFrames(1);
+    EXPECT_EQ(Object("GameplayController").GetComponent<GameplayController>(), nullptr);
+}
+
+// The progress rule: the mode's counter rises (and the game is saved) only when the level
+// played is the highest open one; the coins are added either way.
+TEST_F(Controller, CompletionPaysAndOpensTheNextLevel) {
+    const struct {
+        const char* what;
+        int mode, level, unlocked;
+        int unlockedAfter;
+        bool saved;
+    } rows[] = {
+        {"highest open level of mode 1", 0, 3, 4, 5, true},
+        {"a replay of an earlier level", 0, 1, 5, 5, false},
+        {"mode 2 has its own counter", 1, 0, 1, 2, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        OpenLevels(Levels(6, {.coins = 40}), [&](GameData& d) {
+            d.coins = 100;
+            d.currentMode = r.mode;
+            d.currentLevel = r.level;
+            (r.mode == 0 ? d.unlockedLevelsInMode1 : d.unlockedLevelsInMode2) = r.unlocked;
+        });
+        GameDataManager::Instance().SaveProgress();
+        controller->LevelComplete(2);
+        t->RunSeconds(1.9);
+        EXPECT_FALSE(Active("GameplayCanvas/LevelCompleteScreen"));
+        EXPECT_EQ(hr::Time::TimeScale(), 1);  // the game runs on meanwhile
+        t->RunSeconds(0.2);
+        EXPECT_TRUE(Active("LevelCompleteScreen"));
+        EXPECT_EQ(Data().coins, 140);
+        const GameData& d = Data();
+        EXPECT_EQ(r.mode == 0 ? d.unlockedLevelsInMode1 : d.unlockedLevelsInMode2, r.unlockedAfter);
+        EXPECT_EQ(SavedFile()["coins"], r.saved ? 140 : 100);
+        EXPECT_TRUE(Object("Truck/Engine").GetComponent<hr::AudioSource>()->mute);
+        EXPECT_TRUE(Active("GameplayCanvas/LevelCompleteScreen/Next"));
+    }
+}
+
+TEST_F(Controller, LastLevelHidesNextAndStillRaisesTheCounter) {
+    OpenLevels(Levels(3), [](GameData& d) {
+        d.currentLevel = 2;
+        d.unlockedLevelsInMode1 = 3;
+    });
+    controller->LevelComplete(2);
+    t->RunSeconds(2.2);
+    EXPECT_TRUE(Active("LevelCompleteScreen"));
+    EXPECT_FALSE(Active("GameplayCanvas/LevelCompleteScreen/Next"));
+    EXPECT_EQ(Data().unlockedLevelsInMode1, 4);
+}
+
+TEST_F(Controller, DoubleCoinsPaysTheRewardAgainAndCountsOnFromIt) {
+    OpenLevels(Levels(2, {.coins = 40}), [](GameData& d) { d.coins = 0; });
+    WaitForVideos();
+    controller->LevelComplete(0);
+    Play(6);
+    EXPECT_EQ(TextOf("CoinCounter"), "40");
+    EXPECT_EQ(Data().coins, 40);
+    t->Click("DoubleCoinsBtn");
+    EndVideo(true);
+    EXPECT_EQ(Data().coins, 80);
+    EXPECT_EQ(SavedFile()["coins"], 80);
+    EXPECT_EQ(TextOf("CoinCounter"), "40");
+    EXPECT_GE(t->LogTime("start 40 end80"), 0);
+    EXPECT_GE(t->LogTime("loopIncrement1"), 0);
+    Play(5);
+    EXPECT_EQ(TextOf("CoinCounter"), "80");
+}
+
+TEST_F(Controller, NextAdvancesTheSavedLevelAndEndsATrialInTheGarage) {
+    const struct {
+        bool trial;
+        const char* scene;
+    } rows[] = {{false, "Gameplay"}, {true, "PlayerSelection"}};
+    for (const auto& r : rows) {
+        OpenLevels(Levels(3), [&](GameData& d) { d.currentLevel = 0; });
+        GameManager::Instance().testTruckUsed = r.trial;
+        controller->LevelComplete(0);
+        t->RunSeconds(0.5);
+        t->Click("GameplayCanvas/LevelCompleteScreen/Next");
+        EXPECT_EQ(Data().currentLevel, 1);
+        EXPECT_EQ(SavedFile()["currentLevel"], 1);
+        EXPECT_FALSE(GameManager::Instance().testTruckUsed);
+        EXPECT_GE(t->LogTime(std::string("Loading scene '") + r.scene + "'"), 0) << r.scene;
+        EXPECT_EQ(hr::Time::TimeScale(), 1);
+    }
+}
+
+// Only the first of the two outcome calls counts while the level is played.
+TEST_F(Controller, TheFirstOutcomeWins) {
+    const struct {
+        const char* what;
+        bool finishFirst;
+        GameState state;
+    } rows[] = {
+        {"a fail zone in the 2 s after the finish: still won", true, GameState::Won},
+        {"a fail zone, then the finish within 0.5 s: failed", false, GameState::Failed},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        OpenLevels(Levels(2));
+        if (r.finishFirst) {
+            controller->LevelComplete(2);
+            t->RunSeconds(1);
+            controller->LevelFailed(0.5f, 1);
+        } else {
+            controller->LevelFailed(0.5f, 1);
+            t->RunSeconds(0.2);
+            controller->LevelComplete(2);
+        }
+        t->RunSeconds(3);
+        EXPECT_EQ(controller->currentGameState, r.state);
+        EXPECT_EQ(Active("LevelCompleteScreen"), r.state == GameState::Won);
+        EXPECT_EQ(Active("LevelFailedScreen"), r.state == GameState::Failed);
+        if (r.state == GameState::Failed) {
+            EXPECT_EQ(TextOf("GameplayCanvas/LevelFailedScreen/LevelFailReason"),
+                      FailReasonText(1));
+        }
+    }
+}
+
+TEST_F(Controller, OutcomesAndStartsReachTheAnalyticsEvents) {
+    OpenLevels(Levels(2, {.coins = 75}));
+    t->RunSeconds(3);
+    controller->LevelComplete(2);
+    t->RunSeconds(2.5);
+    const auto events = hrtest::ReadJsonLines(t->data().File("analytics-events.jsonl"));
+    std::vector<std::string> names;
+    for (const auto& e : events)
+        names.push_back(e.value("name", ""));
+    ASSERT_NE(std::find(names.begin(), names.end(), "level_start"), names.end());
+    const auto complete = std::find(names.begin(), names.end(), "level_complete");
+    ASSERT_NE(complete, names.end());
+    const auto& p = events[static_cast<size_t>(complete - names.begin())]["parameters"];
+    EXPECT_EQ(p["mode"], 0);
+    EXPECT_EQ(p["level"], 0);
+    EXPECT_EQ(p["truck"], "Rover");
+    EXPECT_EQ(p["coins"], 75);
+    EXPECT_NEAR(p["seconds"].get<double>(), 5, 0.1);
+}
+
+}  // namespace

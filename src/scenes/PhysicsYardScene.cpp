@@ -12,9 +12,12 @@
 
 namespace {
 
-// Where the trailer waits: 40 m to the left, facing +Z, its kingpin 5 m ahead of its middle.
-constexpr hr::Vec3 kTrailerAt{-40, 0, 20};
-constexpr float kGateZ = 40;
+// Where the trailer waits: to the left of the road, facing back towards the start (-Z), where
+// a truck that has turned round stands in line with it; its kingpin is 5 m ahead of its
+// middle. The gate stands across the way between the two.
+constexpr hr::Vec3 kTrailerAt{-17.6f, 0, 30};
+constexpr float kTrailerHeading = 180;
+constexpr float kGateZ = 18;
 
 // Couples the trailer when a collider tagged "Attach" (the truck's hitch) enters its zone.
 class YardCoupler : public hr::Component {
@@ -50,7 +53,8 @@ class YardProp : public hr::Component {
   protected:
     void OnCollisionEnter(hr::Collision& c) override {
         if (!c.root().CompareTag("Player")) return;
-        if (auto* rb = GetComponent<hr::Rigidbody>(); rb && rb->isKinematic()) rb->SetKinematic(false);
+        if (auto* rb = GetComponent<hr::Rigidbody>(); rb && rb->isKinematic())
+            rb->SetKinematic(false);
     }
 };
 
@@ -76,7 +80,7 @@ void BuildPhysicsYardScene(hr::Scene& scene) {
     follow.target = &truck;
 
     hr::GameObject& trailer = scene.CreateObject("Trailer");
-    trailer.transform.SetPosition(kTrailerAt);
+    trailer.transform.SetPositionAndRotation(kTrailerAt, hr::Quat::Euler(0, kTrailerHeading, 0));
     const hr::TrailerParts parts = hr::BuildTrailer(trailer);
     parts.couplingZone->AddComponent<YardCoupler>(parts);
 

@@ -17,7 +17,8 @@ namespace {
 using namespace automation;
 
 CommandResult LoadAtOnce(Runtime& rt, const ScriptLine& l) {
-    if (rt.SceneIndex(l.args[0]) < 0) return CommandResult::Fail("unknown scene '" + l.args[0] + "'");
+    if (rt.SceneIndex(l.args[0]) < 0)
+        return CommandResult::Fail("unknown scene '" + l.args[0] + "'");
     rt.LoadScene(l.args[0]);
     rt.RunFrames(1);  // the switch happens at the start of the next frame
     return CommandResult::Ok();
@@ -52,7 +53,8 @@ CommandResult ExpectNear(Runtime& rt, const ScriptLine& l) {
 
 std::string CheckDrive(const ScriptLine& l) {
     if (l.args.size() == 1 && l.args[0] == "off") return "";
-    if (l.args.size() < 2 || l.args.size() > 4) return "expected THROTTLE STEER [BRAKE [HANDBRAKE]] or off";
+    if (l.args.size() < 2 || l.args.size() > 4)
+        return "expected THROTTLE STEER [BRAKE [HANDBRAKE]] or off";
     const double lo[] = {0, -1, 0, 0};
     for (size_t i = 0; i < l.args.size(); ++i) {
         double v = 0;

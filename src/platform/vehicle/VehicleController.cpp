@@ -61,9 +61,8 @@ float VehicleController::engineLoad() const {
 
 float VehicleController::headingDegrees() const {
     const Vec3 f = gameObject().transform.forward();
-    float h = std::atan2(f.x, f.z) * kRadToDeg;
-    if (h < 0) h += 360;
-    return h;
+    const float h = std::atan2(f.x, f.z) * kRadToDeg;
+    return h < 0 ? (h + 360 >= 360 ? 0 : h + 360) : h;
 }
 
 void VehicleController::OnEnable() {

@@ -52,10 +52,10 @@ TEST_F(PhysicsYardDrive, CouplesTowsAndParksTheSameWayEveryTime) {
 
 TEST_F(PhysicsYardDrive, BadWorldLinesAreRefusedBeforeTheScriptRuns) {
     hr::ScriptLine line;
-    for (const char* bad : {"drive", "drive 1", "drive 2 0", "drive 1 -1.5", "drive 0 0 1 1 1",
-                            "drive on", "drive 1 x", "expect near Truck 1 2 3",
-                            "expect near Truck 1 2 3 -1", "expect near Truck a 2 3 1", "scene",
-                            "scene A B"})
+    for (const char* bad :
+         {"drive", "drive 1", "drive 2 0", "drive 1 -1.5", "drive 0 0 1 1 1", "drive on",
+          "drive 1 x", "expect near Truck 1 2 3", "expect near Truck 1 2 3 -1",
+          "expect near Truck a 2 3 1", "scene", "scene A B"})
         EXPECT_NE(registry.Parse(bad, 1, line), "") << bad;
     std::string error;
     EXPECT_EQ(Run("scene NoSuchScene\n", error), 1);

@@ -838,14 +838,27 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // Folds `t` into `into`, a touch of the same pair: impulses add up, the deepest point stays.
+    static void Merge(Touch& into, const Touch& t) {
+        into.impulse += t.impulse;
+        if (t.separation < into.separation) {
+            into.separation = t.separation;
+            into.point = t.point;
+            into.normal = t.normal;
+        }
+    }
+
     void GatherTouches() {
         found.clear();
         const int n = dispatcher->getNumManifolds();
         for (int m = 0; m < n; ++m) {
             btPersistentManifold* man = dispatcher->getManifoldByIndexInternal(m);
+            const int points = man->getNumContacts();
+            if (points == 0) continue;
             const btCollisionObject* o0 = man->getBody0();
             const btCollisionObject* o1 = man->getBody1();
-            for (int p = 0; p < man->getNumContacts(); ++p) {
+            const size_t first = found.size();  // this manifold's touches start here
+            for (int p = 0; p < points; ++p) {
                 const btManifoldPoint& pt = man->getContactPoint(p);
                 const int c0 = ColliderOf(o0, pt.m_index0);
                 const int c1 = ColliderOf(o1, pt.m_index1);
@@ -870,27 +883,26 @@ struct PhysicsWorld::Impl {
                 t.point = V(pt.getPositionWorldOnB());
                 t.separation = pt.getDistance();
                 t.impulse = pt.getAppliedImpulse();
-                found.push_back(t);
+                // The points of one manifold almost always join the same two colliders.
+                auto same = std::find_if(found.begin() + static_cast<std::ptrdiff_t>(first),
+                                         found.end(), [&](const Touch& o) { return o.Same(t); });
+                if (same != found.end())
+                    Merge(*same, t);
+                else
+                    found.push_back(t);
             }
         }
         std::sort(found.begin(), found.end(),
                   [](const Touch& x, const Touch& y) { return x.Before(y); });
-        // One touch per pair: the deepest point, the impulses summed.
-        std::vector<Touch> merged;
-        for (const Touch& t : found) {
-            if (!merged.empty() && merged.back().Same(t)) {
-                Touch& m = merged.back();
-                m.impulse += t.impulse;
-                if (t.separation < m.separation) {
-                    m.separation = t.separation;
-                    m.point = t.point;
-                    m.normal = t.normal;
-                }
-            } else {
-                merged.push_back(t);
-            }
+        // One touch per pair, also where several manifolds join the same two colliders.
+        size_t kept = 0;
+        for (size_t i = 0; i < found.size(); ++i) {
+            if (kept > 0 && found[kept - 1].Same(found[i]))
+                Merge(found[kept - 1], found[i]);
+            else
+                found[kept++] = found[i];
         }
-        found.swap(merged);
+        found.resize(kept);
     }
 
     void Step(double seconds) {

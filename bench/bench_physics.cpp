@@ -4,9 +4,7 @@
 // back, contacts delivered, the truck's and trailer's wheels) costs at most 1.2x Bullet's own
 // stepSimulation on the same world built directly with Bullet, with Bullet's ray-cast
 // vehicle for the wheels (BM_LevelWorldStep against BM_RawBulletStep).
-//
-// Each benchmark drives the script from the start, builds the world afresh when it ends (out
-// of the timing) and counts one iteration per step.
+
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -109,19 +107,26 @@ class LayerWorld {
     hr::VehicleInput* input_ = nullptr;
 };
 
-void BM_LevelWorldStep(benchmark::State& state) {
-    auto world = std::make_unique<LayerWorld>();
+// One iteration per step of the script; the world is built afresh, out of the timing, when
+// the script ends.
+template <class World>
+void StepThroughTheScript(benchmark::State& state) {
+    auto world = std::make_unique<World>();
     int step = 0;
     for (auto _ : state) {
         if (step == kScriptSteps) {
             state.PauseTiming();
             world.reset();
-            world = std::make_unique<LayerWorld>();
+            world = std::make_unique<World>();
             step = 0;
             state.ResumeTiming();
         }
         world->Step(step++);
     }
+}
+
+void BM_LevelWorldStep(benchmark::State& state) {
+    StepThroughTheScript<LayerWorld>(state);
 }
 BENCHMARK(BM_LevelWorldStep)->Unit(benchmark::kMicrosecond);
 
@@ -349,18 +354,7 @@ class RawWorld {
 };
 
 void BM_RawBulletStep(benchmark::State& state) {
-    auto world = std::make_unique<RawWorld>();
-    int step = 0;
-    for (auto _ : state) {
-        if (step == kScriptSteps) {
-            state.PauseTiming();
-            world.reset();
-            world = std::make_unique<RawWorld>();
-            step = 0;
-            state.ResumeTiming();
-        }
-        world->Step(step++);
-    }
+    StepThroughTheScript<RawWorld>(state);
 }
 BENCHMARK(BM_RawBulletStep)->Unit(benchmark::kMicrosecond);
 

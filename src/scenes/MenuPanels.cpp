@@ -10,6 +10,7 @@
 #include "platform/dailyreward/DailyReward.h"
 #include "platform/ui/ToggleGroup.h"
 #include "scenes/UiBuilder.h"
+#include "shell/BackKeyHandler.h"
 #include "shell/MainMenu.h"
 
 namespace {
@@ -151,6 +152,15 @@ void AddMainMenuPanels(const MainMenuParts& parts) {
             if (m) m->UpdateAvailableCoins();
         };
     }
+    // The opener comes first, so the open panel is drawn over it.
+    hr::Button& opener = ui::Button(canvas, "DailyRewardBtn", "Daily Reward");
     hr::GameObject& daily = BuildDailyRewardPanel(canvas, &canvas);
-    ui::Opener(canvas, "DailyRewardBtn", "Daily Reward", daily);
+    opener.onClick.AddListener([panel = hr::Handle<hr::GameObject>(&daily)] {
+        if (panel) panel->SetActive(true);
+    });
+    if (auto* back = canvas.GetComponent<BackKeyHandler>()) {
+        back->panels.push_back({&daily, {}});
+        if (auto* handler = daily.GetComponent<DailyRewardClaimHandler>())
+            back->panels.push_back({handler->rewardPanel, {}});
+    }
 }

@@ -3,6 +3,7 @@
 #include "ads/mediation/MediationCommands.h"
 #include "data/GameDataFileHandler.h"
 #include "data/GameDataManager.h"
+#include "gameplay/GameplayCommands.h"
 #include "platform/automation/Commands.h"
 #include "platform/core/Runtime.h"
 #include "platform/sdk/sandbox/SandboxMobileAds.h"
@@ -27,4 +28,5 @@ void AddGameCommands(hr::CommandRegistry& registry) {
     hr::AddSandboxMediationCommands(registry);
     hr::AddSandboxRecordCommands(registry);
     AddMediationCommands(registry);
+    AddGameplayCommands(registry);
 }

@@ -5,6 +5,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -1300,6 +1301,8 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     ClosestHit cb(from, to, skip && skip->inWorld ? skip->body.get() : nullptr);
     cb.m_collisionFilterGroup = -1;
     cb.m_collisionFilterMask = hitTriggers ? -1 : kSolid;
+    // The default sub-simplex cast is off by centimetres against large boxes (the ground).
+    cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     m.world->rayTest(from, to, cb);
     if (!cb.hasHit()) return false;
     if (hit) {

@@ -1,9 +1,9 @@
 #pragma once
 // A truck: the engine with its torque curve and automatic gears, brakes, handbrake,
 // speed-sensitive steering and reverse (hold the brake at a standstill to back up). It drives
-// the WheelCollider components on its child objects (the `motorWheels` and `steerWheels`
-// flags say which), reading the runtime's controls record every fixed step while
-// `canControl`; without control it coasts and brakes to rest.
+// the WheelCollider components on its child objects, found at start: the front axle (the
+// wheels furthest forward) steers, the others drive. It reads the runtime's controls record
+// every fixed step while `canControl`; without control it coasts and brakes to rest.
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -67,6 +67,10 @@ class VehicleController : public Component {
     float engineLoad() const;
     /// The controls as applied in the last step (after canControl and reverse logic).
     const VehicleControls& appliedControls() const { return applied_; }
+    /// Last step's pedal shares after reverse was worked out: `drive` pushes the truck the way
+    /// its gear goes, `brake` holds it back (0..1 each).
+    float appliedDrive() const { return drive_; }
+    float appliedBrake() const { return brake_; }
     /// Current wheel angle of the steered wheels, degrees.
     float steerAngle() const { return steerAngle_; }
 
@@ -94,7 +98,10 @@ class VehicleController : public Component {
     float engineRpm_ = 0;
     float steerAngle_ = 0;
     float shiftTimer_ = 0;
+    float standTimer_ = 0;  // how long the reverse (or forward) request has been held
     VehicleControls applied_;
+    float drive_ = 0;
+    float brake_ = 0;
 };
 
 }  // namespace hr

@@ -44,12 +44,14 @@ INSTANTIATE_TEST_SUITE_P(
         // the product applies the right factor first
         TurnCase{"Product", Quat::Euler(0, 90, 0) * Quat::Euler(90, 0, 0), {0, 1, 0}, {1, 0, 0}},
         // the inverse undoes
-        TurnCase{"Inverse", Quat::Euler(30, 40, 50).Inverse() * Quat::Euler(30, 40, 50),
-                 {1, 2, 3}, {1, 2, 3}},
+        TurnCase{"Inverse",
+                 Quat::Euler(30, 40, 50).Inverse() * Quat::Euler(30, 40, 50),
+                 {1, 2, 3},
+                 {1, 2, 3}},
         // looking along +X with +Y up is a right turn of 90°
         TurnCase{"LookRight", Quat::LookRotation({5, 0, 0}), {0, 0, 1}, {1, 0, 0}},
-        TurnCase{"LookUpKeepsRight", Quat::LookRotation({0, 1, 0}, {0, 0, -1}), {0, 0, 1},
-                 {0, 1, 0}}),
+        TurnCase{
+            "LookUpKeepsRight", Quat::LookRotation({0, 1, 0}, {0, 0, -1}), {0, 0, 1}, {0, 1, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Euler, AnglesComeBackFromTheirRotation) {
@@ -60,8 +62,9 @@ TEST(Euler, AnglesComeBackFromTheirRotation) {
         ExpectNear(back, e, 0.05f);
     }
     // Straight down: the roll folds into the yaw, the rotation is the same.
-    EXPECT_LT(hr::Angle(Quat::Euler(Quat::Euler(90, 30, 20).EulerAngles()), Quat::Euler(90, 30, 20)),
-              0.1f);
+    EXPECT_LT(
+        hr::Angle(Quat::Euler(Quat::Euler(90, 30, 20).EulerAngles()), Quat::Euler(90, 30, 20)),
+        0.1f);
 }
 
 TEST(Euler, SlerpGoesAlongTheShortArc) {

@@ -42,22 +42,27 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, BadInput,
     ::testing::Values(
         BadCase{"ZeroSizeBox",
-                [](hr::GameObject& o) { o.GetComponent<hr::BoxCollider>()->SetSize({1, 0, 1}); },
+                [](hr::GameObject& o) {
+                    o.GetComponent<hr::BoxCollider>()->SetSize({1, 0, 1});
+                },
                 "zero or negative size"},
         BadCase{"NegativeSphere",
                 [](hr::GameObject& o) { o.AddComponent<hr::SphereCollider>().SetRadius(-1); },
                 "zero or negative size"},
-        BadCase{"NanMass",
-                [](hr::GameObject& o) { o.GetComponent<hr::Rigidbody>()->SetMass(NAN); },
+        BadCase{"NanMass", [](hr::GameObject& o) { o.GetComponent<hr::Rigidbody>()->SetMass(NAN); },
                 "mass that is not a finite number"},
         BadCase{"NegativeMass",
                 [](hr::GameObject& o) { o.GetComponent<hr::Rigidbody>()->SetMass(-3); },
                 "mass that is not a finite number"},
         BadCase{"InfinitePosition",
-                [](hr::GameObject& o) { o.transform.SetPosition({INFINITY, 0, 0}); },
+                [](hr::GameObject& o) {
+                    o.transform.SetPosition({INFINITY, 0, 0});
+                },
                 "not a finite number"},
         BadCase{"NanVelocity",
-                [](hr::GameObject& o) { o.GetComponent<hr::Rigidbody>()->SetVelocity({0, NAN, 0}); },
+                [](hr::GameObject& o) {
+                    o.GetComponent<hr::Rigidbody>()->SetVelocity({0, NAN, 0});
+                },
                 "velocity that is not finite"},
         BadCase{"JointToABodyThatIsGone",
                 [](hr::GameObject& o) {

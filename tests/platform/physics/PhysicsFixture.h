@@ -22,7 +22,7 @@ class ContactLog : public hr::Component {
     std::function<void(hr::Collider&)> onTriggerEnter;
     std::function<void(hr::Collision&)> onCollisionEnter;
 
-  protected:
+  public:
     void OnTriggerEnter(hr::Collider& other) override {
         Note("trigger-enter", other);
         if (onTriggerEnter) onTriggerEnter(other);
@@ -42,7 +42,7 @@ class ContactLog : public hr::Component {
 };
 
 class PhysicsTest : public ::testing::Test {
-  protected:
+  public:
     TestRuntime t;
     std::vector<std::string> contacts;
 

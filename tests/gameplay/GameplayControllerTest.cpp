@@ -150,6 +150,26 @@ TEST_F(Controller, TheModeChoosesItsEnvironmentFogAndMapHeights) {
     }
 }
 
+TEST_F(Controller, TheSavedSteeringKindPicksTheControls) {
+    const struct {
+        int saved;
+        const char* shown;
+    } rows[] = {
+        {0, "TouchControls"}, {1, "TiltControls"}, {2, "SteerControls"}, {7, "TouchControls"}};
+    for (const auto& r : rows) {
+        OpenLevels(Levels(1), [&](GameData& d) {
+            d.gameSettings.steeringControls =
+                static_cast<GameSettings::SteeringControlsType>(r.saved);
+            d.gameSettings.masterVolume = 0.25f;
+        });
+        for (const char* panel : {"TouchControls", "TiltControls", "SteerControls"})
+            EXPECT_EQ(Active("GameplayCanvas/HUD/Controls/" + std::string(panel)),
+                      std::string(panel) == r.shown)
+                << r.saved << " " << panel;
+        EXPECT_FLOAT_EQ(hr::AudioListener::volume(), 0.25f);  // the saved volume applies
+    }
+}
+
 TEST_F(Controller, LevelIndexPastTheListPlaysTheFirstLevelWhole) {
     OpenLevels({{.timed = true, .minutes = 2, .objective = "First", .spawn = {3, 0, 3}},
                 {.objective = "Second"}},

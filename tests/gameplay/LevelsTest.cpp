@@ -9,6 +9,7 @@
 #include "gameplay/AttachTrailor.h"
 #include "gameplay/Autopilot.h"
 #include "gameplay/GameplayController.h"
+#include "gameplay/GameplayWorld.h"
 #include "menus/MenuContent.h"
 #include "platform/assets/Assets.h"
 #include "platform/vehicle/VehicleController.h"
@@ -90,6 +91,15 @@ TEST_P(LevelPlay, TheAutopilotParksInTheFinishZone) {
                 hr::Time::GameTime() - start);
     t.RunSeconds(2.2);
     EXPECT_TRUE(t.rt().FindObject("GameplayCanvas/LevelCompleteScreen")->activeInHierarchy());
+    // Parked straight in the bay, and the screen says so beside the par time.
+    const LevelInfo* played = c.CurrentLevel();
+    ASSERT_TRUE(played && played->finishZone);
+    const GameplayWorld::Offset off =
+        GameplayWorld::ParkingOffset(*c.spawnedPlayer, *played->finishZone);
+    EXPECT_LT(off.metres, 1.0f);
+    EXPECT_LT(off.degrees, 5.0f);
+    EXPECT_NE(c.parkingReport->text.find("Parked"), std::string::npos);
+    EXPECT_NE(c.parTimeText->text.find("Par "), std::string::npos);
 }
 
 // Level 4 of the first mode is timed: a truck that never moves fails it by time, at once.

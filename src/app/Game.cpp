@@ -27,6 +27,7 @@ void AddGameCommands(hr::CommandRegistry& registry) {
     hr::AddCalendarCommands(registry);
     hr::AddSandboxMediationCommands(registry);
     hr::AddSandboxRecordCommands(registry);
+    hr::AddWorldCommands(registry);
     AddMediationCommands(registry);
     AddGameplayCommands(registry);
 }

@@ -918,6 +918,16 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    void FillHit(RaycastHit& hit, const btVector3& point, const btVector3& normal, float distance,
+                 const btCollisionObject* object, int childIndex) {
+        hit.point = V(point);
+        hit.normal = V(normal).Normalized();
+        hit.distance = distance;
+        const int slot = ColliderOf(object, childIndex);
+        hit.collider = slot >= 0 ? colliders[slot].handle.Get() : nullptr;
+        hit.rigidbody = slot >= 0 ? BodyPtr(colliders[slot]) : nullptr;
+    }
+
     Rigidbody* BodyPtr(const ColliderRec& r) {
         return r.owner >= 0 && bodies[r.owner].used ? bodies[r.owner].ptr : nullptr;
     }
@@ -1305,14 +1315,9 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     m.world->rayTest(from, to, cb);
     if (!cb.hasHit()) return false;
-    if (hit) {
-        hit->point = V(cb.m_hitPointWorld);
-        hit->normal = V(cb.m_hitNormalWorld).Normalized();
-        hit->distance = cb.m_closestHitFraction * maxDistance;
-        const int slot = m.ColliderOf(cb.m_collisionObject, cb.childIndex);
-        hit->collider = slot >= 0 ? m.colliders[slot].handle.Get() : nullptr;
-        hit->rigidbody = slot >= 0 ? m.BodyPtr(m.colliders[slot]) : nullptr;
-    }
+    if (hit)
+        m.FillHit(*hit, cb.m_hitPointWorld, cb.m_hitNormalWorld,
+                  cb.m_closestHitFraction * maxDistance, cb.m_collisionObject, cb.childIndex);
     return true;
 }
 
@@ -1332,14 +1337,9 @@ bool PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float m
     cb.m_collisionFilterMask = kSolid;
     m.world->convexSweepTest(&sphere, from, to, cb);
     if (!cb.hasHit()) return false;
-    if (hit) {
-        hit->point = V(cb.m_hitPointWorld);
-        hit->normal = V(cb.m_hitNormalWorld).Normalized();
-        hit->distance = cb.m_closestHitFraction * maxDistance;
-        const int slot = m.ColliderOf(cb.m_hitCollisionObject, cb.childIndex);
-        hit->collider = slot >= 0 ? m.colliders[slot].handle.Get() : nullptr;
-        hit->rigidbody = slot >= 0 ? m.BodyPtr(m.colliders[slot]) : nullptr;
-    }
+    if (hit)
+        m.FillHit(*hit, cb.m_hitPointWorld, cb.m_hitNormalWorld,
+                  cb.m_closestHitFraction * maxDistance, cb.m_hitCollisionObject, cb.childIndex);
     return true;
 }
 

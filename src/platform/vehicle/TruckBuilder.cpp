@@ -23,8 +23,7 @@ BoxCollider& Box(GameObject& parent, const char* name, Vec3 at, Vec3 size, bool 
     return box;
 }
 
-WheelCollider& Wheel(GameObject& parent, const char* name, Vec3 at, float massShare,
-                     bool enabled) {
+WheelCollider& Wheel(GameObject& parent, const char* name, Vec3 at, float massShare, bool enabled) {
     GameObject& o = parent.CreateChild(name);
     o.transform.SetLocalPosition(at);
     auto& w = o.AddComponent<WheelCollider>();
@@ -54,9 +53,10 @@ TruckParts BuildTruck(GameObject& root, const TruckStats& stats) {
     const struct {
         const char* name;
         Vec3 at;
-    } wheels[] = {{"Wheel_FL", {-1.1f, kMountHeight, 2.6f}},  {"Wheel_FR", {1.1f, kMountHeight, 2.6f}},
-                  {"Wheel_ML", {-1.1f, kMountHeight, -1.4f}}, {"Wheel_MR", {1.1f, kMountHeight, -1.4f}},
-                  {"Wheel_RL", {-1.1f, kMountHeight, -2.7f}}, {"Wheel_RR", {1.1f, kMountHeight, -2.7f}}};
+    } wheels[] = {
+        {"Wheel_FL", {-1.1f, kMountHeight, 2.6f}},  {"Wheel_FR", {1.1f, kMountHeight, 2.6f}},
+        {"Wheel_ML", {-1.1f, kMountHeight, -1.4f}}, {"Wheel_MR", {1.1f, kMountHeight, -1.4f}},
+        {"Wheel_RL", {-1.1f, kMountHeight, -2.7f}}, {"Wheel_RR", {1.1f, kMountHeight, -2.7f}}};
     for (const auto& w : wheels)
         p.wheels.push_back(&Wheel(root, w.name, w.at, share, true));
     p.body = &root.AddComponent<Rigidbody>();
@@ -76,14 +76,17 @@ TrailerParts BuildTrailer(GameObject& root) {
     Box(root, "Body", {0, 3.05f, 0}, {2.5f, 2.5f, 12.0f});
     p.attachPoint = &root.CreateChild("AttachPoint");
     p.attachPoint->transform.SetLocalPosition({0, 1.75f, 5.0f});
-    p.couplingZone = &Box(root, "CouplingZone", {0, 1.75f, 5.0f}, {1.6f, 0.8f, 1.2f}, true).gameObject();
+    p.couplingZone =
+        &Box(root, "CouplingZone", {0, 1.75f, 5.0f}, {1.6f, 0.8f, 1.2f}, true).gameObject();
     // Two axles near the back carry about half the trailer; the hitch carries the rest.
     const float share = kMass / 8;
     const struct {
         const char* name;
         Vec3 at;
-    } wheels[] = {{"Wheel_AL", {-1.1f, kMountHeight, -3.6f}}, {"Wheel_AR", {1.1f, kMountHeight, -3.6f}},
-                  {"Wheel_BL", {-1.1f, kMountHeight, -4.9f}}, {"Wheel_BR", {1.1f, kMountHeight, -4.9f}}};
+    } wheels[] = {{"Wheel_AL", {-1.1f, kMountHeight, -3.6f}},
+                  {"Wheel_AR", {1.1f, kMountHeight, -3.6f}},
+                  {"Wheel_BL", {-1.1f, kMountHeight, -4.9f}},
+                  {"Wheel_BR", {1.1f, kMountHeight, -4.9f}}};
     for (const auto& w : wheels)
         p.wheels.push_back(&Wheel(root, w.name, w.at, share, false).gameObject());
     p.body = &root.AddComponent<Rigidbody>();
@@ -107,7 +110,8 @@ void CoupleTrailer(const TrailerParts& trailer, GameObject& hitch) {
     Transform& t = trailer.root->transform;
     // Line the trailer up with the truck, then slide it so the kingpin sits on the hitch.
     t.SetRotation(truck.transform.rotation());
-    t.SetPosition(t.position() + (hitch.transform.position() - trailer.attachPoint->transform.position()));
+    t.SetPosition(t.position() +
+                  (hitch.transform.position() - trailer.attachPoint->transform.position()));
     trailer.root->SetParent(&truck);
     ConfigurableJoint& j = *trailer.joint;
     j.connectedBody = FindRigidbodyInParents(hitch);

@@ -20,10 +20,11 @@ void VehicleCamera::LateUpdate() {
     }
     const Quat yaw = Quat::AngleAxis(heading_, Vec3::Up());
     const Vec3 focus = t->transform.position() + Vec3::Up() * lookHeight;
-    const Vec3 place = t->transform.position() - yaw * Vec3::Forward() * distance + Vec3::Up() * height;
+    const Vec3 place =
+        t->transform.position() - yaw * Vec3::Forward() * distance + Vec3::Up() * height;
     Transform& self = gameObject().transform;
-    const Vec3 pos = restart_ ? place
-                              : Lerp(self.position(), place, 1 - std::exp(-positionSmoothing * dt));
+    const Vec3 pos =
+        restart_ ? place : Lerp(self.position(), place, 1 - std::exp(-positionSmoothing * dt));
     restart_ = false;
     self.SetPositionAndRotation(pos, Quat::LookRotation(focus - pos));
 }

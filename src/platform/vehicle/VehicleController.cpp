@@ -37,8 +37,11 @@ VehicleTuning VehicleTuning::FromStats(const TruckStats& stats, float massKg, fl
 
 float VehicleTuning::EngineTorque(float rpm) const {
     // Share of the peak along the rev range: a diesel's flat, early curve.
-    const float points[][2] = {{idleRpm, 0.65f}, {peakRpm * 0.75f, 0.9f}, {peakRpm, 1.0f},
-                               {upshiftRpm, 0.92f}, {maxRpm, 0.7f}};
+    const float points[][2] = {{idleRpm, 0.65f},
+                               {peakRpm * 0.75f, 0.9f},
+                               {peakRpm, 1.0f},
+                               {upshiftRpm, 0.92f},
+                               {maxRpm, 0.7f}};
     if (rpm <= points[0][0]) return peakTorque * points[0][1];
     for (size_t i = 1; i < std::size(points); ++i)
         if (rpm <= points[i][0]) {
@@ -58,9 +61,8 @@ float VehicleController::engineLoad() const {
 
 float VehicleController::headingDegrees() const {
     const Vec3 f = gameObject().transform.forward();
-    float h = std::atan2(f.x, f.z) * kRadToDeg;
-    if (h < 0) h += 360;
-    return h;
+    const float h = std::atan2(f.x, f.z) * kRadToDeg;
+    return h < 0 ? (h + 360 >= 360 ? 0 : h + 360) : h;
 }
 
 void VehicleController::OnEnable() {

@@ -66,7 +66,8 @@ void VehicleSystem::Step(double seconds) {
         const VehicleController* truck = t->tractor();
         float brake = 1;  // an uncoupled trailer stands on its brakes
         if (truck) {
-            const bool parked = std::fabs(truck->speedKmh()) < 1.5f && truck->appliedDrive() < 0.05f;
+            const bool parked =
+                std::fabs(truck->speedKmh()) < 1.5f && truck->appliedDrive() < 0.05f;
             brake = parked ? 1.0f : truck->appliedBrake();
         }
         std::vector<WheelCollider*> wheels;
@@ -110,8 +111,7 @@ void VehicleSystem::StepWheel(WheelCollider& w, double seconds) {
     const float reach = travel + radius;
     RaycastHit hit;
     auto& world = runtime_.Service<PhysicsWorld>();
-    if (body->isKinematic() ||
-        !world.Raycast(mount, -up, reach, &hit, false, body)) {
+    if (body->isKinematic() || !world.Raycast(mount, -up, reach, &hit, false, body)) {
         w.grounded_ = false;
         w.compression_ = 0;
         w.lastCompressionMetres_ = 0;
@@ -124,7 +124,8 @@ void VehicleSystem::StepWheel(WheelCollider& w, double seconds) {
     const float compressionSpeed = w.grounded_ ? (compression - w.lastCompressionMetres_) / dt : 0;
     w.lastCompressionMetres_ = compression;
     w.compression_ = travel > 0 ? compression / travel : 1;
-    float load = w.suspensionSpring.spring * compression + w.suspensionSpring.damper * compressionSpeed;
+    float load =
+        w.suspensionSpring.spring * compression + w.suspensionSpring.damper * compressionSpeed;
     // Bottomed out: the rim takes what the spring cannot.
     if (hit.distance < radius) load += w.suspensionSpring.spring * (radius - hit.distance) * 4;
     load = std::max(load, 0.0f);

@@ -48,13 +48,15 @@ TEST_F(VehicleTest, TrailerStaysOnTheHitchThroughAFullCircleAtTopSpeed) {
     trailer.body->SetVelocity(v);
     Drive(1, 1);
     float worst = 0, turned = 0, last = truck.controller->headingDegrees();
-    const double took = Until([&] {
-        worst = std::max(worst, Gap(truck, trailer));
-        const float h = truck.controller->headingDegrees();
-        turned += std::fmod(h - last + 540.0f, 360.0f) - 180.0f;
-        last = h;
-        return turned >= 360;
-    }, 60);
+    const double took = Until(
+        [&] {
+            worst = std::max(worst, Gap(truck, trailer));
+            const float h = truck.controller->headingDegrees();
+            turned += std::fmod(h - last + 540.0f, 360.0f) - 180.0f;
+            last = h;
+            return turned >= 360;
+        },
+        60);
     EXPECT_GT(took, 0);
     EXPECT_LT(worst, 0.05f);
     EXPECT_NEAR(truck.root->transform.up().y, 1, 0.05f);  // both still on their wheels
@@ -74,10 +76,12 @@ TEST_F(VehicleTest, BackingUpWithATrailerWorksAndAJackknifeStopsAtTheJointLimit)
     // Backing with full lock folds the pair until the joint's yaw limit holds it.
     Drive(0, 1, 1);
     float widest = 0;
-    Until([&] {
-        widest = std::max(widest, std::fabs(Articulation(truck, trailer)));
-        return false;
-    }, 25);
+    Until(
+        [&] {
+            widest = std::max(widest, std::fabs(Articulation(truck, trailer)));
+            return false;
+        },
+        25);
     EXPECT_GT(widest, trailer.joint->angularYLimit - 5);
     EXPECT_LT(widest, trailer.joint->angularYLimit + 2);
     EXPECT_LT(Gap(truck, trailer), 0.05f);

@@ -16,14 +16,16 @@ TEST_F(VehicleTest, AcceleratesToTopSpeedBrakesToAStopAndReversesWhenTheBrakeIsH
     const float top = truck.controller->tuning.topSpeedKmh;
     Drive(1);
     float fastest = 0;
-    const double reached = Until([&] {
-        fastest = std::max(fastest, Kmh());
-        return Kmh() > top - 2;
-    }, 90);
+    const double reached = Until(
+        [&] {
+            fastest = std::max(fastest, Kmh());
+            return Kmh() > top - 2;
+        },
+        90);
     EXPECT_GT(reached, 0) << "fastest " << fastest;
     EXPECT_GT(truck.controller->gear(), 3);
     Simulate(10);
-    EXPECT_NEAR(Kmh(), top, 2);  // the governor holds it there
+    EXPECT_NEAR(Kmh(), top, 2);                      // the governor holds it there
     EXPECT_LT(std::fabs(Pos().x), 0.05f * Pos().z);  // straight on
 
     // Full brake: about the truck's brake deceleration, then it stands.
@@ -94,36 +96,42 @@ TEST_P(GarageBars, AHigherBarDrivesBetter) {
     EXPECT_GT(high, low * 1.1f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bars, GarageBars,
-    ::testing::Values(
-        // speed: km/h after a minute flat out
-        BarsCase{"Speed", {40, 60, 70}, {90, 60, 70},
-                 [](VehicleTest& v) {
-                     v.Drive(1);
-                     v.Simulate(60);
-                     return v.Kmh();
-                 }},
-        // brakes: the inverse of the stopping distance from 60 km/h
-        BarsCase{"Brakes", {55, 20, 70}, {55, 90, 70},
-                 [](VehicleTest& v) {
-                     v.Simulate(1);
-                     v.truck.body->SetVelocity({0, 0, 60 / 3.6f});
-                     v.Drive(0, 0, 1);
-                     const float start = v.Pos().z;
-                     v.Simulate(0.1);
-                     v.Until([&] { return v.Kmh() < 0.5f; }, 10);
-                     return 1 / (v.Pos().z - start);
-                 }},
-        // control: heading turned in 3 s at 20 km/h with full lock
-        BarsCase{"Control", {55, 60, 20}, {55, 60, 100}, [](VehicleTest& v) {
-                     v.Simulate(1);
-                     v.truck.body->SetVelocity({0, 0, 20 / 3.6f});
-                     v.Drive(0.3f, 1);
-                     v.Simulate(3);
-                     return v.truck.controller->headingDegrees();
-                 }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bars, GarageBars,
+                         ::testing::Values(
+                             // speed: km/h after a minute flat out
+                             BarsCase{"Speed",
+                                      {40, 60, 70},
+                                      {90, 60, 70},
+                                      [](VehicleTest& v) {
+                                          v.Drive(1);
+                                          v.Simulate(60);
+                                          return v.Kmh();
+                                      }},
+                             // brakes: the inverse of the stopping distance from 60 km/h
+                             BarsCase{"Brakes",
+                                      {55, 20, 70},
+                                      {55, 90, 70},
+                                      [](VehicleTest& v) {
+                                          v.Simulate(1);
+                                          v.truck.body->SetVelocity({0, 0, 60 / 3.6f});
+                                          v.Drive(0, 0, 1);
+                                          const float start = v.Pos().z;
+                                          v.Simulate(0.1);
+                                          v.Until([&] { return v.Kmh() < 0.5f; }, 10);
+                                          return 1 / (v.Pos().z - start);
+                                      }},
+                             // control: heading turned in 3 s at 20 km/h with full lock
+                             BarsCase{"Control",
+                                      {55, 60, 20},
+                                      {55, 60, 100},
+                                      [](VehicleTest& v) {
+                                          v.Simulate(1);
+                                          v.truck.body->SetVelocity({0, 0, 20 / 3.6f});
+                                          v.Drive(0.3f, 1);
+                                          v.Simulate(3);
+                                          return v.truck.controller->headingDegrees();
+                                      }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VehicleTest, AWheelWithNoBodyDoesNothingWithOneErrorLine) {
     Ground();

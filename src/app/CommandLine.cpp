@@ -1,7 +1,12 @@
 #include "app/CommandLine.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -62,15 +67,45 @@ std::string AssetsDir() {
 }
 
 int Usage(const std::string& error) {
-    std::fprintf(stderr, "haulroute: %s\n%s", error.c_str(), kUsage);
+    std::fprintf(stderr, "haulroute: %s\n%s", PrintableText(error).c_str(), kUsage);
     return 2;
+}
+
+// A run that cannot start as asked: one line, status 2.
+int Refuse(const std::string& error) {
+    std::fprintf(stderr, "haulroute: %s\n", PrintableText(error).c_str());
+    return 2;
+}
+
+// Makes the data directory; "" when it is there and writable, else why not.
+std::string MakeDataDir(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return "the data directory " + dir + " cannot be made: " + ec.message();
+    if (!std::filesystem::is_directory(dir, ec))
+        return "the data directory " + dir + " is not a directory";
+    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        return "the data directory " + dir + " is not writable: " + std::strerror(errno);
+    return "";
 }
 
 // Parses argv into `o`; returns -1 to go on, or an exit status.
 int ParseArgs(int argc, char** argv, Options& o, const CommandRegistry& registry) {
     for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+        std::string a = argv[i];
+        // "--name=value" is "--name value".
+        std::optional<std::string> inlineValue;
+        if (const size_t eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
+            inlineValue = a.substr(eq + 1);
+            a.resize(eq);
+        }
+        bool valueUsed = false;
         auto value = [&](std::string& out) {
+            valueUsed = true;
+            if (inlineValue) {
+                out = *inlineValue;
+                return !out.empty();
+            }
             if (i + 1 >= argc) return false;
             out = argv[++i];
             return true;
@@ -99,15 +134,18 @@ int ParseArgs(int argc, char** argv, Options& o, const CommandRegistry& registry
             if (!value(o.dataDir)) return Usage("--data-dir needs a directory");
         } else if (a == "--settings") {
             if (!value(o.settings)) return Usage("--settings needs a file");
-        } else if (a == "--print-ad-config") {
-            o.adConfig = AdConfigAction::Print;
-        } else if (a == "--push-ad-config") {
-            o.adConfig = AdConfigAction::Push;
+        } else if (a == "--print-ad-config" || a == "--push-ad-config") {
+            const AdConfigAction action =
+                a == "--print-ad-config" ? AdConfigAction::Print : AdConfigAction::Push;
+            if (o.adConfig != AdConfigAction::None && o.adConfig != action)
+                return Usage("--print-ad-config and --push-ad-config cannot be used together");
+            o.adConfig = action;
         } else if (a == "--log") {
             if (!value(o.log)) return Usage("--log needs a file");
         } else {
             return Usage("unknown option " + a);
         }
+        if (inlineValue && !valueUsed) return Usage(a + " takes no value");
     }
     return -1;
 }
@@ -132,31 +170,43 @@ int RunCommandLine(int argc, char** argv) {
             parsed = ParseScript(std::cin, registry, script, error);
         } else {
             std::ifstream in(o.script);
-            if (!in) {
-                std::fprintf(stderr, "haulroute: cannot read script %s\n", o.script.c_str());
-                return 2;
-            }
+            if (!in) return Refuse("cannot read script " + o.script);
             parsed = ParseScript(in, registry, script, error);
         }
-        if (!parsed) {
-            std::fprintf(stderr, "haulroute: %s: %s\n", o.script.c_str(), error.c_str());
-            return 2;
-        }
+        if (!parsed) return Refuse(o.script + ": " + error);
+    }
+    // The run keeps no log in memory beyond what the script's `expect log` lines ask about.
+    std::vector<std::string> expectedInLog;
+    for (const ScriptLine& line : script.lines)
+        if (line.name == "expect log") expectedInLog.push_back(line.rest);
+    capture.WatchOnly(std::move(expectedInLog));
+
+    // What the run was pointed at must be there before it starts: a run on defaults, without
+    // its data or without its log would look like success.
+    std::optional<nlohmann::json> overlay;
+    if (!o.settings.empty()) {
+        std::string error;
+        overlay = Settings::ReadJsonFile(o.settings, error);
+        if (!overlay) return Refuse(error);
+    }
+    RuntimeOptions ro;
+    ro.dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    if (const std::string error = MakeDataDir(ro.dataDir); !error.empty()) return Refuse(error);
+    std::unique_ptr<FileSink> fileSink;
+    if (!o.log.empty()) {
+        fileSink = std::make_unique<FileSink>(o.log);
+        if (!fileSink->IsOpen())
+            return Refuse("cannot write the log file " + o.log + ": " + fileSink->OpenError());
     }
 
     StderrSink stderrSink;
     ScopedLogSink toStderr(&stderrSink);
     ScopedLogSink toCapture(&capture);
-    std::unique_ptr<FileSink> fileSink;
     std::optional<ScopedLogSink> toFile;
-    if (!o.log.empty()) {
-        fileSink = std::make_unique<FileSink>(o.log);
-        toFile.emplace(fileSink.get());
-    }
+    if (fileSink) toFile.emplace(fileSink.get());
 
-    RuntimeOptions ro;
-    ro.dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
-    ro.settings = Settings::Load(AssetsDir() + "/settings.json", o.settings);
+    ro.settings = Settings::Load(AssetsDir() + "/settings.json", "");
+    if (overlay) Settings::Merge(ro.settings.Root(), *overlay);
     int status = 0;
     {
         Runtime runtime(std::move(ro));
@@ -173,7 +223,7 @@ int RunCommandLine(int argc, char** argv) {
         if (!o.script.empty()) {
             std::string error;
             status = RunScript(runtime, registry, script, error);
-            if (status != 0) std::fprintf(stderr, "haulroute: %s\n", error.c_str());
+            if (status != 0) std::fprintf(stderr, "haulroute: %s\n", PrintableText(error).c_str());
         } else if (o.seconds) {
             runtime.RunSeconds(*o.seconds);
         } else {

@@ -31,7 +31,7 @@ Store& FillStorePanel(hr::GameObject& panel, hr::Text& coinsText) {
     Store& store = panel.AddComponent<Store>();
     store.availableCoins = &coinsText;
     const int amount = Config().Get("Store.coinsVideoAmount", 200);
-    ui::Button(panel, "StoreVideoBtn", "+" + std::to_string(amount) + " coins",
+    ui::Button(panel, "StoreVideoBtn", ui::CoinGain(amount) + " coins",
                [s = hr::Handle<Store>(&store), amount] {
                    if (s) s->WatchAdToGetCoins(amount);
                });

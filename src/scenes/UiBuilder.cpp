@@ -45,6 +45,14 @@ hr::Button& Button(hr::GameObject& parent, const std::string& name, const std::s
     return b;
 }
 
+std::string CoinGain(int amount) {
+    // Built by appending: GCC 12 takes `"+" + std::to_string(n)` in an inlined builder for an
+    // overlapping copy and warns (-Wrestrict) in optimised builds.
+    std::string label = "+";
+    label += std::to_string(amount);
+    return label;
+}
+
 hr::Button& Opener(hr::GameObject& parent, const std::string& name, const std::string& label,
                    hr::GameObject& panel) {
     hr::Handle<hr::GameObject> target(&panel);

@@ -24,6 +24,8 @@ hr::Image& Picture(hr::GameObject& parent, const std::string& name, const std::s
 /// listener.
 hr::Button& Button(hr::GameObject& parent, const std::string& name, const std::string& label,
                    std::function<void()> onClick = {});
+/// The label of a button that earns `amount` coins: "+100".
+std::string CoinGain(int amount);
 /// A button that shows `panel` when pressed.
 hr::Button& Opener(hr::GameObject& parent, const std::string& name, const std::string& label,
                    hr::GameObject& panel);

@@ -5,6 +5,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/core/Json.h"
+
 namespace TovrinStudio {
 
 namespace {
@@ -197,9 +199,15 @@ void Apply(const json& answer, std::string_view appVersion, AdConfiguration& c) 
 
 std::string ApplyServerAnswer(std::string_view body, std::string_view appVersion,
                               AdConfiguration& config) {
-    json answer = json::parse(body, nullptr, /*allow_exceptions=*/false);
-    if (answer.is_discarded())
-        return "the answer is not JSON (" + std::to_string(body.size()) + " bytes)";
+    const std::string size = std::to_string(body.size()) + " bytes";
+    json answer;
+    try {
+        answer = hr::ParseJson(body);
+    } catch (const hr::JsonTooDeep& e) {
+        return "the answer is refused (" + size + "): " + e.what();
+    } catch (const std::exception&) {
+        return "the answer is not JSON (" + size + ")";
+    }
     try {
         Apply(answer, appVersion, config);
     } catch (const BadAnswer& e) {

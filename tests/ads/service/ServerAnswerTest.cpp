@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TestRuntime.h"
+#include "support/JsonInputs.h"
 
 namespace TovrinStudio {
 namespace {
@@ -270,7 +270,7 @@ TEST(ServerAnswer, BinaryAndHugeAnswersAreRejected) {
 
 TEST(ServerAnswer, JsonTestSuiteNeverBreaksTheConfiguration) {
     int files = 0;
-    for (const hrtest::CorpusFile& f : hrtest::ParsingCorpus()) {
+    for (const hrtest::CorpusFile& f : hrtest::JsonInputs()) {
         const std::string& name = f.name;
         AdConfiguration config = SceneConfig();
         const std::string problem = ApplyServerAnswer(f.text, "1", config);
@@ -285,7 +285,7 @@ TEST(ServerAnswer, JsonTestSuiteNeverBreaksTheConfiguration) {
             EXPECT_EQ(problem.find("is not JSON"), std::string::npos) << name;
         }
     }
-    EXPECT_GT(files, 300);
+    hrtest::ExpectCorpusCovered(files);
 }
 
 }  // namespace

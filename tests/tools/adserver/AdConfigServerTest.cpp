@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/net/HttpClient.h"
+#include "support/JsonInputs.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -426,11 +427,10 @@ TEST_F(AdServerTest, StoreFilesAreReadBackCheckedWhenFetched) {
 }
 
 TEST_F(AdServerTest, JsonTestSuiteUploadsNeverBreakTheServer) {
-    const std::string dir = HR_TESTDATA_DIR "/JSONTestSuite/test_parsing";
     int files = 0;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string text = hrtest::ReadFile(entry.path().string());
-        const std::string name = entry.path().filename().string();
+    for (const hrtest::CorpusFile& f : hrtest::JsonInputs()) {
+        const std::string& text = f.text;
+        const std::string& name = f.name;
         // The file as the whole upload, then as the value of a field of a valid one.
         const std::vector<std::string> uploads = {
             text,
@@ -442,17 +442,18 @@ TEST_F(AdServerTest, JsonTestSuiteUploadsNeverBreakTheServer) {
             EXPECT_TRUE((r.status >= 200 && r.status < 300) || (r.status >= 400 && r.status < 500))
                 << name << " answered " << r.status;
             // As the whole upload, valid JSON is read as JSON (and refused for what it holds)
-            // and invalid JSON is refused as such.
+            // and invalid JSON is refused as such, or for its depth before its end is seen.
             const bool notJson = r.body.find("not JSON") != std::string::npos;
+            const bool tooDeep = r.body.find("nests deeper") != std::string::npos;
             if (i == 0 && name.starts_with("y_")) {
-                EXPECT_FALSE(notJson) << name;
+                EXPECT_FALSE(notJson || tooDeep) << name;
             } else if (i == 0 && name.starts_with("n_")) {
-                EXPECT_TRUE(notJson) << name;
+                EXPECT_TRUE(notJson || tooDeep) << name;
             }
         }
         ++files;
     }
-    EXPECT_GT(files, 300);
+    hrtest::ExpectCorpusCovered(files);
     // Still serving, and still storing.
     EXPECT_EQ(Push(R"({"bundleIdentifier": "com.example.game", "platform": "Apple"})").status, 200);
     EXPECT_EQ(FetchJson("com.example.game", "Apple"), json::object());

@@ -151,9 +151,10 @@ std::vector<Fault> Faults() {
          [](int fd, const std::atomic<bool>& stopping, int) {
              ReadRequest(fd);
              const size_t total = 50u << 20;
-             if (!SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                              "Content-Length: " +
-                                  std::to_string(total) + "\r\n\r\n[")) {
+             if (!SendAll(fd,
+                          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                          "Content-Length: " +
+                              std::to_string(total) + "\r\n\r\n[")) {
                  return;
              }
              const std::string chunk(1 << 16, ' ');
@@ -164,9 +165,9 @@ std::vector<Fault> Faults() {
         {"RedirectLoop",
          [](int fd, const std::atomic<bool>&, int port) {
              ReadRequest(fd);
-             SendAll(fd, "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" +
-                             std::to_string(port) +
-                             "/api/fetch-app-data.php\r\nContent-Length: 0\r\n\r\n");
+             SendAll(fd,
+                     "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port) +
+                         "/api/fetch-app-data.php\r\nContent-Length: 0\r\n\r\n");
          }},
     };
 }

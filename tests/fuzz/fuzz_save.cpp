@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
-        const GameData record = GameDataFileHandler::FromText(text, GameDataFileHandler::converters);
+        const GameData record =
+            GameDataFileHandler::FromText(text, GameDataFileHandler::converters);
         const std::string written =
             GameDataFileHandler::ToText(record, GameDataFileHandler::converters);
         const GameData again =

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/AdConfigTool.h"
+#include "app/FrontEnd.h"
 #include "app/Game.h"
 #include "platform/automation/Script.h"
 #include "platform/core/Log.h"
@@ -26,11 +27,13 @@ namespace hr {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: haulroute [--headless] [--seconds S] [--script FILE] [--data-dir DIR]\n"
-    "                 [--settings FILE] [--offline] [--log FILE] [--help] [--version]\n"
-    "                 [--print-ad-config | --push-ad-config]\n"
+    "usage: haulroute [--headless] [--window WxH] [--fullscreen] [--seconds S] [--script FILE]\n"
+    "                 [--data-dir DIR] [--settings FILE] [--offline] [--log FILE] [--help]\n"
+    "                 [--version] [--print-ad-config | --push-ad-config]\n"
     "\n"
     "  --headless       no window; frames of 1/60 s of virtual time, as fast as possible\n"
+    "  --window WxH     the window's size in pixels (default 1280x720)\n"
+    "  --fullscreen     the window covers the screen\n"
     "  --seconds S      stop after S seconds of virtual time\n"
     "  --script FILE    run the automation commands in FILE ('-': standard input), then exit\n"
     "  --data-dir DIR   the persistent data directory (default $XDG_DATA_HOME/haulroute)\n"
@@ -43,7 +46,8 @@ constexpr const char* kUsage =
     "  --version        the game's version\n";
 
 struct Options {
-    bool headless = true;
+    bool headless = false;
+    WindowOptions window;
     std::optional<double> seconds;
     std::string script;
     std::string dataDir;
@@ -121,6 +125,16 @@ int ParseArgs(int argc, char** argv, Options& o, const CommandRegistry& registry
             return 0;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--window") {
+            int w = 0, h = 0;
+            char tail = 0;
+            if (!value(v) || std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 160 ||
+                h < 120 || w > 16384 || h > 16384)
+                return Usage("--window needs a size WxH (at least 160x120)");
+            o.window.width = w;
+            o.window.height = h;
+        } else if (a == "--fullscreen") {
+            o.window.fullscreen = true;
         } else if (a == "--offline") {
             o.offline = true;
         } else if (a == "--seconds") {
@@ -152,11 +166,12 @@ int ParseArgs(int argc, char** argv, Options& o, const CommandRegistry& registry
 
 }  // namespace
 
-int RunCommandLine(int argc, char** argv) {
+int RunCommandLine(int argc, char** argv, FrontEnd* window) {
     CaptureSink capture;
     CommandRegistry registry;
     AddCoreCommands(registry, capture);
     AddGameCommands(registry);
+    if (window) window->AddCommands(registry);
 
     Options o;
     if (const int status = ParseArgs(argc, argv, o, registry); status >= 0) return status;
@@ -218,6 +233,13 @@ int RunCommandLine(int argc, char** argv) {
             return status;
         }
         InstallGame(runtime);
+        bool windowed = false;
+        if (window && !o.headless) {
+            o.window.realTime = o.script.empty() && !o.seconds;
+            std::string error;
+            windowed = window->Open(runtime, o.window, error);
+            if (!windowed) std::fprintf(stderr, "haulroute: %s; running headless\n", error.c_str());
+        }
         runtime.LoadScene(0);
 
         if (!o.script.empty()) {
@@ -231,6 +253,7 @@ int RunCommandLine(int argc, char** argv) {
                 runtime.Frame();
         }
         Log::Info("Run ended at " + std::to_string(runtime.clock().realTime) + " s");
+        if (windowed) window->Close();
         Log::SetClock(nullptr);
     }
     return status;

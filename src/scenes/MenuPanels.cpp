@@ -151,6 +151,10 @@ void AddMainMenuPanels(const MainMenuParts& parts) {
             if (m) m->UpdateAvailableCoins();
         };
     }
+    // The opener comes first, so the open panel is drawn over it.
+    hr::Button& opener = ui::Button(canvas, "DailyRewardBtn", "Daily Reward");
     hr::GameObject& daily = BuildDailyRewardPanel(canvas, &canvas);
-    ui::Opener(canvas, "DailyRewardBtn", "Daily Reward", daily);
+    opener.onClick.AddListener([panel = hr::Handle<hr::GameObject>(&daily)] {
+        if (panel) panel->SetActive(true);
+    });
 }

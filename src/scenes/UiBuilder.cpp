@@ -2,6 +2,7 @@
 
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
+#include "scenes/CanvasLayout.h"
 #include "shell/UICanvasAdjuster.h"
 
 namespace ui {
@@ -12,6 +13,7 @@ hr::GameObject& Canvas(hr::Scene& scene, const std::string& name) {
     root.AddComponent<hr::CanvasScaler>();
     auto& adjuster = root.AddComponent<UICanvasAdjuster>();
     adjuster.gameOrientation = GameOrientation::Landscape;
+    root.AddComponent<CanvasLayout>();
     return root;
 }
 

@@ -9,8 +9,8 @@
 
 namespace ui {
 
-/// A root object with a canvas, a canvas scaler and the canvas adjuster (landscape, pad 0,
-/// phone 1).
+/// A root object with a canvas, a canvas scaler, the canvas adjuster (landscape, pad 0,
+/// phone 1) and its layout from the layout document (scenes/CanvasLayout.h).
 hr::GameObject& Canvas(hr::Scene& scene, const std::string& name);
 /// A child with an image showing `sprite` (none when empty).
 hr::GameObject& Panel(hr::GameObject& parent, const std::string& name,

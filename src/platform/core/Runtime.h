@@ -6,8 +6,8 @@
 // The frame (Frame()), in this order:
 //   1. Input: the clocks advance; input hooks (back key, reachability, automation), pause and
 //      resume notices, tickers (SDK sandboxes), posted main-thread calls. While the
-//      application is paused the frame ends here (after the deferred destroys of step 6):
-//      game time stands still.
+//      application is paused the frame ends here (after the draw hooks of step 5 and the
+//      deferred destroys of step 6): game time stands still.
 //   2. A finished scene load switches scenes: the old scene's objects are destroyed, survivors
 //      stay, the new scene's objects get their creation steps and enable notices. A load asked
 //      for during the switch waits for the next frame.

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 
 #include "adserver/AdConfigServer.h"
 #include "platform/net/HttpClient.h"
+#include "support/Soak.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -206,7 +208,8 @@ TEST_F(GateTest, ExpectContinueGetsTheGoAheadBeforeTheBody) {
 }
 
 // Many clients that send a header byte now and then hold no worker: the server still answers
-// a normal fetch at once.
+// every normal fetch at once, also after it has dropped the first of them at their deadline
+// and they have come back (the long form under `make soak` fetches for 25 s).
 TEST(AdServerUnderAttack, SlowClientsDoNotShutOutAFetch) {
     hrtest::TempDir root;
     hr::adserver::AdConfigServerOptions options;
@@ -217,33 +220,54 @@ TEST(AdServerUnderAttack, SlowClientsDoNotShutOutAFetch) {
     std::string error;
     ASSERT_TRUE(server.Start(&error)) << error;
 
-    std::vector<int> slow;
-    for (int i = 0; i < 200; ++i) {
-        const int fd = Connect(server.port());
-        ASSERT_GE(fd, 0);
-        slow.push_back(fd);
+    struct Slow {
+        int fd = -1;
+        size_t at = 0;  ///< bytes of the head sent on this connection
+    };
+    std::vector<Slow> slow(200);
+    for (Slow& s : slow) {
+        s.fd = Connect(server.port());
+        ASSERT_GE(s.fd, 0);
     }
     std::atomic<bool> attacking{true};
+    std::atomic<int> comebacks{0};
     std::thread attacker([&] {
         const std::string head = "GET /api/fetch-app-data.php?b_id=x&platform=Google HTTP/1.1\r\n";
-        for (size_t at = 0; attacking && at < head.size(); ++at) {
-            for (const int fd : slow)
-                (void)!::send(fd, &head[at], 1, MSG_NOSIGNAL);
+        while (attacking) {
+            for (Slow& s : slow) {
+                // A connection the server dropped comes back and starts over.
+                if (s.fd < 0 || ::send(s.fd, &head[s.at % head.size()], 1, MSG_NOSIGNAL) != 1) {
+                    if (s.fd >= 0) ::close(s.fd);
+                    s.fd = Connect(server.port());
+                    s.at = 0;
+                    ++comebacks;
+                    continue;
+                }
+                ++s.at;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string url =
         server.BaseUrl() + "api/fetch-app-data.php?b_id=com.example.game&platform=Google";
-    for (int i = 0; i < 5; ++i) {
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::seconds(hrtest::SoakScale() > 1 ? 25 : 7);
+    int fetches = 0;
+    while (std::chrono::steady_clock::now() < until) {
         const hr::HttpResponse r = hr::HttpClient::Get(url, 2.0);
-        EXPECT_TRUE(r.transportOk) << r.error;
-        EXPECT_EQ(r.status, 404);
+        ++fetches;
+        ASSERT_TRUE(r.transportOk) << "fetch " << fetches << ": " << r.error;
+        ASSERT_EQ(r.status, 404);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     attacking = false;
     attacker.join();
-    for (const int fd : slow)
-        ::close(fd);
+    for (const Slow& s : slow)
+        if (s.fd >= 0) ::close(s.fd);
+    // The server dropped the attackers at its five-second header deadline while the fetches
+    // went on.
+    EXPECT_GE(comebacks, 200);
 }
 
 }  // namespace

@@ -1,26 +1,20 @@
 // The ad server's request handling: any bytes on a connection are framed (whole, incomplete or
 // refused) and any whole request gets one HTTP answer, never a crash; nothing but checked
 // uploads reaches the store.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "FuzzTempDir.h"
 #include "adserver/AdConfigServer.h"
 #include "adserver/HttpGate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::string store = [] {
-        std::string dir = (std::filesystem::temp_directory_path() / "hrfuzz-XXXXXX").string();
-        if (!::mkdtemp(dir.data())) abort();
-        return dir + "/store";
-    }();
+    static const hrfuzz::TempDir dir;
     static hr::adserver::AdConfigServer server([] {
         hr::adserver::AdConfigServerOptions o;
-        o.storeDir = store;
+        o.storeDir = dir.path() + "/store";
         o.log = [](const std::string&) {};
         return o;
     }());

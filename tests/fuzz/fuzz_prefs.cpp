@@ -1,24 +1,22 @@
 // prefs.json: any bytes in the preference file are read or set aside with an error line,
 // never a crash.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "FuzzTempDir.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/PlayerPrefs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static hr::Runtime& runtime = *[] {
-        std::string dir = (std::filesystem::temp_directory_path() / "hrfuzz-XXXXXX").string();
-        if (!::mkdtemp(dir.data())) abort();
+    static const hrfuzz::TempDir dir;
+    static hr::Runtime runtime([] {
         hr::RuntimeOptions o;
-        o.dataDir = dir;
-        return new hr::Runtime(std::move(o));
-    }();
+        o.dataDir = dir.path();
+        return o;
+    }());
     const std::string path = runtime.dataDir() + "/prefs.json";
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);

@@ -1,19 +1,16 @@
 // A settings file laid over the shipped settings (`--settings`): any bytes are merged or
 // refused with an error line, and lookups in the result never crash.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
+#include "FuzzTempDir.h"
 #include "platform/core/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string overlay =
-        (std::filesystem::temp_directory_path() / ("hrfuzz-settings-" + std::to_string(::getpid())))
-            .string();
+    static const hrfuzz::TempDir dir;
+    static const std::string overlay = dir.path() + "/settings.json";
     if (std::FILE* f = std::fopen(overlay.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

@@ -15,6 +15,7 @@
 
 #include "desktop/AdOverlay.h"
 #include "desktop/FrameStats.h"
+#include "desktop/Renderer3D.h"
 #include "desktop/SoundMixer.h"
 #include "desktop/UiRenderer.h"
 #include "desktop/WorldView.h"
@@ -62,6 +63,9 @@ struct DesktopWindow::Impl {
     UiRenderer ui;
     AdOverlay ads;
     SoundMixer sound;
+    std::unique_ptr<Renderer3D> world;
+    View3D view;
+    std::vector<DrawItem> items;
     FrameStats stats;
     std::uint64_t lastFrame = 0;
     bool firstFrameLogged = false;
@@ -137,6 +141,7 @@ bool DesktopWindow::Impl::Open(Runtime& rt, const WindowOptions& o, std::string&
     if (!bold) bold = regular;
     ImGui_ImplSDL2_InitForOpenGL(window, gl);
     ImGui_ImplOpenGL3_Init("#version 330 core");
+    world = std::make_unique<Renderer3D>();
 
     runtime = &rt;
     options = o;
@@ -177,6 +182,7 @@ void DesktopWindow::Impl::Close() {
         runtime->RemoveHook(drawHook);
     }
     sound.Close();
+    world.reset();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(imgui);
@@ -239,10 +245,16 @@ void DesktopWindow::Impl::Render() {
     const ImGuiIO& io = ImGui::GetIO();
     glViewport(0, 0, static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x),
                static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y));
-    glClearColor(0.05f, 0.07f, 0.1f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    items.clear();
+    view = View3D{};
+    if (BuildWorld(*runtime, runtime->clock().realTime, view, items)) {
+        world->Draw(view, items, static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x),
+                    static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y));
+    } else {
+        glClearColor(0.05f, 0.07f, 0.1f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     Painter painter{ImGui::GetBackgroundDrawList(), regular, bold, runtime->clock().realTime};
-    DrawWorld(*runtime, painter, Width(), Height());
     ui.Draw(*runtime, painter, Width(), Height());
     Painter over{ImGui::GetForegroundDrawList(), regular, bold, runtime->clock().realTime};
     ads.Draw(*runtime, over, Width(), Height());

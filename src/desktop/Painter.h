@@ -30,6 +30,9 @@ struct Painter {
     void Gradient(ImVec2 min, ImVec2 max, ImU32 top, ImU32 bottom, float rounding) const;
 };
 
+/// The body colour (0xRRGGBB) of the truck whose picture is `sprite` (a grey for others).
+unsigned TruckColour(const std::string& sprite);
+
 /// `c` as ImGui's packed colour, its alpha times `alpha`.
 ImU32 Pack(Color c, float alpha = 1);
 /// `rgb` (0xRRGGBB) times `tint`.

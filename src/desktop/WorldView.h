@@ -1,7 +1,9 @@
 #pragma once
-// What the scene shows behind its canvases: the objects outside every canvas that carry a
-// picture (the garage's trucks) drawn in their room, centred on the screen.
-#include "desktop/Painter.h"
+// What the scene shows behind its canvases, in 3D: the garage's shown truck on its turntable
+// (the objects outside every canvas that carry a truck's picture), lit, with its shadow.
+#include <vector>
+
+#include "desktop/Renderer3D.h"
 
 namespace hr {
 class Runtime;
@@ -9,7 +11,10 @@ class Runtime;
 
 namespace hr::desktop {
 
-/// Draws the active scene's world pictures; nothing when it has none.
-void DrawWorld(Runtime& runtime, const Painter& painter, float width, float height);
+/// Fills `view` and `items` with the active scene's world; false when it has none to show.
+bool BuildWorld(Runtime& runtime, double realSeconds, View3D& view, std::vector<DrawItem>& items);
+
+/// A truck with a trailer, `colour` its cab, standing on the ground at `base` facing +X.
+void AddTruck(const Mat4& base, Color colour, std::vector<DrawItem>& items);
 
 }  // namespace hr::desktop

@@ -38,6 +38,8 @@ class Toaster : public hr::Component {
                     const std::string& negativeBtnText, bool disableDialogOnPositiveBtn,
                     bool disableDialogOnNegativeBtn, std::function<void()> onPositiveBtnClick,
                     std::function<void()> onNegativeBtnClick);
+    /// Closes the dialog as its buttons do: plays its appear animation back, or hides it.
+    void CloseDialog();
 
   protected:
     void Awake() override;
@@ -45,7 +47,6 @@ class Toaster : public hr::Component {
 
   private:
     hr::Routine AnimateToast(double stayDuration);
-    void CloseDialog();
     void Bind(hr::Button& button, std::function<void()> onClick, bool closeDialog);
 
     hr::Handle<hr::TweenAnimation> toastTweenAnim;

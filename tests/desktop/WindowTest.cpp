@@ -47,6 +47,8 @@ class Shot {
             }
         return static_cast<int>(seen.size());
     }
+    /// The share of pixels of `family` in the middle third of the screen.
+    double MiddleShare(const std::string& family) const;
     int width() const { return w_; }
     int height() const { return h_; }
 
@@ -65,6 +67,14 @@ std::string Family(Rgb c) {
     if (c.r == hi && c.g > c.b + 40) return c.g > c.r * 0.75 ? "yellow" : "orange";
     if (c.r == hi) return "red";
     return "other";
+}
+
+double Shot::MiddleShare(const std::string& family) const {
+    int hits = 0, all = 0;
+    for (int y = h_ / 3; y < 2 * h_ / 3; y += 4)
+        for (int x = w_ / 3; x < 2 * w_ / 3; x += 4, ++all)
+            hits += Family(At(x, y)) == family ? 1 : 0;
+    return all ? static_cast<double>(hits) / all : 0;
 }
 
 class WindowTest : public ::testing::Test {
@@ -161,6 +171,8 @@ TEST_F(WindowTest, EveryScreenShowsItsWidgetsWhereTheyStand) {
     ASSERT_TRUE(
         game.RunUntil([this] { return game.rt().ActiveScene().name() == "PlayerSelection"; }, 20));
     game.RunSeconds(1);
+    // The first truck, red, stands lit in the middle of the 3D garage.
+    EXPECT_GT(Screenshot("garage-truck").MiddleShare("red"), 0.05);
     expectScreen("garage", {{"PlayBtn", "green"},
                             {"NextTruckBtn", "blue"},
                             {"BackBtn", "grey"},

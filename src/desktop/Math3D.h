@@ -1,0 +1,111 @@
+#pragma once
+// 4×4 matrices for the 3D view (column-major, as OpenGL reads them; right-handed, Y up).
+#include <cmath>
+
+#include "platform/core/Math.h"
+
+namespace hr::desktop {
+
+struct Mat4 {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    friend Mat4 operator*(const Mat4& a, const Mat4& b) {
+        Mat4 r;
+        for (int c = 0; c < 4; ++c)
+            for (int row = 0; row < 4; ++row) {
+                float s = 0;
+                for (int k = 0; k < 4; ++k)
+                    s += a.m[k * 4 + row] * b.m[c * 4 + k];
+                r.m[c * 4 + row] = s;
+            }
+        return r;
+    }
+    Vec3 Point(Vec3 p) const {
+        return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+                m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+    }
+
+    static Mat4 Translate(Vec3 t) {
+        Mat4 r;
+        r.m[12] = t.x;
+        r.m[13] = t.y;
+        r.m[14] = t.z;
+        return r;
+    }
+    static Mat4 Scale(Vec3 s) {
+        Mat4 r;
+        r.m[0] = s.x;
+        r.m[5] = s.y;
+        r.m[10] = s.z;
+        return r;
+    }
+    /// The rotation of a unit quaternion.
+    static Mat4 Rotate(Quat q) {
+        Mat4 r;
+        const float x = q.x, y = q.y, z = q.z, w = q.w;
+        r.m[0] = 1 - 2 * (y * y + z * z);
+        r.m[1] = 2 * (x * y + z * w);
+        r.m[2] = 2 * (x * z - y * w);
+        r.m[4] = 2 * (x * y - z * w);
+        r.m[5] = 1 - 2 * (x * x + z * z);
+        r.m[6] = 2 * (y * z + x * w);
+        r.m[8] = 2 * (x * z + y * w);
+        r.m[9] = 2 * (y * z - x * w);
+        r.m[10] = 1 - 2 * (x * x + y * y);
+        return r;
+    }
+    /// A turn of `radians` about the unit `axis`.
+    static Mat4 Rotate(Vec3 axis, float radians) {
+        const float s = std::sin(radians / 2);
+        return Rotate(Quat{axis.x * s, axis.y * s, axis.z * s, std::cos(radians / 2)});
+    }
+    static Mat4 Perspective(float fovYRadians, float aspect, float near, float far) {
+        Mat4 r;
+        const float f = 1 / std::tan(fovYRadians / 2);
+        r.m[0] = f / aspect;
+        r.m[5] = f;
+        r.m[10] = (far + near) / (near - far);
+        r.m[11] = -1;
+        r.m[14] = 2 * far * near / (near - far);
+        r.m[15] = 0;
+        return r;
+    }
+    static Mat4 Ortho(float halfWidth, float halfHeight, float near, float far) {
+        Mat4 r;
+        r.m[0] = 1 / halfWidth;
+        r.m[5] = 1 / halfHeight;
+        r.m[10] = -2 / (far - near);
+        r.m[14] = -(far + near) / (far - near);
+        return r;
+    }
+    static Mat4 LookAt(Vec3 eye, Vec3 target, Vec3 up) {
+        auto norm = [](Vec3 v) {
+            const float l = v.Length();
+            return l > 0 ? v * (1 / l) : v;
+        };
+        auto cross = [](Vec3 a, Vec3 b) {
+            return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+        };
+        auto dot = [](Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+        const Vec3 f = norm(target - eye);
+        const Vec3 s = norm(cross(f, up));
+        const Vec3 u = cross(s, f);
+        Mat4 r;
+        r.m[0] = s.x;
+        r.m[4] = s.y;
+        r.m[8] = s.z;
+        r.m[1] = u.x;
+        r.m[5] = u.y;
+        r.m[9] = u.z;
+        r.m[2] = -f.x;
+        r.m[6] = -f.y;
+        r.m[10] = -f.z;
+        r.m[12] = -dot(s, eye);
+        r.m[13] = -dot(u, eye);
+        r.m[14] = dot(f, eye);
+        return r;
+    }
+};
+
+}  // namespace hr::desktop

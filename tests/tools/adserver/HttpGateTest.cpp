@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,6 +195,47 @@ TEST_F(GateTest, TrickledOrSilentClientsAreDroppedAtTheirDeadline) {
     ::close(silent);
     gate_->Stop();
     EXPECT_EQ(refusals_, std::vector<int>{408});
+}
+
+// A body too large to read is refused at once; the client, still sending it, reads the whole
+// answer and then the end of the connection, not a reset that could swallow the answer.
+TEST(Gate, AnAnswerThatEndsTheConnectionIsNotLostToAReset) {
+    // A slow handler: the client's bytes are still arriving when the answer goes.
+    hr::adserver::HttpGate gate(
+        {},
+        [](std::string_view, const std::string&, int) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return hr::adserver::GateReply{"HTTP/1.1 413 Payload Too Large\r\n\r\n", true};
+        },
+        nullptr);
+    std::string error;
+    ASSERT_TRUE(gate.Start(&error)) << error;
+    const int fd = Connect(gate.port());
+    ASSERT_GE(fd, 0);
+    const std::string head = kPost + "Content-Length: 100000000\r\n\r\n";
+    ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(head.size()));
+    std::thread sender([fd] {
+        const std::string chunk(64 * 1024, 'x');
+        for (int i = 0; i < 64; ++i)
+            if (::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) <= 0) return;
+    });
+    std::string got;
+    ssize_t last = 1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (last > 0 && std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        char buf[4096];
+        last = ::recv(fd, buf, sizeof buf, 0);
+        if (last > 0) got.append(buf, static_cast<size_t>(last));
+    }
+    const int failure = last < 0 ? errno : 0;
+    ::shutdown(fd, SHUT_RDWR);  // ends the sender's last send
+    sender.join();
+    ::close(fd);
+    EXPECT_EQ(got, "HTTP/1.1 413 Payload Too Large\r\n\r\n");
+    EXPECT_EQ(last, 0) << std::strerror(failure);
 }
 
 TEST_F(GateTest, ExpectContinueGetsTheGoAheadBeforeTheBody) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -147,6 +148,7 @@ TEST(CrashSafeSave, KilledWhileSavingTheFileIsTheOldOrTheNewRecord) {
     EXPECT_EQ(kills, wanted);
     // Most kills fall among the saves, not before or after them.
     EXPECT_GT(mid, kills / 3);
+    std::printf("%d kills, %d of them between a run's first and last save\n", kills, mid);
 
     // The game still starts from what is left, sets nothing aside and keeps the record.
     hrtest::WriteFile(dir.File("check.hrs"),

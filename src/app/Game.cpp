@@ -3,6 +3,7 @@
 #include "ads/mediation/MediationCommands.h"
 #include "data/GameDataFileHandler.h"
 #include "data/GameDataManager.h"
+#include "gameplay/GameplayCommands.h"
 #include "platform/automation/Commands.h"
 #include "platform/core/Runtime.h"
 #include "platform/sdk/sandbox/SandboxMobileAds.h"
@@ -26,5 +27,7 @@ void AddGameCommands(hr::CommandRegistry& registry) {
     hr::AddCalendarCommands(registry);
     hr::AddSandboxMediationCommands(registry);
     hr::AddSandboxRecordCommands(registry);
+    hr::AddWorldCommands(registry);
     AddMediationCommands(registry);
+    AddGameplayCommands(registry);
 }

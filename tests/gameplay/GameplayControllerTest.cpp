@@ -108,8 +108,7 @@ TEST_F(Controller, ResetTruckPutsItBackAtTheSpawnPose) {
     hr::GameObject* truck = Truck();
     ASSERT_NE(truck, nullptr);
     EXPECT_EQ(truck->tag(), "Player");
-    truck->transform.localPosition = {50, 2, 50};
-    truck->transform.localRotation = GameplayWorld::FromHeading(-30);
+    truck->transform.SetPositionAndRotation({50, 2, 50}, GameplayWorld::FromHeading(-30));
     t->Click("ResetTruckBtn");
     hr::Vec3 p;
     hr::Quat q;
@@ -151,6 +150,26 @@ TEST_F(Controller, TheModeChoosesItsEnvironmentFogAndMapHeights) {
     }
 }
 
+TEST_F(Controller, TheSavedSteeringKindPicksTheControls) {
+    const struct {
+        int saved;
+        const char* shown;
+    } rows[] = {
+        {0, "TouchControls"}, {1, "TiltControls"}, {2, "SteerControls"}, {7, "TouchControls"}};
+    for (const auto& r : rows) {
+        OpenLevels(Levels(1), [&](GameData& d) {
+            d.gameSettings.steeringControls =
+                static_cast<GameSettings::SteeringControlsType>(r.saved);
+            d.gameSettings.masterVolume = 0.25f;
+        });
+        for (const char* panel : {"TouchControls", "TiltControls", "SteerControls"})
+            EXPECT_EQ(Active("GameplayCanvas/HUD/Controls/" + std::string(panel)),
+                      std::string(panel) == r.shown)
+                << r.saved << " " << panel;
+        EXPECT_FLOAT_EQ(hr::AudioListener::volume(), 0.25f);  // the saved volume applies
+    }
+}
+
 TEST_F(Controller, LevelIndexPastTheListPlaysTheFirstLevelWhole) {
     OpenLevels({{.timed = true, .minutes = 2, .objective = "First", .spawn = {3, 0, 3}},
                 {.objective = "Second"}},
@@ -159,7 +178,7 @@ TEST_F(Controller, LevelIndexPastTheListPlaysTheFirstLevelWhole) {
     EXPECT_TRUE(Active("Level1"));
     EXPECT_EQ(t->rt().FindObject("Level2"), nullptr);
     ASSERT_NE(Truck(), nullptr);
-    EXPECT_NEAR(Truck()->transform.localPosition.x, 3, 1e-4);
+    EXPECT_NEAR(Truck()->transform.position().x, 3, 1e-4);
     EXPECT_EQ(Timer(), "01:59");
     t->RunSeconds(6);
     EXPECT_EQ(TextOf("ObjectiveText"), "First");

@@ -1,0 +1,173 @@
+// A level in the window: the 3D world with the truck under its HUD and minimap, driven by the
+// keyboard and by each on-screen scheme, with the engine heard faster as it revs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/GameDataManager.h"
+#include "desktop/DesktopWindow.h"
+#include "desktop/Shot.h"
+#include "gameplay/GameplayController.h"
+#include "platform/automation/Commands.h"
+#include "platform/core/Runtime.h"
+#include "platform/vehicle/VehicleController.h"
+#include "platform/vehicle/VehicleControls.h"
+#include "support/TestRuntime.h"
+
+namespace {
+
+using hr::desktop::DesktopWindow;
+using hrtest::Family;
+using hrtest::Shot;
+
+class LevelWindowTest : public ::testing::Test {
+  protected:
+    void Open(GameSettings::SteeringControlsType scheme) {
+        game.BootGame();
+        window.AddCommands(registry);
+        hr::WindowOptions options;
+        options.realTime = false;
+        std::string error;
+        ASSERT_TRUE(window.Open(game.rt(), options, error)) << error;
+        GameData& d = GameDataManager::Instance().gameData;
+        d.currentMode = 0;
+        d.currentLevel = 0;
+        d.gameSettings.steeringControls = scheme;
+        game.rt().LoadScene("Gameplay");
+        ASSERT_TRUE(game.RunUntil([] { return GameplayController::Instance.Get() != nullptr; }, 5));
+        // The objective types itself out; its OK button is pressed where it is drawn.
+        ASSERT_TRUE(game.RunUntil(
+            [this] {
+                const hr::GameObject* ok = game.rt().FindObject("OK_Btn");
+                return ok && ok->activeInHierarchy();
+            },
+            15));
+        game.RunFrames(2);
+        ClickAt("OK_Btn");
+        ASSERT_FALSE(game.rt().FindObject("GameplayCanvas/ObjectiveScreen")->activeInHierarchy());
+        truck = GameplayController::Instance->spawnedPlayer.Get();
+        ASSERT_NE(truck, nullptr);
+        game.RunSeconds(1);
+    }
+    void TearDown() override { window.Close(); }
+
+    hr::UiRect Drawn(const std::string& path) {
+        const hr::GameObject* o = game.rt().FindObject(path);
+        const std::optional<hr::UiRect> r = o ? window.DrawnRect(*o) : std::nullopt;
+        EXPECT_TRUE(r.has_value()) << path << " was not drawn";
+        return r.value_or(hr::UiRect{});
+    }
+    void ClickAt(const std::string& path) {
+        const hr::UiRect r = Drawn(path);
+        window.Click(r.x + r.width / 2, r.y + r.height / 2);
+        game.RunFrames(2);
+    }
+    /// How far the truck goes along its own forward axis in `seconds`.
+    float Forward(double seconds) {
+        const hr::Vec3 from = truck->transform.position();
+        const hr::Vec3 ahead = truck->transform.forward();
+        game.RunSeconds(seconds);
+        return hr::Dot(truck->transform.position() - from, ahead);
+    }
+    float Steer() const { return hr::VehicleInput::Get().player.steer; }
+
+    hrtest::TestRuntime game;
+    hr::CommandRegistry registry;
+    DesktopWindow window;
+    hr::GameObject* truck = nullptr;
+};
+
+TEST_F(LevelWindowTest, TheLevelIsDrawnAroundTheTruckWithItsHudAndMinimap) {
+    Open(GameSettings::SteeringControlsType::TOUCH);
+    std::string error;
+    const std::string file = game.data().File("level.png");
+    ASSERT_TRUE(window.Screenshot(file, error)) << error;
+    const Shot shot(file);
+    ASSERT_TRUE(shot.Loaded());
+    EXPECT_GT(shot.DistinctColours(), 12);
+    // The sky above the middle, the red truck in the middle, the road below it.
+    EXPECT_EQ(Family(shot.At(shot.width() / 2, shot.height() / 8)), "blue");
+    EXPECT_GT(shot.MiddleShare("red"), 0.03);
+    EXPECT_EQ(Family(shot.At(shot.width() / 2, shot.height() * 15 / 16)), "grey");
+    // The pedals in their colours; the minimap shows the level, not an empty frame.
+    auto at = [&](const std::string& path, float fx, float fy) {
+        const hr::UiRect r = Drawn(path);
+        return Family(
+            shot.At(static_cast<int>(r.x + r.width * fx), static_cast<int>(r.y + r.height * fy)));
+    };
+    EXPECT_EQ(at("TouchControls/AccelBtn", 0.5f, 0.2f), "green");
+    EXPECT_EQ(at("TouchControls/BrakeBtn", 0.5f, 0.2f), "red");
+    const std::string map = at("HUD/Minimap", 0.5f, 0.25f);
+    EXPECT_TRUE(map == "grey" || map == "green") << map;
+}
+
+TEST_F(LevelWindowTest, TheKeyboardDrivesTheTruckAndTheEngineRevs) {
+    Open(GameSettings::SteeringControlsType::TOUCH);
+    const float idle = window.Sound().PitchOf("Engine");
+    window.Key("Up", true);
+    EXPECT_GT(Forward(3), 3.0f);
+    EXPECT_GT(window.Sound().PitchOf("Engine"), idle + 0.1f)
+        << "no sound device (SDL_AUDIODRIVER=dummy?)";
+    window.Key("Up", false);
+    window.Key("Left", true);
+    game.RunFrames(2);
+    EXPECT_EQ(Steer(), -1);
+    EXPECT_EQ(hr::VehicleInput::Get().player.throttle, 0);
+    // Let go, the record is written once more, empty, and then left to others.
+    window.Key("Left", false);
+    game.RunFrames(2);
+    EXPECT_EQ(hr::VehicleInput::Get().player, hr::VehicleControls{});
+    hr::VehicleInput::Get().player.throttle = 0.5f;
+    game.RunFrames(2);
+    EXPECT_EQ(hr::VehicleInput::Get().player.throttle, 0.5f);
+}
+
+// Each on-screen scheme: its accelerator held with the pointer drives, and its way of steering
+// (an arrow button held, the pointer's place, the wheel dragged) steers right.
+struct Scheme {
+    GameSettings::SteeringControlsType kind;
+    const char* panel;
+    const char* steerAt;  // the widget the pointer steers with; "" for the whole window
+    float fx;             // how far across it the pointer goes
+};
+
+class OnScreenScheme : public LevelWindowTest, public ::testing::WithParamInterface<Scheme> {};
+
+TEST_P(OnScreenScheme, DrivesAndSteers) {
+    const Scheme c = GetParam();
+    Open(c.kind);
+    EXPECT_TRUE(game.rt().FindObject(c.panel)->activeInHierarchy());
+    const hr::UiRect accel = Drawn(std::string(c.panel) + "/AccelBtn");
+    window.PointerDown(accel.x + accel.width / 2, accel.y + accel.height / 2);
+    EXPECT_GT(Forward(3), 3.0f);
+    window.PointerUp(accel.x + accel.width / 2, accel.y + accel.height / 2);
+    game.RunFrames(2);
+    // Away from the minimap and the buttons when the whole window steers.
+    hr::UiRect place{0, static_cast<float>(window.Height()) * 0.45f,
+                     static_cast<float>(window.Width()), 1};
+    if (*c.steerAt) place = Drawn(c.steerAt);
+    const float x = place.x + place.width * c.fx, y = place.y + place.height / 2;
+    if (*c.steerAt)
+        window.PointerDown(x, y);
+    else
+        window.Click(x, y);  // the pointer moves there; nothing under it is pressed
+    game.RunFrames(3);
+    EXPECT_GT(Steer(), 0.8f);
+    if (c.kind == GameSettings::SteeringControlsType::STEER) {
+        // Let go, the wheel turns back to the middle.
+        window.PointerUp(x, y);
+        game.RunSeconds(1);
+        EXPECT_EQ(Steer(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, OnScreenScheme,
+    ::testing::Values(Scheme{GameSettings::SteeringControlsType::TOUCH, "TouchControls",
+                             "TouchControls/RightBtn", 0.5f},
+                      Scheme{GameSettings::SteeringControlsType::TILT, "TiltControls", "", 0.95f},
+                      Scheme{GameSettings::SteeringControlsType::STEER, "SteerControls",
+                             "SteerControls/SteeringWheel", 0.95f}),
+    [](const ::testing::TestParamInfo<Scheme>& info) { return std::string(info.param.panel); });
+
+}  // namespace

@@ -130,19 +130,15 @@ void Leaf(std::vector<DrawItem>& items, const Mat4& hinge, float length, int sid
             i % 2 ? white : red);
 }
 
-// A big arrow pointing down at a place, bobbing and turning.
+// An arrow pointing down at a place, bobbing and turning.
 void Marker(std::vector<DrawItem>& items, Vec3 at, Color colour, double t) {
-    const float bob = 0.35f * static_cast<float>(std::sin(t * 3));
+    const float bob = 0.3f * static_cast<float>(std::sin(t * 3));
     const Mat4 m = Mat4::Translate(at + Vec3{0, bob, 0}) *
                    Mat4::Rotate(Vec3{0, 1, 0}, static_cast<float>(t * 1.5));
-    items.push_back({Shape::Cone,
-                     m * Mat4::Rotate(Vec3{1, 0, 0}, 2 * kHalfPi) * Mat4::Scale({1.6f, 1.4f, 1.6f}),
-                     colour,
-                     Material::Glow,
-                     {1.6f, 1.4f, 1.6f},
-                     -1,
-                     true});
-    Box(items, m, {0, 1.3f, 0}, {0.55f, 1.4f, 0.55f}, colour, Material::Glow);
+    const Vec3 head{1.0f, 0.9f, 1.0f};
+    items.push_back({Shape::Cone, m * Mat4::Rotate(Vec3{1, 0, 0}, 2 * kHalfPi) * Mat4::Scale(head),
+                     colour, Material::Glow, head, -1, true});
+    Box(items, m, {0, 0.85f, 0}, {0.34f, 0.9f, 0.34f}, colour, Material::Glow);
 }
 
 void Person(std::vector<DrawItem>& items, const Mat4& m, double t, unsigned shirt) {

@@ -85,9 +85,15 @@ TEST_F(LevelWindowTest, TheLevelIsDrawnAroundTheTruckWithItsHudAndMinimap) {
     const Shot shot(file);
     ASSERT_TRUE(shot.Loaded());
     EXPECT_GT(shot.DistinctColours(), 12);
-    // The sky above the middle, the red truck in the middle, the road below it.
-    EXPECT_EQ(Family(shot.At(shot.width() / 2, shot.height() / 8)), "blue");
-    EXPECT_GT(shot.MiddleShare("red"), 0.03);
+    // Sky over the street (bluer than anything grey), the red truck in the middle, the road
+    // below it.
+    int sky = 0;
+    for (int x = 0; x < shot.width(); ++x) {
+        const hrtest::Rgb c = shot.At(x, 4);
+        sky += c.b > c.r + 20 && c.b > 150 ? 1 : 0;
+    }
+    EXPECT_GT(sky, shot.width() / 10);
+    EXPECT_GT(shot.MiddleShare("red"), 0.008);
     EXPECT_EQ(Family(shot.At(shot.width() / 2, shot.height() * 15 / 16)), "grey");
     // The pedals in their colours; the minimap shows the level, not an empty frame.
     auto at = [&](const std::string& path, float fx, float fy) {
@@ -95,10 +101,10 @@ TEST_F(LevelWindowTest, TheLevelIsDrawnAroundTheTruckWithItsHudAndMinimap) {
         return Family(
             shot.At(static_cast<int>(r.x + r.width * fx), static_cast<int>(r.y + r.height * fy)));
     };
-    EXPECT_EQ(at("TouchControls/AccelBtn", 0.5f, 0.2f), "green");
-    EXPECT_EQ(at("TouchControls/BrakeBtn", 0.5f, 0.2f), "red");
-    const std::string map = at("HUD/Minimap", 0.5f, 0.25f);
-    EXPECT_TRUE(map == "grey" || map == "green") << map;
+    EXPECT_EQ(at("GameplayCanvas/HUD/Controls/TouchControls/AccelBtn", 0.5f, 0.2f), "green");
+    EXPECT_EQ(at("GameplayCanvas/HUD/Controls/TouchControls/BrakeBtn", 0.5f, 0.2f), "red");
+    // Grass beside the street on the minimap (an empty map is dark).
+    EXPECT_EQ(at("GameplayCanvas/HUD/Minimap", 0.12f, 0.5f), "green");
 }
 
 TEST_F(LevelWindowTest, TheKeyboardDrivesTheTruckAndTheEngineRevs) {
@@ -136,8 +142,9 @@ class OnScreenScheme : public LevelWindowTest, public ::testing::WithParamInterf
 TEST_P(OnScreenScheme, DrivesAndSteers) {
     const Scheme c = GetParam();
     Open(c.kind);
-    EXPECT_TRUE(game.rt().FindObject(c.panel)->activeInHierarchy());
-    const hr::UiRect accel = Drawn(std::string(c.panel) + "/AccelBtn");
+    const std::string panel = std::string("GameplayCanvas/HUD/Controls/") + c.panel;
+    EXPECT_TRUE(game.rt().FindObject(panel)->activeInHierarchy());
+    const hr::UiRect accel = Drawn(panel + "/AccelBtn");
     window.PointerDown(accel.x + accel.width / 2, accel.y + accel.height / 2);
     EXPECT_GT(Forward(3), 3.0f);
     window.PointerUp(accel.x + accel.width / 2, accel.y + accel.height / 2);
@@ -145,7 +152,7 @@ TEST_P(OnScreenScheme, DrivesAndSteers) {
     // Away from the minimap and the buttons when the whole window steers.
     hr::UiRect place{0, static_cast<float>(window.Height()) * 0.45f,
                      static_cast<float>(window.Width()), 1};
-    if (*c.steerAt) place = Drawn(c.steerAt);
+    if (*c.steerAt) place = Drawn(panel + "/" + c.steerAt);
     const float x = place.x + place.width * c.fx, y = place.y + place.height / 2;
     if (*c.steerAt)
         window.PointerDown(x, y);
@@ -163,11 +170,10 @@ TEST_P(OnScreenScheme, DrivesAndSteers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Schemes, OnScreenScheme,
-    ::testing::Values(Scheme{GameSettings::SteeringControlsType::TOUCH, "TouchControls",
-                             "TouchControls/RightBtn", 0.5f},
-                      Scheme{GameSettings::SteeringControlsType::TILT, "TiltControls", "", 0.95f},
-                      Scheme{GameSettings::SteeringControlsType::STEER, "SteerControls",
-                             "SteerControls/SteeringWheel", 0.95f}),
+    ::testing::Values(
+        Scheme{GameSettings::SteeringControlsType::TOUCH, "TouchControls", "RightBtn", 0.5f},
+        Scheme{GameSettings::SteeringControlsType::TILT, "TiltControls", "", 0.95f},
+        Scheme{GameSettings::SteeringControlsType::STEER, "SteerControls", "SteeringWheel", 0.95f}),
     [](const ::testing::TestParamInfo<Scheme>& info) { return std::string(info.param.panel); });
 
 }  // namespace

@@ -6,10 +6,13 @@
 
 #include "data/GameDataManager.h"
 #include "desktop/DesktopWindow.h"
+#include "desktop/LevelView.h"
+#include "desktop/Renderer3D.h"
 #include "desktop/Shot.h"
 #include "gameplay/GameplayController.h"
 #include "platform/automation/Commands.h"
 #include "platform/core/Runtime.h"
+#include "platform/ui/Widgets.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleControls.h"
 #include "support/TestRuntime.h"
@@ -126,6 +129,57 @@ TEST_F(LevelWindowTest, TheKeyboardDrivesTheTruckAndTheEngineRevs) {
     hr::VehicleInput::Get().player.throttle = 0.5f;
     game.RunFrames(2);
     EXPECT_EQ(hr::VehicleInput::Get().player.throttle, 0.5f);
+}
+
+// The HUD's buttons and pedals stay inside the window from a tablet's 4:3 to a wide phone.
+TEST_F(LevelWindowTest, TheHudStaysInsideTheWindowAtAnySize) {
+    Open(GameSettings::SteeringControlsType::TOUCH);
+    for (const auto& [w, h] : {std::pair{1024, 768}, std::pair{800, 600}, std::pair{1920, 1080},
+                               std::pair{2400, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        window.Resize(w, h);
+        game.RunFrames(3);
+        ASSERT_EQ(window.Width(), w);
+        int buttons = 0;
+        for (hr::Button* b : game.rt().FindObjectsOfType<hr::Button>()) {
+            const std::optional<hr::UiRect> r = window.DrawnRect(b->gameObject());
+            if (!r) continue;
+            ++buttons;
+            EXPECT_GE(r->x, 0) << b->gameObject().Path();
+            EXPECT_GE(r->y, 0) << b->gameObject().Path();
+            EXPECT_LE(r->x + r->width, w + 0.5f) << b->gameObject().Path();
+            EXPECT_LE(r->y + r->height, h + 0.5f) << b->gameObject().Path();
+        }
+        EXPECT_GE(buttons, 6);  // pause, reset, two pedals, two arrows
+    }
+}
+
+// Between two fixed steps the truck is drawn between its two poses, and the camera with it: at
+// the fraction 1 where the last step left them, at 0 where the step before did.
+TEST_F(LevelWindowTest, TheViewFollowsTheTruckBetweenFixedSteps) {
+    Open(GameSettings::SteeringControlsType::TOUCH);
+    window.Key("Up", true);
+    game.RunSeconds(2);
+    hr::desktop::LevelView level;
+    hr::desktop::Renderer3D renderer;  // the window's OpenGL context is current
+    level.RecordPoses(game.rt());
+    const hr::Vec3 before = truck->transform.position();
+    game.RunFrames(1);  // one fixed step
+    level.RecordPoses(game.rt());
+    const hr::Vec3 step = truck->transform.position() - before;
+    ASSERT_GT(step.Length(), 0.05f);
+    hr::Clock& clock = game.rt().clock();
+    auto eyeAt = [&](double fraction) {
+        clock.fixedAccumulator = fraction * clock.fixedDeltaTime;
+        hr::desktop::View3D view;
+        std::vector<hr::desktop::DrawItem> items;
+        EXPECT_TRUE(level.Build(game.rt(), clock.realTime, renderer, view, items));
+        return view.eye;
+    };
+    const hr::Vec3 camera = game.rt().FindObject("TruckCamera")->transform.position();
+    EXPECT_LT(hr::Distance(eyeAt(1), camera), 1e-3f);
+    EXPECT_LT(hr::Distance(eyeAt(0), camera - step), 0.02f);
+    EXPECT_LT(hr::Distance(eyeAt(0.5), camera - step * 0.5f), 0.02f);
 }
 
 // Each on-screen scheme: its accelerator held with the pointer drives, and its way of steering

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +18,12 @@
 #include "app/AdConfigTool.h"
 #include "app/FrontEnd.h"
 #include "app/Game.h"
+#include "platform/automation/JUnitReport.h"
 #include "platform/automation/Script.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/Device.h"
+#include "platform/device/FileStore.h"
 
 namespace hr {
 
@@ -29,7 +32,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: haulroute [--headless] [--window WxH] [--fullscreen] [--seconds S] [--script FILE]\n"
     "                 [--data-dir DIR] [--settings FILE] [--offline] [--log FILE] [--help]\n"
-    "                 [--version] [--print-ad-config | --push-ad-config]\n"
+    "                 [--junit FILE] [--version] [--print-ad-config | --push-ad-config]\n"
     "\n"
     "  --headless       no window; frames of 1/60 s of virtual time, as fast as possible\n"
     "  --window WxH     the window's size in pixels (default 1280x720)\n"
@@ -40,6 +43,7 @@ constexpr const char* kUsage =
     "  --settings FILE  settings JSON laid over the shipped defaults\n"
     "  --offline        the device reports no network for the whole run\n"
     "  --log FILE       also append the log to FILE\n"
+    "  --junit FILE     write a JUnit XML report of the script's expectations to FILE\n"
     "  --print-ad-config  run the ad service's start-up and print the ad configuration in force\n"
     "  --push-ad-config   upload the ad configuration of the settings; print the answer\n"
     "  --help           this text, with the automation commands\n"
@@ -54,6 +58,7 @@ struct Options {
     std::string settings;
     bool offline = false;
     std::string log;
+    std::string junit;
     AdConfigAction adConfig = AdConfigAction::None;
 };
 
@@ -156,6 +161,8 @@ int ParseArgs(int argc, char** argv, Options& o, const CommandRegistry& registry
             o.adConfig = action;
         } else if (a == "--log") {
             if (!value(o.log)) return Usage("--log needs a file");
+        } else if (a == "--junit") {
+            if (!value(o.junit)) return Usage("--junit needs a file");
         } else {
             return Usage("unknown option " + a);
         }
@@ -176,8 +183,28 @@ int RunCommandLine(int argc, char** argv, FrontEnd* window) {
     Options o;
     if (const int status = ParseArgs(argc, argv, o, registry); status >= 0) return status;
 
-    // The script is read and checked whole before anything runs.
+    if (!o.junit.empty() && o.script.empty()) return Usage("--junit needs --script");
+
+    // With --junit the report is kept from here on: a run that cannot start leaves one naming
+    // why, and a run that dies half-way one that says it did not finish.
+    std::optional<JUnitReport> report;
     Script script;
+    std::string reportError;
+    auto writeReport = [&](int status, const std::string& error) {
+        return FileStore::WriteAtomically(o.junit, report->Xml(script, status, error), &reportError,
+                                          false);
+    };
+    auto refuse = [&](const std::string& error) {
+        if (report) writeReport(2, error);
+        return Refuse(error);
+    };
+    if (!o.junit.empty()) {
+        report.emplace(o.script);
+        registry.ObserveLines([&report](const ScriptLine& line, const CommandResult& result,
+                                        double seconds) { report->Ran(line, result, seconds); });
+    }
+
+    // The script is read and checked whole before anything runs.
     if (!o.script.empty()) {
         std::string error;
         bool parsed = false;
@@ -185,16 +212,15 @@ int RunCommandLine(int argc, char** argv, FrontEnd* window) {
             parsed = ParseScript(std::cin, registry, script, error);
         } else {
             std::ifstream in(o.script);
-            if (!in) return Refuse("cannot read script " + o.script);
+            if (!in) return refuse("cannot read script " + o.script);
             parsed = ParseScript(in, registry, script, error);
         }
-        if (!parsed) return Refuse(o.script + ": " + error);
+        if (!parsed) return refuse(o.script + ": " + error);
     }
-    // The run keeps no log in memory beyond what the script's `expect log` lines ask about.
-    std::vector<std::string> expectedInLog;
-    for (const ScriptLine& line : script.lines)
-        if (line.name == "expect log") expectedInLog.push_back(line.rest);
-    capture.WatchOnly(std::move(expectedInLog));
+    if (report && !writeReport(1, "the run did not finish"))
+        return Refuse("cannot write the JUnit report " + o.junit + ": " + reportError);
+    // The run keeps no log in memory beyond what the script's log expectations ask about.
+    capture.WatchOnly(LogTextsAskedFor(registry, script));
 
     // What the run was pointed at must be there before it starts: a run on defaults, without
     // its data or without its log would look like success.
@@ -202,16 +228,16 @@ int RunCommandLine(int argc, char** argv, FrontEnd* window) {
     if (!o.settings.empty()) {
         std::string error;
         overlay = Settings::ReadJsonFile(o.settings, error);
-        if (!overlay) return Refuse(error);
+        if (!overlay) return refuse(error);
     }
     RuntimeOptions ro;
     ro.dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
-    if (const std::string error = MakeDataDir(ro.dataDir); !error.empty()) return Refuse(error);
+    if (const std::string error = MakeDataDir(ro.dataDir); !error.empty()) return refuse(error);
     std::unique_ptr<FileSink> fileSink;
     if (!o.log.empty()) {
         fileSink = std::make_unique<FileSink>(o.log);
         if (!fileSink->IsOpen())
-            return Refuse("cannot write the log file " + o.log + ": " + fileSink->OpenError());
+            return refuse("cannot write the log file " + o.log + ": " + fileSink->OpenError());
     }
 
     StderrSink stderrSink;
@@ -246,6 +272,11 @@ int RunCommandLine(int argc, char** argv, FrontEnd* window) {
             std::string error;
             status = RunScript(runtime, registry, script, error);
             if (status != 0) std::fprintf(stderr, "haulroute: %s\n", PrintableText(error).c_str());
+            if (report && !writeReport(status, error)) {
+                std::fprintf(stderr, "haulroute: cannot write the JUnit report %s: %s\n",
+                             PrintableText(o.junit).c_str(), PrintableText(reportError).c_str());
+                status = std::max(status, 1);
+            }
         } else if (o.seconds) {
             runtime.RunSeconds(*o.seconds);
         } else {

@@ -33,9 +33,9 @@ void AttachTrailor::OnTriggerEnter(hr::Collider& other) {
     // the trailer across the gap the trigger leaves.
     trailer.transform.SetRotation(attachPointTruck->transform.rotation());
     if (attachPointTrailor)
-        trailer.transform.SetPosition(trailer.transform.position() +
-                                      (attachPointTruck->transform.position() -
-                                       attachPointTrailor->transform.position()));
+        trailer.transform.SetPosition(
+            trailer.transform.position() +
+            (attachPointTruck->transform.position() - attachPointTrailor->transform.position()));
     trailer.SetParent(truck);
 
     if (configurableJoint) {
@@ -48,15 +48,15 @@ void AttachTrailor::OnTriggerEnter(hr::Collider& other) {
         joint.angularXMotion = joint.angularYMotion = joint.angularZMotion =
             hr::ConfigurableJointMotion::Limited;
     }
-    if (hr::Rigidbody* truckBody = truck->GetComponent<hr::Rigidbody>())
-        truckBody->SetVelocity({});
+    if (hr::Rigidbody* truckBody = truck->GetComponent<hr::Rigidbody>()) truckBody->SetVelocity({});
     trailorRB->SetRotation(attachPointTruck->transform.rotation());
     if (hr::Trailer* t = trailorRB->GetComponent<hr::Trailer>()) t->SetEnabled(true);
     trailorRB->SetKinematic(false);
     trailorRB->SetVelocity({});
     for (const hr::Handle<hr::GameObject>& wheel : wheels)
         if (wheel)
-            if (hr::WheelCollider* w = wheel->GetComponent<hr::WheelCollider>()) w->SetEnabled(true);
+            if (hr::WheelCollider* w = wheel->GetComponent<hr::WheelCollider>())
+                w->SetEnabled(true);
     if (hr::VehicleCamera* camera = hr::FindObjectOfType<hr::VehicleCamera>()) {
         camera->distance = 25;
         camera->height = 7;

@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr float kForwardKmh = 24;   // default cruising speed
-constexpr float kReverseKmh = 5;    // backing up under the trailer
-constexpr float kLookAhead = 9;     // metres ahead on the route, forwards
-constexpr float kLookBehind = 4;    // backwards
+constexpr float kForwardKmh = 24;  // default cruising speed
+constexpr float kReverseKmh = 5;   // backing up under the trailer
+constexpr float kLookAhead = 9;    // metres ahead on the route, forwards
+constexpr float kLookBehind = 4;   // backwards
 constexpr float kFullLockDegrees = 30;
 
 bool TrailerCoupled() {
@@ -112,8 +112,10 @@ void Autopilot::FixedUpdate() {
     const bool last = target_ + 1 == level->route.size();
     // A backing-up point is done once the trailer couples on the way; any point once the
     // truck is level with it.
-    const bool reached = (point.reverse && coupled && !coupledAtStart_) ||
-                         remaining < (point.reverse ? 0.6f : last ? 0.5f : 2.0f);
+    const bool reached =
+        (point.reverse && coupled && !coupledAtStart_) || remaining < (point.reverse ? 0.6f
+                                                                       : last        ? 0.5f
+                                                                                     : 2.0f);
     if (reached) {
         ++target_;
         coupledAtStart_ = coupled;
@@ -123,6 +125,6 @@ void Autopilot::FixedUpdate() {
     float wanted = point.speedKmh > 0 ? point.speedKmh : point.reverse ? kReverseKmh : kForwardKmh;
     if (last) wanted = std::min(wanted, std::max(6.0f, remaining * 1.2f));
     if (point.reverse) wanted = -wanted;
-    controls =
-        Steer(position, truck->headingDegrees(), truck->speedKmh(), truck->gear(), from, to, wanted);
+    controls = Steer(position, truck->headingDegrees(), truck->speedKmh(), truck->gear(), from, to,
+                     wanted);
 }

@@ -44,9 +44,8 @@ GameplayWorld::Offset GameplayWorld::ParkingOffset(const hr::GameObject& truck,
     const hr::Vec3 local = bay.transform.InverseTransformPoint(truck.transform.position());
     Offset off;
     off.metres = std::fabs(local.x);
-    const float turn =
-        std::fmod(std::fabs(Heading(truck.transform.rotation()) - Heading(bay.transform.rotation())),
-                  180.0f);
+    const float turn = std::fmod(
+        std::fabs(Heading(truck.transform.rotation()) - Heading(bay.transform.rotation())), 180.0f);
     off.degrees = turn > 90 ? 180 - turn : turn;  // nose-in or tail-in, both stand straight
     return off;
 }

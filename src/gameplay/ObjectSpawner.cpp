@@ -4,12 +4,18 @@
 
 int ObjectSpawner::ObjectFor(int currentLevel) {
     switch (currentLevel) {
-        case 1: return 0;
-        case 3: return 1;
-        case 5: return 2;
-        case 7: return 3;
-        case 9: return 4;
-        default: return -1;
+        case 1:
+            return 0;
+        case 3:
+            return 1;
+        case 5:
+            return 2;
+        case 7:
+            return 3;
+        case 9:
+            return 4;
+        default:
+            return -1;
     }
 }
 

@@ -26,8 +26,7 @@
 
 namespace {
 
-hr::GameObject& Place(hr::GameObject& parent, const std::string& name, hr::Vec3 at,
-                      float heading) {
+hr::GameObject& Place(hr::GameObject& parent, const std::string& name, hr::Vec3 at, float heading) {
     hr::GameObject& o = parent.CreateChild(name);
     o.transform.SetLocalPositionAndRotation(at, GameplayWorld::FromHeading(heading));
     return o;
@@ -122,9 +121,9 @@ void BuildTrailerWithCoupling(hr::GameObject& level, const LevelPose& pose,
     a.lights = &lights;
     hr::GameObject& sign = Place(level, "ParkingSign", pose.at + hr::Vec3{3, 0, 0}, pose.heading);
     a.parkingSign = &sign;
-    a.attachTrailorArrow = &Place(level, "AttachArrow", parts.attachPoint->transform.position() +
-                                                            hr::Vec3{0, 4, 0},
-                                  pose.heading);
+    a.attachTrailorArrow =
+        &Place(level, "AttachArrow", parts.attachPoint->transform.position() + hr::Vec3{0, 4, 0},
+               pose.heading);
     a.dropTrailorArrow = &dropArrow;
     a.attachmentSfx = &Sound(*parts.couplingZone, "TrailerCoupling");
 }
@@ -153,7 +152,8 @@ LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int le
 
     hr::GameObject* alignment = nullptr;
     if (d.alignment) {
-        hr::GameObject& point = Place(level, "AlignmentPoint", d.alignment->at, d.alignment->heading);
+        hr::GameObject& point =
+            Place(level, "AlignmentPoint", d.alignment->at, d.alignment->heading);
         hr::BoxCollider& volume = point.AddComponent<hr::BoxCollider>();
         volume.SetSize({3, 3, 1.5f});
         volume.SetCenter({0, 1.5f, 0});
@@ -172,8 +172,7 @@ LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int le
     hr::GameObject& dropArrow =
         Place(level, "DropArrow", d.finish->at + hr::Vec3{0, 5, 0}, d.finish->heading);
 
-    if (d.trailer)
-        BuildTrailerWithCoupling(level, *d.trailer, alignment, dropArrow);
+    if (d.trailer) BuildTrailerWithCoupling(level, *d.trailer, alignment, dropArrow);
     dropArrow.SetActive(!d.trailer);
     for (size_t i = 0; i < d.gates.size(); ++i)
         BuildGate(level, d.gates[i], i);
@@ -205,8 +204,8 @@ LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int le
         hr::GameObject& spawnerObject = level.CreateChild("ObjectSpawner");
         ObjectSpawner& spawner = spawnerObject.AddComponent<ObjectSpawner>();
         for (size_t i = 0; i < d.spawner.size(); ++i) {
-            hr::GameObject& extra = Box(spawnerObject, Numbered("Extra", i), d.spawner[i], false)
-                                        .gameObject();
+            hr::GameObject& extra =
+                Box(spawnerObject, Numbered("Extra", i), d.spawner[i], false).gameObject();
             extra.SetActive(false);
             spawner.objs.emplace_back(&extra);
         }

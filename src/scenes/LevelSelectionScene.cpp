@@ -7,6 +7,7 @@
 #include "platform/core/Runtime.h"
 #include "scenes/MenuPanels.h"
 #include "scenes/UiBuilder.h"
+#include "shell/BackKeyHandler.h"
 
 hr::Button& BuildLevelButton(hr::GameObject& list, int modeIndex, int number) {
     hr::GameObject& o = list.CreateChild("Level" + std::to_string(number));
@@ -88,10 +89,23 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
         (m == 0 ? screen.mode01 : screen.mode02) = &scroll;
     }
 
-    screen.availableCoinsTextInStore = BuildStorePanel(canvas, modePanel).availableCoins;
+    Store& store = BuildStorePanel(canvas, modePanel);
+    screen.availableCoinsTextInStore = store.availableCoins;
 
     const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas);
     screen.loading.loadingScreen = loading.loadingScreen;
     screen.loading.loadingBarFg = loading.loadingBarFg;
     screen.loading.loadingPercentageText = loading.loadingPercentageText;
+
+    // Back closes the store, then the level list (back to the modes), then leaves the screen.
+    auto& back = canvas.AddComponent<BackKeyHandler>();
+    back.panels = {{&levelPanel,
+                    [self] {
+                        if (self) self->BackToModeSelection();
+                    }},
+                   {&store.gameObject(), {}}};
+    back.onBack = [self] {
+        if (self) self->BackBtnClick();
+    };
+    back.loadingScreen = loading.loadingScreen;
 }

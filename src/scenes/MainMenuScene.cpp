@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "scenes/UiBuilder.h"
+#include "shell/BackKeyHandler.h"
 #include "shell/BackgroundChanger.h"
 #include "shell/MainMenu.h"
 #include "shell/MusicManager.h"
@@ -112,5 +113,12 @@ MainMenuParts BuildMainMenuScene(hr::Scene& scene) {
     menu.loading.loadingScreen = loading.loadingScreen;
     menu.loading.loadingBarFg = loading.loadingBarFg;
     menu.loading.loadingPercentageText = loading.loadingPercentageText;
+
+    auto& back = canvas.AddComponent<BackKeyHandler>();
+    back.panels = {{&store, {}}, {&settings, {}}, {&exit, {}}};
+    back.onBack = [m] {
+        if (m) m->BackKeyHeld();
+    };
+    back.loadingScreen = loading.loadingScreen;
     return parts;
 }

@@ -10,6 +10,7 @@
 #include "platform/dailyreward/DailyReward.h"
 #include "platform/ui/ToggleGroup.h"
 #include "scenes/UiBuilder.h"
+#include "shell/BackKeyHandler.h"
 #include "shell/MainMenu.h"
 
 namespace {
@@ -157,4 +158,9 @@ void AddMainMenuPanels(const MainMenuParts& parts) {
     opener.onClick.AddListener([panel = hr::Handle<hr::GameObject>(&daily)] {
         if (panel) panel->SetActive(true);
     });
+    if (auto* back = canvas.GetComponent<BackKeyHandler>()) {
+        back->panels.push_back({&daily, {}});
+        if (auto* handler = daily.GetComponent<DailyRewardClaimHandler>())
+            back->panels.push_back({handler->rewardPanel, {}});
+    }
 }

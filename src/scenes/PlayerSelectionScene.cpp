@@ -7,6 +7,7 @@
 #include "platform/core/Runtime.h"
 #include "scenes/MenuPanels.h"
 #include "scenes/UiBuilder.h"
+#include "shell/BackKeyHandler.h"
 
 void BuildPlayerSelectionScene(hr::Scene& scene) {
     const hr::Settings& config = hr::Runtime::Get().settings();
@@ -76,10 +77,16 @@ void BuildPlayerSelectionScene(hr::Scene& scene) {
     notice.SetActive(false);
     screen.noticeDialog = &notice;
 
-    screen.availableCoinsTextInStore = BuildStorePanel(canvas, canvas).availableCoins;
+    Store& store = BuildStorePanel(canvas, canvas);
+    screen.availableCoinsTextInStore = store.availableCoins;
 
     const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas);
     screen.loading.loadingScreen = loading.loadingScreen;
     screen.loading.loadingBarFg = loading.loadingBarFg;
     screen.loading.loadingPercentageText = loading.loadingPercentageText;
+
+    auto& back = canvas.AddComponent<BackKeyHandler>();
+    back.panels = {{&notice, {}}, {&store.gameObject(), {}}};
+    back.onBack = bind(&PlayerSelection::BackBtnClick);
+    back.loadingScreen = loading.loadingScreen;
 }

@@ -37,11 +37,13 @@ void MainMenu::Start() {
 }
 
 void MainMenu::Update() {
-    if (hr::Device::GetKey(hr::KeyCode::Escape) && exitDialog && !exitDialog->activeInHierarchy()) {
-        exitDialog->SetActive(true);
-        ShowInterstitial();
-    }
     UpdateAvailableCoins();
+}
+
+void MainMenu::BackKeyHeld() {
+    if (!exitDialog || exitDialog->activeInHierarchy()) return;
+    exitDialog->SetActive(true);
+    ShowInterstitial();
 }
 
 void MainMenu::PlayBtnClick() {

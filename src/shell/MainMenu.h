@@ -33,6 +33,9 @@ class MainMenu : public hr::Component {
     /// The ad-loading notice with an interstitial, 1.5 s.
     void ShowInterstitial();
     void UpdateAvailableCoins();
+    /// The back key is held and no other panel or dialog is open (the screen's BackKeyHandler
+    /// tells): opens the exit dialog, if hidden, with the ad-loading notice.
+    void BackKeyHeld();
     /// Starts the loading-screen load of `sceneName`.
     void LoadScene(const std::string& sceneName);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Instance.h"
 #include "platform/tween/TweenAnimation.h"
 #include "platform/ui/Widgets.h"
 #include "shell/ToastType.h"
@@ -13,7 +14,7 @@
 class Toaster : public hr::Component {
   public:
     /// The one toaster.
-    inline static hr::Handle<Toaster> Instance;
+    inline static hr::InstanceHandle<Toaster> Instance;
 
     bool isPersistant = true;
     hr::Handle<hr::GameObject> toastObj;
@@ -38,6 +39,8 @@ class Toaster : public hr::Component {
                     const std::string& negativeBtnText, bool disableDialogOnPositiveBtn,
                     bool disableDialogOnNegativeBtn, std::function<void()> onPositiveBtnClick,
                     std::function<void()> onNegativeBtnClick);
+    /// Closes the dialog as its buttons do: plays its appear animation back, or hides it.
+    void CloseDialog();
 
   protected:
     void Awake() override;
@@ -45,7 +48,6 @@ class Toaster : public hr::Component {
 
   private:
     hr::Routine AnimateToast(double stayDuration);
-    void CloseDialog();
     void Bind(hr::Button& button, std::function<void()> onClick, bool closeDialog);
 
     hr::Handle<hr::TweenAnimation> toastTweenAnim;

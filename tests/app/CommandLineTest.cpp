@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/automation/JUnitReport.h"
 #include "support/TestRuntime.h"
 
 extern char** environ;
@@ -223,6 +224,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "",
                   "--print-ad-config and --push-ad-config cannot be used together"},
+        UsageCase{"JUnitWithoutScript", {"--junit", "TMP/r.xml"}, "", "", "--junit needs --script"},
+        UsageCase{"JUnitUnwritable",
+                  {"--script", "SCRIPT", "--junit", "TMP/none/r.xml"},
+                  "wait 1\n",
+                  "",
+                  "haulroute: cannot write the JUnit report TMP/none/r.xml: "},
         UsageCase{"WaitBeyondAVirtualDay",
                   {"--script", "SCRIPT"},
                   "wait 1\nwait 1e308\n",
@@ -272,14 +279,106 @@ TEST_F(Game, OptionsTakeTheirValueAfterAnEqualsSign) {
     EXPECT_EQ(o.err.find(named), o.err.rfind(named)) << "named once";
 }
 
+// The report names each expectation by its line, with the failure's message and the lines
+// the run never reached; `wait until` cases take the virtual seconds they waited.
+TEST_F(Game, JUnitReportOfTheExpectations) {
+    const std::string script = Script(
+        "wait until log Consent: the dialog is shown timeout 2\n"
+        "expect active ConsentCanvas/ConsentDialog\n"
+        "expect new log Consent: the dialog is shown\n"
+        "expect scene Splash\n");
+    const std::string report = dir.File("report.xml");
+    const Outcome o = Run({"--script", script, "--junit", report});
+    EXPECT_EQ(o.status, 1) << o.err;
+    std::string xml = hrtest::ReadFile(report);
+    const std::regex waited("time=\"(0\\.1\\d\\d)\"");
+    std::smatch seconds;
+    ASSERT_TRUE(std::regex_search(xml, seconds, waited)) << xml;
+    const std::string t = seconds[1];
+    const std::string name = hr::XmlEscaped(script);
+    EXPECT_EQ(
+        xml,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<testsuites name=\"haulroute\" tests=\"4\" failures=\"1\" errors=\"0\" "
+        "skipped=\"1\" time=\"" +
+            t +
+            "\">\n"
+            "  <testsuite name=\"" +
+            name +
+            "\" tests=\"4\" failures=\"1\" errors=\"0\" "
+            "skipped=\"1\" time=\"" +
+            t +
+            "\">\n"
+            "    <testcase classname=\"" +
+            name +
+            "\" name=\"line 1: wait until log Consent: "
+            "the dialog is shown timeout 2\" file=\"" +
+            name + "\" line=\"1\" time=\"" + t +
+            "\"/>\n"
+            "    <testcase classname=\"" +
+            name +
+            "\" name=\"line 2: expect active "
+            "ConsentCanvas/ConsentDialog\" file=\"" +
+            name +
+            "\" line=\"2\" time=\"0.000\"/>\n"
+            "    <testcase classname=\"" +
+            name +
+            "\" name=\"line 3: expect new log Consent: "
+            "the dialog is shown\" file=\"" +
+            name +
+            "\" line=\"3\" time=\"0.000\">\n"
+            "      <failure message=\"no log entry since the previous expectation contains "
+            "&apos;Consent: the dialog is shown&apos;\">script line 3 (expect new log Consent: "
+            "the dialog is shown): no log entry since the previous expectation contains "
+            "&apos;Consent: the dialog is shown&apos;</failure>\n"
+            "    </testcase>\n"
+            "    <testcase classname=\"" +
+            name +
+            "\" name=\"line 4: expect scene Splash\" "
+            "file=\"" +
+            name +
+            "\" line=\"4\" time=\"0.000\">\n"
+            "      <skipped message=\"not reached: the run stopped at line 3\"/>\n"
+            "    </testcase>\n"
+            "  </testsuite>\n"
+            "</testsuites>\n");
+
+    // A script that does not parse still leaves a report, naming why.
+    const Outcome bad = Run({"--script", Script("expect scene Startup\nfly\n"), "--junit", report});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(hrtest::ReadFile(report).find("<error message=\"" + name +
+                                            ": script line 2: unknown command &apos;fly&apos;\">"),
+              std::string::npos)
+        << hrtest::ReadFile(report);
+}
+
+// The run keeps only what its log expectations ask about, `wait until` and `expect new log`
+// among them, and still tells old entries from new ones.
+TEST_F(Game, NewLogAndWaitUntilWithTheBoundedLog) {
+    const Outcome o = Run({"--script", "-"},
+                          "wait 0.5\n"
+                          "expect new log Consent: the dialog is shown\n"
+                          "click ConsentCanvas/ConsentDialog/AcceptBtn\n"
+                          "wait until new log Consent: given and stored timeout 1\n"
+                          "wait until scene Splash timeout 5\n"
+                          "expect log Consent: the dialog is shown\n"
+                          "expect new log Consent: the dialog is shown\n");
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.err.find("haulroute: script line 7 (expect new log Consent: the dialog is shown): "
+                         "no log entry since the previous expectation contains"),
+              std::string::npos)
+        << o.err;
+}
+
 TEST_F(Game, VersionAndHelp) {
     const Outcome v = Run({"--version"});
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out, std::string("haulroute ") + HR_VERSION + "\n");
     const Outcome h = Run({"--help"});
     EXPECT_EQ(h.status, 0);
-    for (const char* text : {"usage: haulroute", "--data-dir DIR", "expect text PATH TEXT",
-                             "slide PATH VALUE", "app resume"})
+    for (const char* text :
+         {"usage: haulroute", "--data-dir DIR", "--junit FILE", "expect text PATH TEXT",
+          "slide PATH VALUE", "app resume", "wait until CONDITION [timeout S]", "tree [PATH]"})
         EXPECT_NE(h.out.find(text), std::string::npos) << text;
 }
 

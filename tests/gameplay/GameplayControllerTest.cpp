@@ -313,23 +313,35 @@ TEST_F(Controller, TheFirstOutcomeWins) {
 }
 
 TEST_F(Controller, OutcomesAndStartsReachTheAnalyticsEvents) {
-    OpenLevels(Levels(2, {.coins = 75}));
-    t->RunSeconds(3);
-    controller->LevelComplete(2);
-    t->RunSeconds(2.5);
-    const auto events = hrtest::ReadJsonLines(t->data().File("analytics-events.jsonl"));
-    std::vector<std::string> names;
-    for (const auto& e : events)
-        names.push_back(e.value("name", ""));
-    ASSERT_NE(std::find(names.begin(), names.end(), "level_start"), names.end());
-    const auto complete = std::find(names.begin(), names.end(), "level_complete");
-    ASSERT_NE(complete, names.end());
-    const auto& p = events[static_cast<size_t>(complete - names.begin())]["parameters"];
-    EXPECT_EQ(p["mode"], 0);
-    EXPECT_EQ(p["level"], 0);
-    EXPECT_EQ(p["truck"], "Rover");
-    EXPECT_EQ(p["coins"], 75);
-    EXPECT_NEAR(p["seconds"].get<double>(), 5, 0.1);
+    const struct {
+        const char* event;
+        const char* extra;  // the outcome's own parameter
+        int value;
+        double seconds;  // played when the outcome screen comes up
+    } rows[] = {{"level_complete", "coins", 75, 3 + 2}, {"level_fail", "reason", 1, 3 + 0.5}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.event);
+        OpenLevels(Levels(2, {.coins = 75}));
+        t->RunSeconds(3);
+        if (r.value == 75)
+            controller->LevelComplete(2);
+        else
+            controller->LevelFailed(0.5f, 1);
+        t->RunSeconds(2.5);
+        const auto events = hrtest::ReadJsonLines(t->data().File("analytics-events.jsonl"));
+        std::vector<std::string> names;
+        for (const auto& e : events)
+            names.push_back(e.value("name", ""));
+        ASSERT_NE(std::find(names.begin(), names.end(), "level_start"), names.end());
+        const auto outcome = std::find(names.begin(), names.end(), r.event);
+        ASSERT_NE(outcome, names.end());
+        const auto& p = events[static_cast<size_t>(outcome - names.begin())]["parameters"];
+        EXPECT_EQ(p["mode"], 0);
+        EXPECT_EQ(p["level"], 0);
+        EXPECT_EQ(p["truck"], "Rover");
+        EXPECT_EQ(p[r.extra], r.value);
+        EXPECT_NEAR(p["seconds"].get<double>(), r.seconds, 0.1);
+    }
 }
 
 }  // namespace

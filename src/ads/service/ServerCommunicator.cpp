@@ -14,6 +14,8 @@ constexpr const char* kDefaultLinkBase = "http://127.0.0.1:8787/";
 
 // Answers are logged up to this size: a whole configuration, never megabytes of it.
 constexpr size_t kLoggedAnswerBytes = 2048;
+// A refused upload's error carries this much of the server's answer (why it refused).
+constexpr size_t kRefusalAnswerBytes = 500;
 
 std::string Reason(const hr::HttpResponse& r) {
     if (!r.error.empty()) return r.error;
@@ -54,8 +56,14 @@ std::string ServerCommunicator::GetNetworkIdsJson(const std::string& bundleId,
 std::string ServerCommunicator::SyncAppWithServer(const std::string& appDataJson) {
     const hr::HttpResponse r = hr::HttpClient::PostForm(
         LINK_BASE() + "api/push-app-data.php", {{"data", appDataJson}}, SERVER_PUSH_TIME_OUT);
-    if (!r.Success())
-        throw std::runtime_error("the upload of the ad configuration failed: " + Reason(r));
+    if (!r.Success()) {
+        std::string error = "the upload of the ad configuration failed: " + Reason(r);
+        // The error goes to standard error as well as to the log: escaped here.
+        if (!r.body.empty())
+            error += "; the server answered: " +
+                     hr::PrintableText(hr::ClippedText(r.body, kRefusalAnswerBytes));
+        throw std::runtime_error(error);
+    }
     hr::Log::Info(hr::ClippedText(r.body, kLoggedAnswerBytes));
     return r.body;
 }

@@ -481,10 +481,13 @@ void TovrinAds::ShowRewardedVideo(int i, std::function<void()> _onRewarded) {
     const Placement p = *found;
 
     // The reward of a sequence network: the caller's callback, or else the subscribers of
-    // OnRewardedVideoComplete at the time of this call.
+    // OnRewardedVideoComplete at the time of this call that are still subscribed when the
+    // reward arrives (one whose object has gone meanwhile has unsubscribed and is not called).
     std::function<void()> sequenceReward = _onRewarded;
     if (!sequenceReward && !OnRewardedVideoComplete().Empty())
-        sequenceReward = [subscribers = OnRewardedVideoComplete()] { subscribers.Invoke(); };
+        sequenceReward = [subscribers = OnRewardedVideoComplete().Subscriptions()] {
+            OnRewardedVideoComplete().InvokeStillSubscribed(subscribers);
+        };
 
     auto show = [&](AdNetworkBase& a, const std::string& success, std::function<void()> reward) {
         Log::Info(kSuccess + success + Blue(a.TypeName()) + AtIndex(i));

@@ -14,6 +14,8 @@ std::string ExactArgs(const ScriptLine& line, size_t count);
 std::string NoArgs(const ScriptLine& line);
 /// "" when the line names a PATH.
 std::string NeedPath(const ScriptLine& line);
+/// A number as a script would write it, to six significant digits ("0.5", "120").
+std::string NumberText(double value);
 /// The text after the first `count` words of `text`, trimmed.
 std::string AfterWords(const std::string& text, size_t count);
 
@@ -36,6 +38,25 @@ W* WidgetAt(Runtime& runtime, const std::string& path, const char* kind, std::st
     }
     return w;
 }
+
+/// True when a widget takes the player's input: enabled and interactable.
+template <class W>
+bool TakesInput(const W& widget) {
+    return widget.interactable && widget.enabled();
+}
+/// "button 'PATH' is not interactable".
+std::string NotInteractable(const char* kind, const std::string& path);
+
+/// Appends the subtree of `object`, one line an object indented by two spaces a level from
+/// `depth`: its name, "(inactive)" when its own flag is off ("(inactive parent)" on the first
+/// line when an ancestor's is), its widget's state and its text, quoted.
+void AppendObjectTree(const GameObject& object, int depth, std::string& out);
+
+/// The text an `expect log` or `expect new log` line looks for; "" for other lines.
+std::string ExpectedLogText(const ScriptLine& line);
+
+/// "wait until CONDITION [timeout S]" (part of the core set).
+void AddWaitUntil(CommandRegistry& registry);
 
 /// The key back, network and app commands (part of the core set).
 void AddDeviceCommands(CommandRegistry& registry);

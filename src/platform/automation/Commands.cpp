@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "platform/automation/CommandHelpers.h"
@@ -83,6 +84,14 @@ void CommandRegistry::AddDumpPart(const std::string& key,
     dumpParts_[key] = std::move(part);
 }
 
+void CommandRegistry::ObserveLines(LineObserver observer) {
+    observers_.push_back(std::move(observer));
+}
+
+bool IsExpectation(const ScriptLine& line) {
+    return line.name.starts_with("expect ") || line.name == "wait until";
+}
+
 bool ParseNumber(const std::string& text, double& out) {
     const char* b = text.data();
     const char* e = b + text.size();
@@ -119,6 +128,16 @@ std::string AfterWords(const std::string& line, size_t count) {
         if (pos == std::string::npos) return {};
     }
     return Trim(line.substr(pos));
+}
+
+std::string NumberText(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
+std::string NotInteractable(const char* kind, const std::string& path) {
+    return std::string(kind) + " '" + path + "' is not interactable";
 }
 
 GameObject* ObjectAt(Runtime& rt, const std::string& path, std::string& why) {

@@ -38,6 +38,10 @@ struct CommandSpec {
     std::string usage;  ///< e.g. "wait S", for --help and error messages
 };
 
+/// Told of every line a script ran: the line, what it did and the virtual seconds it took.
+using LineObserver =
+    std::function<void(const ScriptLine& line, const CommandResult& result, double seconds)>;
+
 /// The registered commands of a run. A name is one word ("wait") or two ("expect scene");
 /// a line matches the two-word name first.
 class CommandRegistry {
@@ -57,19 +61,33 @@ class CommandRegistry {
         return dumpParts_;
     }
 
+    /// Adds an observer that RunScript tells of each line after it ran, in the order added.
+    void ObserveLines(LineObserver observer);
+    const std::vector<LineObserver>& LineObservers() const { return observers_; }
+
   private:
     std::map<std::string, CommandSpec> commands_;
     std::map<std::string, std::function<nlohmann::ordered_json()>> dumpParts_;
+    std::vector<LineObserver> observers_;
 };
+
+/// True for the lines that check something: every `expect …` and `wait until`.
+bool IsExpectation(const ScriptLine& line);
 
 /// Helpers for checks.
 bool ParseNumber(const std::string& text, double& out);
 bool ParseInt(const std::string& text, long long& out);
 
-/// The commands every run has: wait, frames, click, toggle, slide, key back, network,
-/// app pause|resume, expect scene|active|inactive|text|log, dump. `log` answers whether some
-/// entry of the run so far held a text (for `expect log`); it must outlive the registry.
+/// The commands every run has: wait, wait until, frames, click, toggle, slide, key back,
+/// network, app pause|resume, expect scene|active|inactive|text|value|interactable|log|new log,
+/// tree, dump. `log` answers whether some entry of the run held a text (for `expect log` and
+/// `expect new log`); it must outlive the registry.
 void AddCoreCommands(CommandRegistry& registry, const CaptureSink& log);
+
+/// The condition of a `wait until CONDITION [timeout S]` line, parsed as the line
+/// `expect CONDITION` would be, and its timeout; "" or the error text.
+std::string ParseWaitCondition(const CommandRegistry& registry, const ScriptLine& waitLine,
+                               ScriptLine& condition, double& timeoutSeconds);
 
 /// "days N" (move the date forward N days) and the "date" part of the dump line.
 void AddCalendarCommands(CommandRegistry& registry);

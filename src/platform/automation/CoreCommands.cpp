@@ -13,14 +13,17 @@
 
 namespace hr {
 
-namespace {
-
 using namespace automation;
+
+namespace {
 
 // What the commands of a run share.
 struct Context {
     const CaptureSink& log;
     const CommandRegistry& registry;
+    // The log entries written up to the end of the last expectation line: `expect new log`
+    // looks only at those after it.
+    size_t logMark = 0;
 };
 
 // A wait or a frame count beyond a virtual day is a typing error, not a test: refused at
@@ -36,7 +39,7 @@ std::string CheckSeconds(const ScriptLine& l) {
     return "";
 }
 
-CommandResult Wait(const Context&, Runtime& rt, const ScriptLine& l) {
+CommandResult Wait(Context&, Runtime& rt, const ScriptLine& l) {
     double s = 0;
     ParseNumber(l.args[0], s);
     rt.RunSeconds(s);
@@ -52,7 +55,7 @@ std::string CheckFrames(const ScriptLine& l) {
     return "";
 }
 
-CommandResult Frames(const Context&, Runtime& rt, const ScriptLine& l) {
+CommandResult Frames(Context&, Runtime& rt, const ScriptLine& l) {
     long long n = 0;
     ParseInt(l.args[0], n);
     rt.RunFrames(static_cast<int>(n));
@@ -63,12 +66,11 @@ std::string OneArg(const ScriptLine& l) {
     return ExactArgs(l, 1);
 }
 
-CommandResult Click(const Context&, Runtime& rt, const ScriptLine& l) {
+CommandResult Click(Context&, Runtime& rt, const ScriptLine& l) {
     std::string why;
     Button* b = WidgetAt<Button>(rt, l.args[0], "button", why);
     if (!b) return CommandResult::Fail(why);
-    if (!b->interactable || !b->enabled())
-        return CommandResult::Fail("button '" + l.args[0] + "' is not interactable");
+    if (!TakesInput(*b)) return CommandResult::Fail(NotInteractable("button", l.args[0]));
     rt.Guard(b, "", [b] { b->Press(); });
     return CommandResult::Ok();
 }
@@ -79,7 +81,7 @@ std::string CheckOnOff(const ScriptLine& l) {
     return "";
 }
 
-CommandResult SetToggle(const Context&, Runtime& rt, const ScriptLine& l) {
+CommandResult SetToggle(Context&, Runtime& rt, const ScriptLine& l) {
     std::string why;
     Toggle* t = WidgetAt<Toggle>(rt, l.args[0], "toggle", why);
     if (!t) return CommandResult::Fail(why);
@@ -95,7 +97,7 @@ std::string CheckSlide(const ScriptLine& l) {
     return "";
 }
 
-CommandResult Slide(const Context&, Runtime& rt, const ScriptLine& l) {
+CommandResult Slide(Context&, Runtime& rt, const ScriptLine& l) {
     std::string why;
     Slider* s = WidgetAt<Slider>(rt, l.args[0], "slider", why);
     if (!s) return CommandResult::Fail(why);
@@ -107,13 +109,13 @@ CommandResult Slide(const Context&, Runtime& rt, const ScriptLine& l) {
     return CommandResult::Ok();
 }
 
-CommandResult ExpectScene(const Context&, Runtime& rt, const ScriptLine& l) {
+CommandResult ExpectScene(Context&, Runtime& rt, const ScriptLine& l) {
     const std::string& now = rt.ActiveScene().name();
     if (now == l.args[0]) return CommandResult::Ok();
     return CommandResult::Fail("scene is '" + now + "'");
 }
 
-CommandResult ExpectActive(const Context&, Runtime& rt, const ScriptLine& l) {
+CommandResult ExpectActive(Context&, Runtime& rt, const ScriptLine& l) {
     std::string why;
     GameObject* o = ObjectAt(rt, l.args[0], why);
     if (!o) return CommandResult::Fail(why);
@@ -121,7 +123,7 @@ CommandResult ExpectActive(const Context&, Runtime& rt, const ScriptLine& l) {
     return CommandResult::Fail("object '" + l.args[0] + "' is inactive");
 }
 
-CommandResult ExpectInactive(const Context&, Runtime& rt, const ScriptLine& l) {
+CommandResult ExpectInactive(Context&, Runtime& rt, const ScriptLine& l) {
     std::string why;
     GameObject* o = ObjectAt(rt, l.args[0], why);
     if (!o) return CommandResult::Fail(why);
@@ -129,7 +131,7 @@ CommandResult ExpectInactive(const Context&, Runtime& rt, const ScriptLine& l) {
     return CommandResult::Fail("object '" + l.args[0] + "' is active");
 }
 
-CommandResult ExpectText(const Context&, Runtime& rt, const ScriptLine& l) {
+CommandResult ExpectText(Context&, Runtime& rt, const ScriptLine& l) {
     std::string why;
     GameObject* o = ObjectAt(rt, l.args[0], why);
     if (!o) return CommandResult::Fail(why);
@@ -145,9 +147,99 @@ std::string NeedText(const ScriptLine& l) {
     return l.rest.empty() ? "missing TEXT" : "";
 }
 
-CommandResult ExpectLog(const Context& c, Runtime&, const ScriptLine& l) {
+// A toggle's value is on or off, a slider's a number; a slider matches within kValueTolerance,
+// since its value is kept as a float.
+constexpr double kValueTolerance = 1e-4;
+
+std::string CheckValue(const ScriptLine& l) {
+    double v = 0;
+    if (l.args.size() != 2 ||
+        (l.args[1] != "on" && l.args[1] != "off" && !ParseNumber(l.args[1], v)))
+        return "expected PATH on|off|NUMBER";
+    return "";
+}
+
+CommandResult ExpectValue(Context&, Runtime& rt, const ScriptLine& l) {
+    const std::string& path = l.args[0];
+    const std::string& want = l.args[1];
+    std::string why;
+    GameObject* o = ObjectAt(rt, path, why);
+    if (!o) return CommandResult::Fail(why);
+    if (const Toggle* t = o->GetComponent<Toggle>()) {
+        const std::string now = t->isOn() ? "on" : "off";
+        if (want == now) return CommandResult::Ok();
+        if (want != "on" && want != "off")
+            return CommandResult::Fail("toggle '" + path + "' is " + now + ": expected on|off");
+        return CommandResult::Fail("toggle '" + path + "' is " + now);
+    }
+    if (const Slider* s = o->GetComponent<Slider>()) {
+        double v = 0;
+        if (!ParseNumber(want, v))
+            return CommandResult::Fail("slider '" + path + "' is " + NumberText(s->value()) +
+                                       ": expected a number");
+        if (std::fabs(s->value() - v) <= kValueTolerance) return CommandResult::Ok();
+        return CommandResult::Fail("slider '" + path + "' is " + NumberText(s->value()));
+    }
+    return CommandResult::Fail("object '" + path + "' has no toggle or slider");
+}
+
+// Interactable as the player would find it: the object active, its button, toggle or slider
+// enabled and interactable.
+CommandResult ExpectInteractable(Context&, Runtime& rt, const ScriptLine& l) {
+    const std::string& path = l.args[0];
+    std::string why;
+    GameObject* o = ObjectAt(rt, path, why);
+    if (!o) return CommandResult::Fail(why);
+    if (!o->activeInHierarchy()) return CommandResult::Fail("object '" + path + "' is not active");
+    const auto verdict = [&](const auto& widget, const char* kind) {
+        return TakesInput(widget) ? CommandResult::Ok()
+                                  : CommandResult::Fail(NotInteractable(kind, path));
+    };
+    if (const Button* b = o->GetComponent<Button>()) return verdict(*b, "button");
+    if (const Toggle* t = o->GetComponent<Toggle>()) return verdict(*t, "toggle");
+    if (const Slider* s = o->GetComponent<Slider>()) return verdict(*s, "slider");
+    return CommandResult::Fail("object '" + path + "' has no button, toggle or slider");
+}
+
+CommandResult ExpectLog(Context& c, Runtime&, const ScriptLine& l) {
     if (c.log.Contains(l.rest)) return CommandResult::Ok();
     return CommandResult::Fail("no log entry contains '" + l.rest + "'");
+}
+
+// "expect new log TEXT": the command is "expect new", its first word "log".
+std::string CheckNewLog(const ScriptLine& l) {
+    return l.args.size() >= 2 && l.args[0] == "log" ? "" : "expected log TEXT";
+}
+
+CommandResult ExpectNewLog(Context& c, Runtime&, const ScriptLine& l) {
+    const std::string text = ExpectedLogText(l);
+    if (c.log.ContainsSince(text, c.logMark)) return CommandResult::Ok();
+    return CommandResult::Fail("no log entry since the previous expectation contains '" + text +
+                               "'");
+}
+
+std::string CheckTree(const ScriptLine& l) {
+    return l.args.size() <= 1 ? "" : "expected at most one PATH";
+}
+
+CommandResult Tree(Context&, Runtime& rt, const ScriptLine& l) {
+    std::string out;
+    if (l.args.empty()) {
+        out = "scene " + PrintableText(rt.ActiveScene().name()) + ":\n";
+        for (const auto& root : rt.ActiveScene().roots())
+            AppendObjectTree(*root, 1, out);
+        out += "surviving objects:\n";
+        for (const auto& root : rt.Survivors().roots())
+            AppendObjectTree(*root, 1, out);
+    } else {
+        std::string why;
+        GameObject* o = ObjectAt(rt, l.args[0], why);
+        if (!o) return CommandResult::Fail(why);
+        AppendObjectTree(*o, 0, out);
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    return CommandResult::Ok();
 }
 
 const char* ReachabilityText(NetworkReachability r) {
@@ -162,7 +254,7 @@ const char* ReachabilityText(NetworkReachability r) {
     return "NotReachable";
 }
 
-CommandResult Dump(const Context& c, Runtime& rt, const ScriptLine&) {
+CommandResult Dump(Context& c, Runtime& rt, const ScriptLine&) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     // Milliseconds, as the log shows it.
     out["time"] = std::round(rt.clock().realTime * 1000) / 1000;
@@ -181,7 +273,7 @@ struct Entry {
     const char* name;
     const char* usage;
     std::string (*check)(const ScriptLine&);
-    CommandResult (*run)(const Context&, Runtime&, const ScriptLine&);
+    CommandResult (*run)(Context&, Runtime&, const ScriptLine&);
 };
 
 constexpr Entry kCommands[] = {
@@ -194,20 +286,34 @@ constexpr Entry kCommands[] = {
     {"expect active", "expect active PATH", OneArg, ExpectActive},
     {"expect inactive", "expect inactive PATH", OneArg, ExpectInactive},
     {"expect text", "expect text PATH TEXT", NeedPath, ExpectText},
+    {"expect value", "expect value PATH on|off|NUMBER", CheckValue, ExpectValue},
+    {"expect interactable", "expect interactable PATH", OneArg, ExpectInteractable},
     {"expect log", "expect log TEXT", NeedText, ExpectLog},
+    {"expect new", "expect new log TEXT", CheckNewLog, ExpectNewLog},
+    {"tree", "tree [PATH]", CheckTree, Tree},
     {"dump", "dump", NoArgs, Dump},
 };
 
 }  // namespace
 
+std::string automation::ExpectedLogText(const ScriptLine& l) {
+    if (l.name == "expect log") return l.rest;
+    if (l.name == "expect new") return AfterWords(l.rest, 1);
+    return "";
+}
+
 void AddCoreCommands(CommandRegistry& registry, const CaptureSink& log) {
-    const auto context = std::make_shared<const Context>(Context{log, registry});
+    const auto context = std::make_shared<Context>(Context{log, registry});
     for (const Entry& e : kCommands)
         registry.Add(e.name, {e.check,
                               [context, run = e.run](Runtime& rt, const ScriptLine& l) {
                                   return run(*context, rt, l);
                               },
                               e.usage});
+    registry.ObserveLines([context](const ScriptLine& line, const CommandResult&, double) {
+        if (IsExpectation(line)) context->logMark = context->log.Written();
+    });
+    automation::AddWaitUntil(registry);
     automation::AddDeviceCommands(registry);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/automation/Script.h"
 
+#include "platform/automation/CommandHelpers.h"
 #include "platform/core/Runtime.h"
 
 namespace hr {
@@ -28,6 +29,19 @@ bool ParseScript(std::istream& in, const CommandRegistry& registry, Script& out,
     return true;
 }
 
+std::vector<std::string> LogTextsAskedFor(const CommandRegistry& registry, const Script& script) {
+    std::vector<std::string> texts;
+    for (const ScriptLine& line : script.lines) {
+        ScriptLine condition;
+        double timeout = 0;
+        const bool waits = line.name == "wait until" &&
+                           ParseWaitCondition(registry, line, condition, timeout).empty();
+        const std::string text = automation::ExpectedLogText(waits ? condition : line);
+        if (!text.empty()) texts.push_back(text);
+    }
+    return texts;
+}
+
 int RunScript(Runtime& runtime, const CommandRegistry& registry, const Script& script,
               std::string& error) {
     const ScriptLine* last = nullptr;
@@ -41,12 +55,15 @@ int RunScript(Runtime& runtime, const CommandRegistry& registry, const Script& s
         }
         last = &line;
         const CommandSpec* command = registry.Find(line.name);
+        const double start = runtime.clock().realTime;
         CommandResult result;
         try {
             result = command->run(runtime, line);
         } catch (const std::exception& e) {
             result = CommandResult::Fail(e.what());
         }
+        for (const LineObserver& observe : registry.LineObservers())
+            observe(line, result, runtime.clock().realTime - start);
         if (!result.ok) {
             error = "script line " + std::to_string(line.number) + " (" + line.text +
                     "): " + result.message;

@@ -17,8 +17,13 @@ struct Script {
 bool ParseScript(std::istream& in, const CommandRegistry& registry, Script& out,
                  std::string& error);
 
+/// The texts the script's log expectations look for (`expect log`, `expect new log`, and those
+/// as `wait until` conditions): all that a run's log capture needs to watch.
+std::vector<std::string> LogTextsAskedFor(const CommandRegistry& registry, const Script& script);
+
 /// Runs every line in order; stops at the first failing one, or when the game quits before the
-/// last line. Returns 0 when every command ran and every expectation held, 1 otherwise
+/// last line. The registry's line observers hear of each line that ran. Returns 0 when every
+/// command ran and every expectation held, 1 otherwise
 /// (`error` names the line and what was found, or the last line that ran).
 int RunScript(Runtime& runtime, const CommandRegistry& registry, const Script& script,
               std::string& error);

@@ -1,6 +1,7 @@
 #pragma once
 // Events: listener lists bound in scenes (UnityEvent-like) and class-wide events whose
 // subscribers can be removed one by one (C#-event-like).
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -53,6 +54,22 @@ class Signal {
         const auto snapshot = handlers_;
         for (const auto& h : snapshot)
             h.second(args...);
+    }
+    /// The subscriptions now, oldest first.
+    std::vector<Subscription> Subscriptions() const {
+        std::vector<Subscription> out;
+        for (const auto& h : handlers_)
+            out.push_back({h.first});
+        return out;
+    }
+    /// Calls the handlers of `only` that are still subscribed, oldest first: a subscriber that
+    /// has gone since `only` was taken is never called.
+    void InvokeStillSubscribed(const std::vector<Subscription>& only, Args... args) const {
+        const auto snapshot = handlers_;
+        for (const auto& h : snapshot)
+            if (std::any_of(only.begin(), only.end(),
+                            [&](Subscription s) { return s.id == h.first; }))
+                h.second(args...);
     }
 
   private:

@@ -137,12 +137,13 @@ void FileSink::Write(const LogEntry& entry) {
 }
 
 void CaptureSink::Write(const LogEntry& entry) {
+    ++written_;
     if (!watching_) {
         entries_.push_back(entry);
         return;
     }
-    for (auto& [text, seen] : watched_)
-        if (!seen && entry.text.find(text) != std::string::npos) seen = true;
+    for (auto& [text, last] : watched_)
+        if (entry.text.find(text) != std::string::npos) last = written_;
 }
 
 void CaptureSink::WatchOnly(std::vector<std::string> texts) {
@@ -150,20 +151,27 @@ void CaptureSink::WatchOnly(std::vector<std::string> texts) {
     entries_ = {};
     watched_.clear();
     for (std::string& t : texts)
-        watched_.emplace_back(std::move(t), false);
+        watched_.emplace_back(std::move(t), 0);
 }
 
 void CaptureSink::Clear() {
     entries_.clear();
+    written_ = 0;
     for (auto& w : watched_)
-        w.second = false;
+        w.second = 0;
 }
 
 bool CaptureSink::Contains(std::string_view text) const {
+    return ContainsSince(text, 0);
+}
+
+bool CaptureSink::ContainsSince(std::string_view text, size_t mark) const {
     if (watching_)
         return std::any_of(watched_.begin(), watched_.end(),
-                           [&](const auto& w) { return w.second && w.first == text; });
-    return Count(text) > 0;
+                           [&](const auto& w) { return w.first == text && w.second > mark; });
+    return std::any_of(entries_.begin() + static_cast<long>(std::min(mark, entries_.size())),
+                       entries_.end(),
+                       [&](const LogEntry& e) { return e.text.find(text) != std::string::npos; });
 }
 
 int CaptureSink::Count(std::string_view text) const {

@@ -61,17 +61,21 @@ class FileSink : public LogSink {
 };
 
 /// Keeps every entry in memory, for tests and the automation `expect log` command; or, once
-/// told which texts will be asked about, only which of them some entry contained.
+/// told which texts will be asked about, only which of them some entry contained and when.
 class CaptureSink : public LogSink {
   public:
     void Write(const LogEntry& entry) override;
     const std::vector<LogEntry>& Entries() const { return entries_; }
-    /// From now on keeps no entries (and drops those kept), only whether some entry contains
-    /// each of `texts`: a long run's capture stays the size of that list. Contains() then
-    /// answers for those texts; Count() and CountLevel() count nothing.
+    /// From now on keeps no entries (and drops those kept), only which entry last contained
+    /// each of `texts`: a long run's capture stays the size of that list. Contains() and
+    /// ContainsSince() then answer for those texts; Count() and CountLevel() count nothing.
     void WatchOnly(std::vector<std::string> texts);
     /// True when some entry so far contains `text`.
     bool Contains(std::string_view text) const;
+    /// How many entries were written (since the last Clear): a mark for ContainsSince().
+    size_t Written() const { return written_; }
+    /// True when some entry written after the first `mark` entries contains `text`.
+    bool ContainsSince(std::string_view text, size_t mark) const;
     /// Number of entries containing `text`.
     int Count(std::string_view text) const;
     /// Number of entries of the given level.
@@ -80,8 +84,10 @@ class CaptureSink : public LogSink {
 
   private:
     std::vector<LogEntry> entries_;
+    size_t written_ = 0;
     bool watching_ = false;
-    std::vector<std::pair<std::string, bool>> watched_;  // text, seen so far
+    // Each watched text with the number of the last entry that held it (1-based; 0: none).
+    std::vector<std::pair<std::string, size_t>> watched_;
 };
 
 /// The log itself: class-wide, since every layer writes to it. The clock that stamps the

@@ -54,6 +54,7 @@ Device::Device(Runtime& runtime) : runtime_(runtime) {
     width_ = runtime.settings().Get("device.screenWidth", 1920);
     height_ = runtime.settings().Get("device.screenHeight", 1080);
     hook_ = runtime.AddHook(FramePhase::Input, [this](double) {
+        backDown_ = backPending_ && !backHeld_;
         backHeld_ = backPending_;
         backPending_ = false;
         if (!children_.empty()) Reap(children_);
@@ -78,6 +79,10 @@ NetworkReachability Device::InternetReachability() {
 
 bool Device::GetKey(KeyCode key) {
     return key == KeyCode::Escape && Get().backHeld_;
+}
+
+bool Device::GetKeyDown(KeyCode key) {
+    return key == KeyCode::Escape && Get().backDown_;
 }
 
 void Device::OpenURL(const std::string& url) {

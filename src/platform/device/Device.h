@@ -31,6 +31,8 @@ class Device {
     static NetworkReachability InternetReachability();
     /// True while the key is held in the current frame (the back button produces Escape).
     static bool GetKey(KeyCode key);
+    /// True in the first frame of a press: held now and not in the frame before.
+    static bool GetKeyDown(KeyCode key);
     /// Opens a web address with the desktop's default handler (never through a shell);
     /// headless runs only log it. Only http, https and market (store) addresses are opened;
     /// anything else is refused with an error line.
@@ -59,6 +61,7 @@ class Device {
     std::optional<NetworkReachability> override_;
     bool backPending_ = false;
     bool backHeld_ = false;
+    bool backDown_ = false;
     bool opensUrls_ = false;
     int width_ = 1920;
     int height_ = 1080;

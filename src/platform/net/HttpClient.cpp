@@ -102,6 +102,9 @@ std::string DescribeFailure(CURLcode code, long osErrno, const char* detail) {
         case CURLE_FILESIZE_EXCEEDED:
             what = "answer larger than " + std::to_string(HttpClient::kMaxBody) + " bytes";
             break;
+        case CURLE_TOO_MANY_REDIRECTS:
+            what = "more than " + std::to_string(HttpClient::kMaxRedirects) + " redirects";
+            break;
         case CURLE_GOT_NOTHING:
             what = "the server closed the connection without an answer";
             break;
@@ -135,7 +138,8 @@ HttpResponse Run(CURL* easy, Transfer& transfer, double timeoutSeconds) {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(HttpClient::kMaxBody));
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(HttpClient::kMaxRedirects));
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -256,6 +260,10 @@ HttpResponse HttpClient::PostForm(const std::string& url,
     if (!headerList) return Fail("cannot start the HTTP request");
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headerList.get());
     curl_easy_setopt(easy.get(), CURLOPT_POST, 1L);
+    // A moved endpoint (301, 302, an http address moved to https) still gets the upload; only
+    // 303 turns it into a GET, as it asks.
+    curl_easy_setopt(easy.get(), CURLOPT_POSTREDIR,
+                     static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
     curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDS, body.data());
     Transfer transfer;

@@ -22,11 +22,15 @@ class HttpClient {
   public:
     /// Largest answer body accepted; a larger one fails the request.
     static constexpr size_t kMaxBody = 4 * 1024 * 1024;
+    /// Redirects followed before a request fails; every hop is http or https.
+    static constexpr int kMaxRedirects = 5;
 
     /// GET `url`, giving up after `timeoutSeconds` of real time (0 or less: one attempt
-    /// without waiting; at most a day). Redirects are not followed; only http and https.
+    /// without waiting; at most a day), following up to kMaxRedirects redirects; only http
+    /// and https.
     static HttpResponse Get(const std::string& url, double timeoutSeconds);
-    /// POST an application/x-www-form-urlencoded body made of `fields`.
+    /// POST an application/x-www-form-urlencoded body made of `fields`; a 301, 302, 307 or
+    /// 308 redirect posts the same body to the new address (303 asks for a GET).
     static HttpResponse PostForm(const std::string& url,
                                  const std::vector<std::pair<std::string, std::string>>& fields,
                                  double timeoutSeconds);

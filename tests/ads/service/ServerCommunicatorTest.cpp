@@ -135,6 +135,33 @@ TEST(ServerCommunicator, FailedPushReachesTheCaller) {
     }
 }
 
+TEST(ServerCommunicator, RefusedPushNamesTheServersAnswerClippedAndEscaped) {
+    struct Case {
+        std::string answer;
+        std::string expected;  // what the error ends with
+    } cases[] = {
+        {"field data missing", "HTTP 400 Bad Request; the server answered: field data missing"},
+        {"bad\x1b[2Jinput\x9b", R"(the server answered: bad\x1b[2Jinput\x9b)"},
+        {std::string(600, 'w'), std::string(500, 'w') + " ... (600 bytes in all)"},
+        {"", "HTTP 400 Bad Request"},
+    };
+    for (const Case& c : cases) {
+        hrtest::LoopbackServer server([](const httplib::Request&, httplib::Response&) {},
+                                      [&c](const std::string&, httplib::Response& res) {
+                                          res.status = 400;
+                                          res.set_content(c.answer, "text/plain");
+                                      });
+        auto t = Runtime(server.Base());
+        try {
+            ServerCommunicator::SyncAppWithServer("{}");
+            ADD_FAILURE() << "no error for " << c.answer;
+        } catch (const std::runtime_error& e) {
+            const std::string what = e.what();
+            EXPECT_TRUE(what.ends_with(c.expected)) << what;
+        }
+    }
+}
+
 TEST(ServerCommunicator, LinkBaseAlwaysEndsWithASlash) {
     auto t = Runtime("http://127.0.0.1:9/ads");
     EXPECT_EQ(ServerCommunicator::LINK_BASE(), "http://127.0.0.1:9/ads/");

@@ -284,6 +284,22 @@ TEST_F(Service, RewardedWithoutCallbackRewardsTheSubscribersOnlyThroughTheSequen
     }
 }
 
+TEST_F(Service, RewardedWithoutCallbackRewardsOnlySubscribersStillThere) {
+    Boot({{"placements", {P("MainMenu", {}, "None", {"Admob"}, "None")}}});
+    ads->LoadRewardedVideo();
+    t.RunSeconds(0.5);
+    std::vector<std::string> rewarded;
+    hr::Signal<>& complete = TovrinAds::OnRewardedVideoComplete();
+    complete.Subscribe([&] { rewarded.push_back("stays"); });
+    const hr::Subscription gone = complete.Subscribe([&] { rewarded.push_back("gone"); });
+    ads->ShowRewardedVideo(PlacementName::MainMenu, nullptr);
+    complete.Unsubscribe(gone);  // its object was destroyed while the video played
+    complete.Subscribe([&] { rewarded.push_back("late"); });
+    hr::SandboxAdScreen::Get().Finish();
+    t.RunFrames(2);
+    EXPECT_EQ(rewarded, std::vector<std::string>{"stays"});
+}
+
 TEST_F(Service, RewardedCallbackRunsOnceAndNotWhenClosedEarly) {
     Boot({{"placements", {P("MainMenu", {}, "None", {"Admob"}, "None")}}});
     ads->LoadRewardedVideo();

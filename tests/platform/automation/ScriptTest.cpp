@@ -2,71 +2,15 @@
 // small UI scene.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "platform/automation/Script.h"
-#include "platform/device/Device.h"
-#include "platform/ui/Widgets.h"
-#include "support/TestRuntime.h"
+#include "AutomationFixture.h"
 
 namespace {
 
-// "UI": a test command `quit` (the game quits) and Canvas with Play, Locked (not interactable), Off
-// (disabled button), Hidden (inactive), Sound (toggle), Volume (slider), Title (text) and an
-// inactive Panel holding Label (text).
-class Automation : public ::testing::Test {
-  public:
-    Automation() {
-        hr::AddCoreCommands(registry, t.log());
-        registry.Add("quit", {nullptr,
-                              [](hr::Runtime&, const hr::ScriptLine&) {
-                                  hr::Device::Quit();
-                                  return hr::CommandResult::Ok();
-                              },
-                              "quit"});
-        t.rt().RegisterScene("UI", [this](hr::Scene& s) {
-            hr::GameObject& canvas = s.CreateObject("Canvas");
-            canvas.AddComponent<hr::Canvas>();
-            auto& play = canvas.CreateChild("Play").AddComponent<hr::Button>();
-            play.onClick.AddListener([this] {
-                ++presses;
-                hr::Log::Info("Play pressed");
-            });
-            canvas.CreateChild("Locked").AddComponent<hr::Button>().interactable = false;
-            canvas.CreateChild("Off").AddComponent<hr::Button>().SetEnabled(false);
-            hr::GameObject& hidden = canvas.CreateChild("Hidden");
-            hidden.AddComponent<hr::Button>();
-            hidden.SetActive(false);
-            auto& sound = canvas.CreateChild("Sound").AddComponent<hr::Toggle>();
-            sound.onValueChanged.AddListener([this](bool on) { toggled.push_back(on); });
-            canvas.CreateChild("Volume").AddComponent<hr::Slider>();
-            canvas.CreateChild("Title").AddComponent<hr::Text>().text = "Haul Route";
-            hr::GameObject& panel = canvas.CreateChild("Panel");
-            panel.CreateChild("Label").AddComponent<hr::Text>().text = "Level 3 locked";
-            panel.SetActive(false);
-        });
-        t.rt().LoadScene("UI");
-        t.RunFrames(1);
-    }
-    /// Parses and runs `text` as the command line does: 2 when it does not parse.
-    int Run(const std::string& text) {
-        std::istringstream in(text);
-        hr::Script script;
-        error.clear();
-        if (!hr::ParseScript(in, registry, script, error)) return 2;
-        return hr::RunScript(t.rt(), registry, script, error);
-    }
-    template <class W>
-    W& Widget(const std::string& path) {
-        return *t.rt().FindObject(path)->GetComponent<W>();
-    }
+using hrtest::Automation;
 
-    hrtest::TestRuntime t;
-    hr::CommandRegistry registry;
-    std::string error;
-    int presses = 0;
-    std::vector<bool> toggled;
-};
+std::string OneArgOf(const hr::ScriptLine& l) {
+    return l.args.size() == 1 ? "" : "expected N";
+}
 
 struct ParseCase {
     const char* line;
@@ -90,30 +34,47 @@ TEST_P(BadLine, NamesTheLineBeforeAnythingRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, BadLine,
-    ::testing::Values(ParseCase{"wait", "expected a number of seconds (usage: wait S)"},
-                      ParseCase{"wait -1", "expected a number of seconds"},
-                      ParseCase{"wait 1x", "expected a number of seconds"},
-                      ParseCase{"wait inf", "expected a number of seconds"},
-                      ParseCase{"wait 1 2", "expected a number of seconds"},
-                      ParseCase{"frames 2.5", "expected a whole number of frames"},
-                      ParseCase{"frames 99999999999", "expected a whole number of frames"},
-                      ParseCase{"wait 86400.5", "up to a virtual day (86400)"},
-                      ParseCase{"wait 1e308", "up to a virtual day (86400)"},
-                      ParseCase{"frames 5184001", "up to a virtual day (5184000)"},
-                      ParseCase{"click", "expected 1 argument(s) (usage: click PATH)"},
-                      ParseCase{"click A B", "expected 1 argument(s)"},
-                      ParseCase{"toggle Canvas/Sound maybe", "expected PATH on|off"},
-                      ParseCase{"slide Canvas/Volume loud", "expected PATH VALUE"},
-                      ParseCase{"key front", "unknown command 'key front'"},
-                      ParseCase{"key back now", "expected 0 argument(s)"},
-                      ParseCase{"network maybe", "expected on|off"},
-                      ParseCase{"app sleep", "unknown command 'app sleep'"},
-                      ParseCase{"expect scene", "expected 1 argument(s)"},
-                      ParseCase{"expect nothing", "unknown command 'expect nothing'"},
-                      ParseCase{"expect log", "missing TEXT"},
-                      ParseCase{"expect text", "missing PATH"},
-                      ParseCase{"dump now", "expected 0 argument(s)"},
-                      ParseCase{"jump 3", "unknown command 'jump'"}));
+    ::testing::Values(
+        ParseCase{"wait", "expected a number of seconds (usage: wait S)"},
+        ParseCase{"wait -1", "expected a number of seconds"},
+        ParseCase{"wait 1x", "expected a number of seconds"},
+        ParseCase{"wait inf", "expected a number of seconds"},
+        ParseCase{"wait 1 2", "expected a number of seconds"},
+        ParseCase{"frames 2.5", "expected a whole number of frames"},
+        ParseCase{"frames 99999999999", "expected a whole number of frames"},
+        ParseCase{"wait 86400.5", "up to a virtual day (86400)"},
+        ParseCase{"wait 1e308", "up to a virtual day (86400)"},
+        ParseCase{"frames 5184001", "up to a virtual day (5184000)"},
+        ParseCase{"click", "expected 1 argument(s) (usage: click PATH)"},
+        ParseCase{"click A B", "expected 1 argument(s)"},
+        ParseCase{"toggle Canvas/Sound maybe", "expected PATH on|off"},
+        ParseCase{"slide Canvas/Volume loud", "expected PATH VALUE"},
+        ParseCase{"key front", "unknown command 'key front'"},
+        ParseCase{"key back now", "expected 0 argument(s)"},
+        ParseCase{"network maybe", "expected on|off"},
+        ParseCase{"app sleep", "unknown command 'app sleep'"},
+        ParseCase{"expect scene", "expected 1 argument(s)"},
+        ParseCase{"expect nothing", "unknown command 'expect nothing'"},
+        ParseCase{"expect log", "missing TEXT"}, ParseCase{"expect text", "missing PATH"},
+        ParseCase{"dump now", "expected 0 argument(s)"},
+        ParseCase{"tree Canvas Play", "expected at most one PATH (usage: tree [PATH])"},
+        ParseCase{"expect value Canvas/Sound", "expected PATH on|off|NUMBER"},
+        ParseCase{"expect value Canvas/Sound yes", "expected PATH on|off|NUMBER"},
+        ParseCase{"expect value Canvas/Volume 0.5 1", "expected PATH on|off|NUMBER"},
+        ParseCase{"expect interactable", "expected 1 argument(s)"},
+        ParseCase{"expect new log", "expected log TEXT"},
+        ParseCase{"expect new entry Play", "expected log TEXT"},
+        // A condition is checked as its `expect` line would be.
+        ParseCase{"wait until", "missing CONDITION"},
+        ParseCase{"wait until timeout 5", "missing CONDITION"},
+        ParseCase{"wait until scene", "expected 1 argument(s) (usage: expect scene NAME)"},
+        ParseCase{"wait until scene UI Menu timeout 2", "expected 1 argument(s)"},
+        ParseCase{"wait until nothing here", "unknown command 'expect nothing'"},
+        ParseCase{"wait until value Canvas/Sound yes", "expected PATH on|off|NUMBER"},
+        ParseCase{"wait until scene UI timeout soon", "expected timeout S"},
+        ParseCase{"wait until scene UI timeout -1", "expected timeout S"},
+        ParseCase{"wait until scene UI timeout 86401", "up to a virtual day (86400)"},
+        ParseCase{"jump 3", "unknown command 'jump'"}));
 
 struct RunCase {
     const char* name;
@@ -193,6 +154,80 @@ const RunCase kRunCases[] = {
     {"QuitBeforeTheLastLine", "frames 1\nquit # now\n\nexpect scene Menu\nframes 1", 1,
      "script line 2 (quit) was the last to run: the game quit before line 4 (expect scene Menu)",
      [](Automation&) { EXPECT_EQ(hr::Time::FrameCount(), 2); }},
+    {"ExpectValueOfAToggle", "toggle Canvas/Sound on\nexpect value Canvas/Sound on", 0, "",
+     nullptr},
+    {"ExpectValueOfAToggleFails", "expect value Canvas/Sound on", 1,
+     "script line 1 (expect value Canvas/Sound on): toggle 'Canvas/Sound' is off", nullptr},
+    {"ExpectValueOfAToggleAsANumber", "expect value Canvas/Sound 1", 1,
+     "toggle 'Canvas/Sound' is off: expected on|off", nullptr},
+    {"ExpectValueOfASlider", "slide Canvas/Volume 0.3\nexpect value Canvas/Volume 0.3", 0, "",
+     nullptr},
+    {"ExpectValueOfASliderFails", "slide Canvas/Volume 0.3\nexpect value Canvas/Volume 0.31", 1,
+     "slider 'Canvas/Volume' is 0.3", nullptr},
+    {"ExpectValueOfASliderAsOnOff", "expect value Canvas/Volume on", 1,
+     "slider 'Canvas/Volume' is 0: expected a number", nullptr},
+    {"ExpectValueWithoutWidget", "expect value Canvas/Title 1", 1,
+     "object 'Canvas/Title' has no toggle or slider", nullptr},
+    {"ExpectValueMissing", "expect value Canvas/Nope on", 1, "no object 'Canvas/Nope' in scene",
+     nullptr},
+    {"ExpectInteractable",
+     "expect interactable Canvas/Play\nexpect interactable Sound\nexpect interactable Volume", 0,
+     "", nullptr},
+    {"ExpectInteractableLocked", "expect interactable Canvas/Locked", 1,
+     "button 'Canvas/Locked' is not interactable", nullptr},
+    {"ExpectInteractableDisabled", "expect interactable Canvas/Off", 1,
+     "button 'Canvas/Off' is not interactable", nullptr},
+    {"ExpectInteractableToggle", "expect interactable Canvas/Mute", 1,
+     "toggle 'Canvas/Mute' is not interactable", nullptr},
+    {"ExpectInteractableInactive", "expect interactable Canvas/Hidden", 1,
+     "object 'Canvas/Hidden' is not active", nullptr},
+    {"ExpectInteractableWithoutWidget", "expect interactable Canvas/Title", 1,
+     "object 'Canvas/Title' has no button, toggle or slider", nullptr},
+    // "expect new log" looks only at what came after the previous expectation line.
+    {"ExpectNewLog", "click Play\nexpect new log Play pressed", 0, "", nullptr},
+    {"ExpectNewLogAfterAnExpectation", "click Play\nexpect scene UI\nexpect new log Play pressed",
+     1,
+     "script line 3 (expect new log Play pressed): no log entry since the previous expectation "
+     "contains 'Play pressed'",
+     nullptr},
+    {"ExpectNewLogSeesEachNewEntry",
+     "click Play\nexpect new log Play pressed\nclick Play\nwait 1\nexpect new log Play pressed", 0,
+     "", nullptr},
+    {"ExpectNewLogOnce", "click Play\nexpect new log Play pressed\nexpect new log Play pressed", 1,
+     "script line 3", nullptr},
+    {"ExpectLogStillSeesOldEntries", "click Play\nexpect scene UI\nexpect log Play pressed", 0, "",
+     nullptr},
+    {"WaitUntilIsAnExpectation", "click Play\nwait until scene UI\nexpect new log Play pressed", 1,
+     "script line 3", nullptr},
+    // "wait until" checks before each frame and stops once the condition holds.
+    {"WaitUntilHoldsAtOnce", "wait until scene UI", 0, "",
+     [](Automation&) { EXPECT_EQ(hr::Time::FrameCount(), 1); }},
+    {"WaitUntilActive", "wait until active Canvas/Later\nexpect text Later Later", 0, "",
+     [](Automation&) {
+         EXPECT_GE(hr::Time::GameTime(), 1.0 - 1e-9);
+         EXPECT_LT(hr::Time::GameTime(), 1.0 + 1.5 / 60) << "the frame it held, not the timeout";
+     }},
+    {"WaitUntilLog", "wait until log Later shown timeout 1.5", 0, "", nullptr},
+    {"WaitUntilNewLog", "click Play\nexpect scene UI\nwait until new log Play pressed timeout 1", 1,
+     "script line 3 (wait until new log Play pressed timeout 1): no log entry since the previous "
+     "expectation contains 'Play pressed' after waiting 1 s",
+     nullptr},
+    {"WaitUntilTimesOut", "wait until active Canvas/Panel timeout 2", 1,
+     "script line 1 (wait until active Canvas/Panel timeout 2): object 'Canvas/Panel' is "
+     "inactive after waiting 2 s",
+     [](Automation&) { EXPECT_EQ(hr::Time::FrameCount(), 1 + 120); }},
+    {"WaitUntilTimesOutAfterTenSeconds", "wait until scene Menu", 1,
+     "scene is 'UI' after waiting 10 s",
+     [](Automation&) { EXPECT_EQ(hr::Time::FrameCount(), 1 + 600); }},
+    {"WaitUntilTimeoutZeroChecksOnce", "wait until value Canvas/Sound on timeout 0", 1,
+     "toggle 'Canvas/Sound' is off after waiting 0 s",
+     [](Automation&) { EXPECT_EQ(hr::Time::FrameCount(), 1); }},
+    {"WaitUntilInteractable", "wait until interactable Canvas/Locked timeout 0.5", 1,
+     "button 'Canvas/Locked' is not interactable after waiting 0.5 s", nullptr},
+    {"WaitUntilMissingObject", "wait until active Canvas/Nope timeout 0.1", 1,
+     "no object 'Canvas/Nope' in scene 'UI' after waiting 0.1 s", nullptr},
+    {"TreeOfAMissingObject", "tree Canvas/Nope", 1, "no object 'Canvas/Nope' in scene 'UI'",
+     nullptr},
     {"PauseAndResume", "app pause\nframes 2", 0, "",
      [](Automation& c) {
          EXPECT_TRUE(c.t.rt().ApplicationPaused());
@@ -266,6 +301,72 @@ TEST_F(Automation, QuitDuringAWaitNamesTheWait) {
     EXPECT_EQ(Run("wait 1\ndump"), 1);
     EXPECT_EQ(error.rfind("script line 1 (wait 1) was the last to run", 0), 0u) << error;
     EXPECT_EQ(hr::Time::FrameCount(), 10);
+}
+
+// Any registered expectation is a condition of "wait until", the game's own among them.
+TEST_F(Automation, WaitUntilTakesEveryExpectation) {
+    registry.Add("expect frame", {OneArgOf,
+                                  [](hr::Runtime&, const hr::ScriptLine& l) {
+                                      if (hr::Time::FrameCount() >= std::stoll(l.args[0]))
+                                          return hr::CommandResult::Ok();
+                                      return hr::CommandResult::Fail(
+                                          "frame " + std::to_string(hr::Time::FrameCount()));
+                                  },
+                                  "expect frame N"});
+    EXPECT_EQ(Run("wait until frame 30\nexpect frame 30"), 0) << error;
+    EXPECT_EQ(hr::Time::FrameCount(), 30);
+    EXPECT_EQ(Run("wait until frame 100 timeout 0.5"), 1);
+    EXPECT_EQ(error,
+              "script line 1 (wait until frame 100 timeout 0.5): frame 60 after waiting 0.5 s");
+}
+
+// The game quitting stops the wait at once, with what it saw.
+TEST_F(Automation, QuitDuringAWaitUntil) {
+    t.rt().AddHook(hr::FramePhase::Tweens, [](double) {
+        if (hr::Time::FrameCount() == 10) hr::Device::Quit();
+    });
+    EXPECT_EQ(Run("wait until scene Menu"), 1);
+    EXPECT_EQ(error,
+              "script line 1 (wait until scene Menu): the game quit while waiting: scene is 'UI'");
+    EXPECT_EQ(hr::Time::FrameCount(), 10);
+}
+
+// "tree": one line an object, indented by level, with its own active flag, its widget's state and
+// its text; outside text stays on its line and harmless to a terminal.
+TEST_F(Automation, TreeShowsFlagsWidgetsAndTexts) {
+    Widget<hr::Text>("Canvas/Title").text = "Say \"hi\"\n\x1b[2J";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Run("toggle Sound on\nslide Volume 0.25\ntree Canvas\ntree Canvas/Panel/Label"), 0)
+        << error;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Canvas\n"
+              "  Play [button]\n"
+              "  Locked [button, not interactable]\n"
+              "  Off [button, disabled]\n"
+              "  Hidden (inactive) [button]\n"
+              "  Sound [toggle on]\n"
+              "  Volume [slider 0.25]\n"
+              "  Title \"Say \\\"hi\\\"\\n\\x1b[2J\"\n"
+              "  Panel (inactive)\n"
+              "    Label \"Level 3 locked\"\n"
+              "  Mute [toggle off, not interactable]\n"
+              "  Later (inactive) \"Later\"\n"
+              "Label (inactive parent) \"Level 3 locked\"\n");
+}
+
+// Without a PATH: the active scene's roots, then the surviving objects'.
+TEST_F(Automation, TreeOfEveryScene) {
+    hr::GameObject& keeper = t.rt().CreateObject("Keeper");
+    t.rt().DontDestroyOnLoad(keeper);
+    keeper.CreateChild("Inside");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Run("tree"), 0) << error;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("scene UI:\n  Canvas\n    Play [button]\n", 0), 0u) << out;
+    EXPECT_NE(out.find("      Label \"Level 3 locked\"\n"), std::string::npos) << out;
+    const size_t survivors = out.find("surviving objects:\n");
+    ASSERT_NE(survivors, std::string::npos) << out;
+    EXPECT_EQ(out.substr(survivors), "surviving objects:\n  Keeper\n    Inside\n");
 }
 
 }  // namespace

@@ -98,6 +98,25 @@ TEST(Log, WatchingCaptureKeepsOnlyWhatWillBeAsked) {
     EXPECT_FALSE(capture.Contains("before watching"));
 }
 
+// Both kinds of capture tell entries after a mark from those before it.
+TEST(Log, CaptureAnswersSinceAMark) {
+    for (const bool watching : {false, true}) {
+        hr::CaptureSink capture;
+        hr::ScopedLogSink sink(&capture);
+        if (watching) capture.WatchOnly({"saved", "loaded"});
+        hr::Log::Info("Game saved");
+        hr::Log::Info("Scene loaded");
+        const size_t mark = capture.Written();
+        EXPECT_EQ(mark, 2u);
+        EXPECT_TRUE(capture.ContainsSince("saved", 0)) << watching;
+        EXPECT_FALSE(capture.ContainsSince("saved", mark)) << watching;
+        hr::Log::Info("Game saved again");
+        EXPECT_TRUE(capture.ContainsSince("saved", mark)) << watching;
+        EXPECT_FALSE(capture.ContainsSince("loaded", mark)) << watching;
+        EXPECT_TRUE(capture.Contains("loaded")) << watching;
+    }
+}
+
 // Entries are stamped with the runtime's virtual seconds and go to every sink.
 TEST(Log, StampsAndSinks) {
     hrtest::TestRuntime t;

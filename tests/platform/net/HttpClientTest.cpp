@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HttpClientStatus,
     testing::Values(StatusCase{"/empty", 200, true, "", ""},
                     StatusCase{"/nocontent", 204, true, "", ""},
-                    StatusCase{"/moved", 302, false, "moved", "HTTP 302 Found"},
+                    StatusCase{"/moved", 200, true, "redirect followed", ""},
                     StatusCase{"/boom", 500, false, "boom", "HTTP 500 Internal Server Error"},
                     StatusCase{"/missing", 404, false, "", "HTTP 404 Not Found"}),
     [](const testing::TestParamInfo<StatusCase>& info) { return info.param.path.substr(1); });
@@ -281,6 +281,59 @@ TEST(HttpClient, PostFormDeliversEveryFieldIntact) {
         ASSERT_NE(it, received.end()) << name;
         EXPECT_EQ(it->second, value) << name;
     }
+}
+
+// /hop/N redirects to /hop/N-1 (status `code`); /hop/0 answers what it was sent.
+TEST(HttpClient, RedirectsAreFollowedUpToFiveTimesForGetAndPost) {
+    hrtest::LoopbackHttpServer srv;
+    auto hop = [](const httplib::Request& req, httplib::Response& res) {
+        const int n = std::stoi(req.matches[1]);
+        if (n == 0) {
+            res.set_content(req.method + " " + req.body, "text/plain");
+            return;
+        }
+        res.set_redirect("/hop/" + std::to_string(n - 1) + "?code=" + req.get_param_value("code"),
+                         std::stoi(req.get_param_value("code")));
+    };
+    srv.server().Get(R"(/hop/(\d+))", hop);
+    srv.server().Post(R"(/hop/(\d+))", hop);
+    srv.Start();
+    struct Case {
+        bool post;
+        int hops, code;
+        const char* answer;  // null: the request fails
+    } cases[] = {
+        {false, 5, 302, "GET "},    {false, 6, 302, nullptr},   {false, 2, 301, "GET "},
+        {true, 1, 301, "POST a=1"}, {true, 2, 302, "POST a=1"}, {true, 1, 307, "POST a=1"},
+        {true, 1, 308, "POST a=1"}, {true, 1, 303, "GET "},     {true, 6, 307, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string url =
+            srv.Url("/hop/" + std::to_string(c.hops) + "?code=" + std::to_string(c.code));
+        const HttpResponse r = c.post ? HttpClient::PostForm(url, {{"a", "1"}}, kTimeout)
+                                      : HttpClient::Get(url, kTimeout);
+        const std::string what =
+            (c.post ? "POST " : "GET ") + std::to_string(c.hops) + " x " + std::to_string(c.code);
+        if (c.answer) {
+            EXPECT_TRUE(r.Success()) << what << ": " << r.error;
+            EXPECT_EQ(r.body, c.answer) << what;
+        } else {
+            EXPECT_FALSE(r.transportOk) << what;
+            EXPECT_EQ(r.error.rfind("more than 5 redirects", 0), 0u) << what << ": " << r.error;
+        }
+    }
+}
+
+TEST(HttpClient, RedirectToAnotherProtocolIsRefused) {
+    hrtest::LoopbackHttpServer srv;
+    srv.server().Get("/away", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("file:///etc/passwd");
+    });
+    srv.Start();
+    const HttpResponse r = HttpClient::Get(srv.Url("/away"), kTimeout);
+    EXPECT_FALSE(r.transportOk);
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_NE(r.error.find("only http and https"), std::string::npos) << r.error;
 }
 
 TEST(HttpClient, EscapeKeepsUnreservedAndEncodesTheRest) {

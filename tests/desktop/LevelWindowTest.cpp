@@ -8,7 +8,7 @@
 #include "desktop/DesktopWindow.h"
 #include "desktop/LevelView.h"
 #include "desktop/Renderer3D.h"
-#include "desktop/Shot.h"
+#include "desktop/WindowFixture.h"
 #include "gameplay/GameplayController.h"
 #include "platform/automation/Commands.h"
 #include "platform/core/Runtime.h"
@@ -19,19 +19,13 @@
 
 namespace {
 
-using hr::desktop::DesktopWindow;
 using hrtest::Family;
 using hrtest::Shot;
 
-class LevelWindowTest : public ::testing::Test {
+class LevelWindowTest : public hrtest::WindowFixture {
   protected:
     void Open(GameSettings::SteeringControlsType scheme) {
-        game.BootGame();
-        window.AddCommands(registry);
-        hr::WindowOptions options;
-        options.realTime = false;
-        std::string error;
-        ASSERT_TRUE(window.Open(game.rt(), options, error)) << error;
+        OpenWindow();
         GameData& d = GameDataManager::Instance().gameData;
         d.currentMode = 0;
         d.currentLevel = 0;
@@ -52,19 +46,6 @@ class LevelWindowTest : public ::testing::Test {
         ASSERT_NE(truck, nullptr);
         game.RunSeconds(1);
     }
-    void TearDown() override { window.Close(); }
-
-    hr::UiRect Drawn(const std::string& path) {
-        const hr::GameObject* o = game.rt().FindObject(path);
-        const std::optional<hr::UiRect> r = o ? window.DrawnRect(*o) : std::nullopt;
-        EXPECT_TRUE(r.has_value()) << path << " was not drawn";
-        return r.value_or(hr::UiRect{});
-    }
-    void ClickAt(const std::string& path) {
-        const hr::UiRect r = Drawn(path);
-        window.Click(r.x + r.width / 2, r.y + r.height / 2);
-        game.RunFrames(2);
-    }
     /// How far the truck goes along its own forward axis in `seconds`.
     float Forward(double seconds) {
         const hr::Vec3 from = truck->transform.position();
@@ -74,18 +55,12 @@ class LevelWindowTest : public ::testing::Test {
     }
     float Steer() const { return hr::VehicleInput::Get().player.steer; }
 
-    hrtest::TestRuntime game;
-    hr::CommandRegistry registry;
-    DesktopWindow window;
     hr::GameObject* truck = nullptr;
 };
 
 TEST_F(LevelWindowTest, TheLevelIsDrawnAroundTheTruckWithItsHudAndMinimap) {
     Open(GameSettings::SteeringControlsType::TOUCH);
-    std::string error;
-    const std::string file = game.data().File("level.png");
-    ASSERT_TRUE(window.Screenshot(file, error)) << error;
-    const Shot shot(file);
+    const Shot shot = Screenshot("level");
     ASSERT_TRUE(shot.Loaded());
     EXPECT_GT(shot.DistinctColours(), 12);
     // Sky over the street (bluer than anything grey), the red truck in the middle, the road
@@ -100,9 +75,7 @@ TEST_F(LevelWindowTest, TheLevelIsDrawnAroundTheTruckWithItsHudAndMinimap) {
     EXPECT_EQ(Family(shot.At(shot.width() / 2, shot.height() * 15 / 16)), "grey");
     // The pedals in their colours; the minimap shows the level, not an empty frame.
     auto at = [&](const std::string& path, float fx, float fy) {
-        const hr::UiRect r = Drawn(path);
-        return Family(
-            shot.At(static_cast<int>(r.x + r.width * fx), static_cast<int>(r.y + r.height * fy)));
+        return FamilyAt(shot, path, fx, fy);
     };
     EXPECT_EQ(at("GameplayCanvas/HUD/Controls/TouchControls/AccelBtn", 0.5f, 0.2f), "green");
     EXPECT_EQ(at("GameplayCanvas/HUD/Controls/TouchControls/BrakeBtn", 0.5f, 0.2f), "red");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "desktop/DesktopWindow.h"
-#include "desktop/Shot.h"
+#include "desktop/WindowFixture.h"
 #include "platform/audio/Audio.h"
 #include "platform/automation/Commands.h"
 #include "platform/core/Runtime.h"
@@ -17,45 +17,13 @@
 
 namespace {
 
-using hr::desktop::DesktopWindow;
-using hrtest::Family;
 using hrtest::Shot;
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public hrtest::WindowFixture {
   protected:
     void SetUp() override {
-        game.BootGame({{"Consent", {{"privacyLink", "https://example.invalid/privacy"}}}});
-        window.AddCommands(registry);
-        hr::WindowOptions options;
-        options.realTime = false;
-        std::string error;
-        ASSERT_TRUE(window.Open(game.rt(), options, error)) << error;
+        OpenWindow({{"Consent", {{"privacyLink", "https://example.invalid/privacy"}}}});
         game.RunSeconds(0.5);
-    }
-    void TearDown() override { window.Close(); }
-
-    hr::UiRect Drawn(const std::string& path) {
-        const hr::GameObject* o = game.rt().FindObject(path);
-        const std::optional<hr::UiRect> r = o ? window.DrawnRect(*o) : std::nullopt;
-        EXPECT_TRUE(r.has_value()) << path << " was not drawn";
-        return r.value_or(hr::UiRect{});
-    }
-    void ClickAt(const std::string& path) {
-        const hr::UiRect r = Drawn(path);
-        window.Click(r.x + r.width / 2, r.y + r.height / 2);
-        game.RunFrames(2);
-    }
-    Shot Screenshot(const std::string& name) {
-        std::string error;
-        const std::string file = game.data().File(name + ".png");
-        EXPECT_TRUE(window.Screenshot(file, error)) << error;
-        return Shot(file);
-    }
-    // The colour at (fx, fy) of the widget's drawn rectangle.
-    std::string FamilyAt(const Shot& shot, const std::string& path, float fx, float fy) {
-        const hr::UiRect r = Drawn(path);
-        return Family(
-            shot.At(static_cast<int>(r.x + r.width * fx), static_cast<int>(r.y + r.height * fy)));
     }
     void ToMainMenu() {
         ClickAt("AcceptBtn");
@@ -66,10 +34,6 @@ class WindowTest : public ::testing::Test {
             game.RunUntil([this] { return game.rt().ActiveScene().name() == "MainMenu"; }, 10));
         game.RunSeconds(1);
     }
-
-    hrtest::TestRuntime game;
-    hr::CommandRegistry registry;
-    DesktopWindow window;
 };
 
 TEST_F(WindowTest, OpensAtTheAskedSize) {

@@ -2,6 +2,7 @@
 // world every time, in a fresh runtime and after the scene is loaded again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -72,7 +73,10 @@ TEST_F(PhysicsYardDrive, DumpListsTheVehiclesAndHashesTheWorld) {
     EXPECT_EQ(vehicles[0]["name"], "Truck");
     EXPECT_GT(vehicles[0]["speedKmh"].get<double>(), 10);
     EXPECT_GT(vehicles[0]["position"][2].get<double>(), 5);
-    EXPECT_LT(vehicles[0]["headingDegrees"].get<double>(), 1);
+    const double heading = vehicles[0]["headingDegrees"].get<double>();
+    EXPECT_GE(heading, 0);
+    EXPECT_LT(heading, 360);
+    EXPECT_LT(std::min(heading, 360 - heading), 1);  // still facing +Z
     EXPECT_GE(vehicles[0]["gear"].get<int>(), 1);
     const std::string hash = registry.DumpParts().at("physicsHash")();
     EXPECT_EQ(hash.size(), 16u);

@@ -82,6 +82,12 @@ double Rounded(double v) {
     return std::round(v * 1000) / 1000;
 }
 
+// 0 up to but not including 360 after rounding: a heading a hair left of +Z is 0, not 360.
+double Heading(double degrees) {
+    const double h = Rounded(degrees);
+    return h >= 360 ? h - 360 : h;
+}
+
 nlohmann::ordered_json Vehicles() {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     Runtime* rt = Runtime::Current();
@@ -91,7 +97,7 @@ nlohmann::ordered_json Vehicles() {
         const Vec3 p = v->gameObject().transform.position();
         list.push_back({{"name", v->gameObject().name()},
                         {"position", {Rounded(p.x), Rounded(p.y), Rounded(p.z)}},
-                        {"headingDegrees", Rounded(v->headingDegrees())},
+                        {"headingDegrees", Heading(v->headingDegrees())},
                         {"speedKmh", Rounded(v->speedKmh())},
                         {"gear", v->gear()}});
     }

@@ -85,6 +85,7 @@ struct ColliderRec {
     bool used = false;
     bool dirty = true;
     bool reported = false;  // an error line for this collider was written
+    bool trigger = false;   // as the collider was when last built
     int owner = -1;         // body slot, -1 when static
     int childIndex = -1;    // index in the owner's compound
     ShapeData shape;
@@ -449,6 +450,7 @@ struct PhysicsWorld::Impl {
     void BuildCollider(int slot) {
         ColliderRec& c = colliders[slot];
         c.dirty = false;
+        c.trigger = c.ptr->isTrigger();
         DropObject(c);
         c.seenChange = ~0ull;
         const bool ok = BuildShape(c);
@@ -838,59 +840,79 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // Folds `t` into `into`, a touch of the same pair: impulses add up, the deepest point stays.
+    static void Merge(Touch& into, const Touch& t) {
+        into.impulse += t.impulse;
+        if (t.separation < into.separation) {
+            into.separation = t.separation;
+            into.point = t.point;
+            into.normal = t.normal;
+        }
+    }
+
     void GatherTouches() {
         found.clear();
         const int n = dispatcher->getNumManifolds();
         for (int m = 0; m < n; ++m) {
             btPersistentManifold* man = dispatcher->getManifoldByIndexInternal(m);
+            const int points = man->getNumContacts();
+            if (points == 0) continue;
             const btCollisionObject* o0 = man->getBody0();
             const btCollisionObject* o1 = man->getBody1();
-            for (int p = 0; p < man->getNumContacts(); ++p) {
+            const size_t first = found.size();  // this manifold's touches start here
+            // The pair of the last point looked at: the points of one manifold almost always
+            // join the same two colliders.
+            int index0 = -2, index1 = -2;
+            Touch pair;
+            bool valid = false, swap = false;
+            for (int p = 0; p < points; ++p) {
                 const btManifoldPoint& pt = man->getContactPoint(p);
-                const int c0 = ColliderOf(o0, pt.m_index0);
-                const int c1 = ColliderOf(o1, pt.m_index1);
-                if (c0 < 0 || c1 < 0 || c0 == c1) continue;
-                const ColliderRec& r0 = colliders[c0];
-                const ColliderRec& r1 = colliders[c1];
-                if (!r0.handle || !r1.handle) continue;
-                const bool trigger = r0.ptr->isTrigger() || r1.ptr->isTrigger();
-                if (pt.getDistance() > (trigger ? 0.0f : 0.01f)) continue;
-                Touch t;
-                const bool swap = r1.serial < r0.serial;
-                t.a = swap ? c1 : c0;
-                t.b = swap ? c0 : c1;
-                t.genA = colliders[t.a].gen;
-                t.genB = colliders[t.b].gen;
-                t.serialA = colliders[t.a].serial;
-                t.serialB = colliders[t.b].serial;
-                t.trigger = trigger;
+                if (pt.m_index0 != index0 || pt.m_index1 != index1) {
+                    index0 = pt.m_index0;
+                    index1 = pt.m_index1;
+                    const int c0 = ColliderOf(o0, index0);
+                    const int c1 = ColliderOf(o1, index1);
+                    valid =
+                        c0 >= 0 && c1 >= 0 && c0 != c1 && colliders[c0].used && colliders[c1].used;
+                    if (!valid) continue;
+                    const ColliderRec& r0 = colliders[c0];
+                    const ColliderRec& r1 = colliders[c1];
+                    swap = r1.serial < r0.serial;
+                    pair.a = swap ? c1 : c0;
+                    pair.b = swap ? c0 : c1;
+                    pair.genA = colliders[pair.a].gen;
+                    pair.genB = colliders[pair.b].gen;
+                    pair.serialA = colliders[pair.a].serial;
+                    pair.serialB = colliders[pair.b].serial;
+                    pair.trigger = r0.trigger || r1.trigger;
+                }
+                if (!valid || pt.getDistance() > (pair.trigger ? 0.0f : 0.01f)) continue;
+                Touch t = pair;
                 // Bullet's normal points from body1 towards body0.
                 const Vec3 normal = V(pt.m_normalWorldOnB);
                 t.normal = swap ? -normal : normal;
                 t.point = V(pt.getPositionWorldOnB());
                 t.separation = pt.getDistance();
                 t.impulse = pt.getAppliedImpulse();
-                found.push_back(t);
+                auto same = std::find_if(found.begin() + static_cast<std::ptrdiff_t>(first),
+                                         found.end(), [&](const Touch& o) { return o.Same(t); });
+                if (same != found.end())
+                    Merge(*same, t);
+                else
+                    found.push_back(t);
             }
         }
         std::sort(found.begin(), found.end(),
                   [](const Touch& x, const Touch& y) { return x.Before(y); });
-        // One touch per pair: the deepest point, the impulses summed.
-        std::vector<Touch> merged;
-        for (const Touch& t : found) {
-            if (!merged.empty() && merged.back().Same(t)) {
-                Touch& m = merged.back();
-                m.impulse += t.impulse;
-                if (t.separation < m.separation) {
-                    m.separation = t.separation;
-                    m.point = t.point;
-                    m.normal = t.normal;
-                }
-            } else {
-                merged.push_back(t);
-            }
+        // One touch per pair, also where several manifolds join the same two colliders.
+        size_t kept = 0;
+        for (size_t i = 0; i < found.size(); ++i) {
+            if (kept > 0 && found[kept - 1].Same(found[i]))
+                Merge(found[kept - 1], found[i]);
+            else
+                found[kept++] = found[i];
         }
-        found.swap(merged);
+        found.resize(kept);
     }
 
     void Step(double seconds) {
@@ -1288,6 +1310,84 @@ struct ClosestHit : btCollisionWorld::ClosestRayResultCallback {
     int childIndex = -1;
 };
 
+// Where the segment from..to (in the box's space) enters a box of half extents `half`:
+// the fraction along it and the face's outward normal. False when it misses, or starts inside
+// or on the surface (Bullet's own cast answers those).
+bool EnterBox(const btVector3& from, const btVector3& to, const btVector3& half, btScalar& fraction,
+              btVector3& normal) {
+    const btVector3 d = to - from;
+    btScalar enter = 0, exit = 1;
+    int axis = -1;
+    btScalar side = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < SIMD_EPSILON) {
+            if (from[i] < -half[i] || from[i] > half[i]) return false;
+            continue;
+        }
+        btScalar lo = (-half[i] - from[i]) / d[i], hi = (half[i] - from[i]) / d[i];
+        btScalar face = -1;  // `lo` crosses the face on the negative side
+        if (lo > hi) {
+            std::swap(lo, hi);
+            face = 1;
+        }
+        if (lo > enter) {
+            enter = lo;
+            axis = i;
+            side = face;
+        }
+        exit = std::min(exit, hi);
+        if (enter > exit) return false;
+    }
+    if (axis < 0) return false;
+    fraction = enter;
+    normal.setZero();
+    normal[axis] = side;
+    return true;
+}
+
+// A ray through the broadphase, as btCollisionWorld::rayTest casts it, except that a plain
+// box (ground slabs, walls, zones) is met exactly by its faces, which is also much cheaper
+// than the general convex cast; other shapes go to Bullet's cast.
+struct WorldRay : btBroadphaseRayCallback {
+    WorldRay(const btVector3& from, const btVector3& to, ClosestHit& hit)
+        : from_(from), to_(to), hit_(hit) {
+        btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (hit_.m_closestHitFraction == 0) return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!hit_.needsCollision(object->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = object->getCollisionShape();
+        const btTransform& pose = object->getWorldTransform();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            const btTransform inverse = pose.inverse();
+            btScalar fraction;
+            btVector3 normal;
+            if (EnterBox(inverse * from_, inverse * to_,
+                         static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
+                         fraction, normal)) {
+                if (fraction < hit_.m_closestHitFraction) {
+                    btCollisionWorld::LocalRayResult r(object, nullptr, pose.getBasis() * normal,
+                                                       fraction);
+                    hit_.addSingleResult(r, true);
+                }
+                return true;
+            }
+        }
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from_),
+                                        btTransform(btQuaternion::getIdentity(), to_), object,
+                                        shape, pose, hit_);
+        return true;
+    }
+    btVector3 from_, to_;
+    ClosestHit& hit_;
+};
+
 struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
     ClosestSweep(const btVector3& from, const btVector3& to)
         : ClosestConvexResultCallback(from, to) {}
@@ -1313,7 +1413,8 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     cb.m_collisionFilterMask = hitTriggers ? -1 : kSolid;
     // The default sub-simplex cast is off by centimetres against large boxes (the ground).
     cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    m.world->rayTest(from, to, cb);
+    WorldRay ray(from, to, cb);
+    m.broadphase.rayTest(from, to, ray);
     if (!cb.hasHit()) return false;
     if (hit)
         m.FillHit(*hit, cb.m_hitPointWorld, cb.m_hitNormalWorld,

@@ -62,6 +62,23 @@ void VehicleSystem::Step(double seconds) {
     const std::vector<VehicleController*> vehicles = vehicles_;
     for (VehicleController* v : vehicles)
         runtime_.Guard(v, "vehicle step", [&] { v->Drive(seconds); });
+    // Each wheel's body, its grip, and how many of that body's wheels stood on the ground in
+    // the last step (they share its weight).
+    const size_t n = wheels_.size();
+    stepping_.assign(n, {});
+    for (size_t i = 0; i < n; ++i) {
+        WheelStep& s = stepping_[i];
+        s.body = wheels_[i]->attachedRigidbody();
+        if (i > 0 && stepping_[i - 1].body == s.body) {
+            s.grip = stepping_[i - 1].grip;
+        } else if (s.body) {
+            if (auto* vc = s.body->GetComponent<VehicleController>()) s.grip = vc->tuning.grip;
+        }
+    }
+    for (size_t i = 0; i < n; ++i)
+        for (size_t k = 0; k < n; ++k)
+            if (wheels_[k]->grounded_ && stepping_[k].body == stepping_[i].body)
+                ++stepping_[i].grounded;
     for (Trailer* t : trailers_) {
         const VehicleController* truck = t->tractor();
         float brake = 1;  // an uncoupled trailer stands on its brakes
@@ -70,21 +87,22 @@ void VehicleSystem::Step(double seconds) {
                 std::fabs(truck->speedKmh()) < 1.5f && truck->appliedDrive() < 0.05f;
             brake = parked ? 1.0f : truck->appliedBrake();
         }
-        std::vector<WheelCollider*> wheels;
-        t->gameObject().GetComponentsInChildren(wheels);
-        for (WheelCollider* w : wheels) {
-            w->motorTorque = 0;
-            w->steerAngle = 0;
-            w->brakeTorque = brake * t->brakeTorque;
+        const Rigidbody* body = t->GetComponent<Rigidbody>();
+        for (size_t i = 0; i < n; ++i) {
+            if (!body || stepping_[i].body != body) continue;
+            WheelCollider& w = *wheels_[i];
+            w.motorTorque = 0;
+            w.steerAngle = 0;
+            w.brakeTorque = brake * t->brakeTorque;
         }
     }
-    for (WheelCollider* w : wheels_)
-        StepWheel(*w, seconds);
+    for (size_t i = 0; i < n; ++i)
+        StepWheel(*wheels_[i], stepping_[i], seconds);
 }
 
-void VehicleSystem::StepWheel(WheelCollider& w, double seconds) {
+void VehicleSystem::StepWheel(WheelCollider& w, const WheelStep& s, double seconds) {
     const float dt = static_cast<float>(seconds);
-    Rigidbody* body = w.attachedRigidbody();
+    Rigidbody* body = s.body;
     if (!body) {
         if (!w.reportedNoBody_)
             Log::Error("Vehicle: wheel '" + w.gameObject().Path() +
@@ -130,11 +148,7 @@ void VehicleSystem::StepWheel(WheelCollider& w, double seconds) {
     if (hit.distance < radius) load += w.suspensionSpring.spring * (radius - hit.distance) * 4;
     load = std::max(load, 0.0f);
 
-    // How many wheels share this body's weight on the ground (last step's count is enough).
-    int grounded = 0;
-    for (const WheelCollider* o : wheels_)
-        if (o->grounded_ && o->attachedRigidbody() == body) ++grounded;
-    const float share = body->mass() / static_cast<float>(std::max(grounded, 1));
+    const float share = body->mass() / static_cast<float>(std::max(s.grounded, 1));
 
     const Vec3 n = hit.normal;
     Vec3 fwd = Quat::AngleAxis(w.steerAngle, up) * bt.forward();
@@ -144,8 +158,7 @@ void VehicleSystem::StepWheel(WheelCollider& w, double seconds) {
     if (hit.rigidbody) v -= hit.rigidbody->GetPointVelocity(hit.point);
     const float vLong = Dot(v, fwd);
     const float vLat = Dot(v, side);
-    float grip = 1;
-    if (auto* vc = body->GetComponent<VehicleController>()) grip = vc->tuning.grip;
+    const float grip = s.grip;
 
     // Along the tyre: drive, brake and rolling resistance; the brake never turns the wheel
     // backwards within a step, so a braked truck stops and stays.

@@ -6,6 +6,7 @@
 
 namespace hr {
 
+class Rigidbody;
 class Runtime;
 class Trailer;
 class VehicleController;
@@ -30,12 +31,18 @@ class VehicleSystem {
     const std::vector<VehicleController*>& vehicles() const { return vehicles_; }
 
   private:
-    void StepWheel(WheelCollider& w, double seconds);
+    struct WheelStep {
+        Rigidbody* body = nullptr;
+        float grip = 1;
+        int grounded = 0;
+    };
+    void StepWheel(WheelCollider& w, const WheelStep& s, double seconds);
     Runtime& runtime_;
     int hook_ = 0;
     std::vector<WheelCollider*> wheels_;
     std::vector<VehicleController*> vehicles_;
     std::vector<Trailer*> trailers_;
+    std::vector<WheelStep> stepping_;  // per wheel, this step
 };
 
 }  // namespace hr

@@ -29,6 +29,7 @@ TEST_P(BadInput, OneErrorLineNamingTheObjectAndTheWorldGoesOn) {
     bad.AddComponent<hr::BoxCollider>();
     bad.AddComponent<hr::Rigidbody>();
     GetParam().spoil(bad);
+    const bool startedFinite = bad.transform.position().IsFinite();
     Simulate(3);
     EXPECT_EQ(t.log().CountLevel(hr::LogLevel::Error), 1);
     EXPECT_EQ(t.log().Count("Yard/Bad"), 1);
@@ -36,6 +37,11 @@ TEST_P(BadInput, OneErrorLineNamingTheObjectAndTheWorldGoesOn) {
     EXPECT_NEAR(good.transform.position().y, 0.5f, 0.02f);  // the rest of the yard goes on
     EXPECT_TRUE(good.GetComponent<hr::Rigidbody>()->velocity().IsFinite());
     EXPECT_TRUE(bad.GetComponent<hr::Rigidbody>()->velocity().IsFinite());
+    // What the world writes back stays finite (a pose the scene spoilt itself stays as given).
+    if (startedFinite) {
+        EXPECT_TRUE(bad.transform.position().IsFinite());
+    }
+    EXPECT_TRUE(bad.transform.rotation().IsFinite());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,6 +70,37 @@ INSTANTIATE_TEST_SUITE_P(
                     o.GetComponent<hr::Rigidbody>()->SetVelocity({0, NAN, 0});
                 },
                 "velocity that is not finite"},
+        BadCase{"NanForce",
+                [](hr::GameObject& o) {
+                    o.GetComponent<hr::Rigidbody>()->AddForce({NAN, 0, 0});
+                },
+                "a force that is not finite"},
+        BadCase{"NanCentre",
+                [](hr::GameObject& o) {
+                    o.GetComponent<hr::BoxCollider>()->SetCenter({0, NAN, 0});
+                },
+                "centre that is not a finite number"},
+        BadCase{"MeshOnABody",
+                [](hr::GameObject& o) {
+                    o.AddComponent<hr::MeshCollider>().SetMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}},
+                                                               {0, 2, 1});
+                },
+                "only static ones work"},
+        BadCase{"StaticMeshIndexOutsideItsVertices",
+                [](hr::GameObject& o) {
+                    o.GetComponent<hr::Rigidbody>()->SetEnabled(false);
+                    o.GetComponent<hr::BoxCollider>()->SetEnabled(false);
+                    o.AddComponent<hr::MeshCollider>().SetMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}},
+                                                               {0, 2, 7});
+                },
+                "triangle index outside its vertices"},
+        BadCase{"HeightFieldOfTheWrongSize",
+                [](hr::GameObject& o) {
+                    o.GetComponent<hr::Rigidbody>()->SetEnabled(false);
+                    o.GetComponent<hr::BoxCollider>()->SetEnabled(false);
+                    o.AddComponent<hr::HeightFieldCollider>().SetHeights(3, 3, 1, {0, 0, 0});
+                },
+                "height field of the wrong size"},
         BadCase{"JointToABodyThatIsGone",
                 [](hr::GameObject& o) {
                     hr::Runtime& rt = o.runtime();

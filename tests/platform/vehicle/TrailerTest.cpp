@@ -46,11 +46,14 @@ TEST_F(VehicleTest, TrailerStaysOnTheHitchThroughAFullCircleAtTopSpeed) {
     const Vec3 v{0, 0, truck.controller->tuning.topSpeedKmh / 3.6f};
     truck.body->SetVelocity(v);
     trailer.body->SetVelocity(v);
-    Drive(1, 1);
-    float worst = 0, turned = 0, last = truck.controller->headingDegrees();
+    // As much lock as the tyres hold at top speed: a circle about 200 m across.
+    Drive(1, 0.3f);
+    t.RunFrames(1);
+    float worst = 0, turned = 0, last = truck.controller->headingDegrees(), slowest = 1e9f;
     const double took = Until(
         [&] {
             worst = std::max(worst, Gap(truck, trailer));
+            slowest = std::min(slowest, Kmh());
             const float h = truck.controller->headingDegrees();
             turned += std::fmod(h - last + 540.0f, 360.0f) - 180.0f;
             last = h;
@@ -59,7 +62,8 @@ TEST_F(VehicleTest, TrailerStaysOnTheHitchThroughAFullCircleAtTopSpeed) {
         60);
     EXPECT_GT(took, 0);
     EXPECT_LT(worst, 0.05f);
-    EXPECT_NEAR(truck.root->transform.up().y, 1, 0.05f);  // both still on their wheels
+    EXPECT_GT(slowest, truck.controller->tuning.topSpeedKmh - 5);  // at top speed all the way
+    EXPECT_NEAR(truck.root->transform.up().y, 1, 0.05f);           // both still on their wheels
     EXPECT_NEAR(trailer.root->transform.up().y, 1, 0.05f);
 }
 

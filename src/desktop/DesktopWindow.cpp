@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "desktop/AdOverlay.h"
+#include "desktop/DrivingControls.h"
 #include "desktop/FrameStats.h"
+#include "desktop/LevelView.h"
 #include "desktop/Renderer3D.h"
 #include "desktop/SoundMixer.h"
 #include "desktop/UiRenderer.h"
@@ -31,6 +33,9 @@ namespace {
 
 // As near the process start as a program can note it: before main runs.
 const auto kProcessStart = std::chrono::steady_clock::now();
+
+// The minimap's texture: sharp enough for the inset at any window size the game opens at.
+constexpr int kMinimapPixels = 320;
 
 constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
 
@@ -58,7 +63,7 @@ struct DesktopWindow::Impl {
     ImGuiContext* imgui = nullptr;
     ImFont* regular = nullptr;
     ImFont* bold = nullptr;
-    int inputHook = 0, drawHook = 0;
+    int inputHook = 0, drawHook = 0, stepHook = 0;
     bool dumpPartAdded = false;
     UiRenderer ui;
     AdOverlay ads;
@@ -66,6 +71,13 @@ struct DesktopWindow::Impl {
     std::unique_ptr<Renderer3D> world;
     View3D view;
     std::vector<DrawItem> items;
+    LevelView level;
+    DrivingControls driving;
+    std::vector<SDL_GameController*> pads;
+    bool rightButton = false, leftButton = false;
+    std::vector<SDL_Scancode> keysDown;  // from the key events, so pushed events count too
+    bool pointerInside = false;
+    float pointerX = 0;
     FrameStats stats;
     std::uint64_t lastFrame = 0;
     bool firstFrameLogged = false;
@@ -75,6 +87,7 @@ struct DesktopWindow::Impl {
     bool Open(Runtime& rt, const WindowOptions& o, std::string& error);
     void Close();
     void Input();
+    void Drive();
     void Render();
     void EndFrame();
     float Width() const { return ImGui::GetIO().DisplaySize.x; }
@@ -151,6 +164,8 @@ bool DesktopWindow::Impl::Open(Runtime& rt, const WindowOptions& o, std::string&
     Device::Get().SetScreenSize(w, h);
     Device::Get().SetOpensUrls(true);
     inputHook = rt.AddHook(FramePhase::Input, [this](double) { Input(); });
+    stepHook =
+        rt.AddHook(FixedStepStage::Contacts, [this](double) { level.RecordPoses(*runtime); });
     drawHook = rt.AddHook(FramePhase::Draw, [this](double) {
         sound.Sync(*runtime);
         Render();
@@ -180,8 +195,12 @@ void DesktopWindow::Impl::Close() {
     if (runtime) {
         runtime->RemoveHook(inputHook);
         runtime->RemoveHook(drawHook);
+        runtime->RemoveHook(stepHook);
     }
     sound.Close();
+    for (SDL_GameController* pad : pads)
+        SDL_GameControllerClose(pad);
+    pads.clear();
     world.reset();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
@@ -206,22 +225,61 @@ void DesktopWindow::Impl::Input() {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     Device::Get().SetScreenSize(e.window.data1, e.window.data2);
+                if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointerInside = false;
+                // Keys and buttons let go while the window is away are let go here.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    keysDown.clear();
+                    leftButton = rightButton = false;
+                }
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) Device::Get().PressBackKey();
+                if (std::find(keysDown.begin(), keysDown.end(), e.key.keysym.scancode) ==
+                    keysDown.end())
+                    keysDown.push_back(e.key.keysym.scancode);
+                break;
+            case SDL_KEYUP:
+                std::erase(keysDown, e.key.keysym.scancode);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                    pads.push_back(pad);
+                    Log::Info(std::string("Window: game controller ") +
+                              (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
+                }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                std::erase_if(pads, [&](SDL_GameController* pad) {
+                    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) !=
+                        e.cdevice.which)
+                        return false;
+                    SDL_GameControllerClose(pad);
+                    return true;
+                });
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
+                    e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
+                    Device::Get().PressBackKey();
                 break;
             case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_RIGHT) rightButton = true;
+                if (e.button.button == SDL_BUTTON_LEFT) leftButton = true;
                 if (e.button.button == SDL_BUTTON_LEFT &&
                     !ads.Press(*runtime, static_cast<float>(e.button.x),
                                static_cast<float>(e.button.y)))
                     ui.PointerDown(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                 break;
             case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_RIGHT) rightButton = false;
+                if (e.button.button == SDL_BUTTON_LEFT) leftButton = false;
                 if (e.button.button == SDL_BUTTON_LEFT &&
                     ui.PointerUp(static_cast<float>(e.button.x), static_cast<float>(e.button.y)))
                     sound.PlayClick(AudioListener::volume());
                 break;
             case SDL_MOUSEMOTION:
+                pointerInside = true;
+                pointerX = static_cast<float>(e.motion.x);
                 ui.PointerMove(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
                 break;
             case SDL_MOUSEWHEEL: {
@@ -236,6 +294,39 @@ void DesktopWindow::Impl::Input() {
         }
     }
     ui.SetBlocked(ads.Covering());
+    Drive();
+}
+
+void DesktopWindow::Impl::Drive() {
+    DrivingInput in;
+    auto key = [&](SDL_Scancode a, SDL_Scancode b) {
+        return std::find(keysDown.begin(), keysDown.end(), a) != keysDown.end() ||
+               std::find(keysDown.begin(), keysDown.end(), b) != keysDown.end();
+    };
+    in.up = key(SDL_SCANCODE_UP, SDL_SCANCODE_W);
+    in.down = key(SDL_SCANCODE_DOWN, SDL_SCANCODE_S);
+    in.left = key(SDL_SCANCODE_LEFT, SDL_SCANCODE_A);
+    in.right = key(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D);
+    in.handbrake = key(SDL_SCANCODE_SPACE, SDL_SCANCODE_SPACE);
+    auto axis = [](SDL_GameController* pad, SDL_GameControllerAxis a) {
+        return static_cast<float>(SDL_GameControllerGetAxis(pad, a)) / 32767.0f;
+    };
+    for (SDL_GameController* pad : pads) {
+        in.padThrottle = std::max(in.padThrottle, axis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+        in.padBrake = std::max(in.padBrake, axis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+        const float steer = axis(pad, SDL_CONTROLLER_AXIS_LEFTX);
+        if (std::fabs(steer) > std::fabs(in.padSteer)) in.padSteer = steer;
+        in.padHandbrake =
+            in.padHandbrake || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
+    }
+    in.pointerInside = pointerInside;
+    in.pointerX = pointerX;
+    in.width = Width();
+    in.held = ads.Covering() ? nullptr : ui.Held();
+    const bool free = !ads.Covering() && !in.held;
+    in.leftButton = free && leftButton;
+    in.rightButton = free && rightButton;
+    driving.Apply(*runtime, in, runtime->clock().unscaledDeltaTime);
 }
 
 void DesktopWindow::Impl::Render() {
@@ -247,14 +338,23 @@ void DesktopWindow::Impl::Render() {
                static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y));
     items.clear();
     view = View3D{};
-    if (BuildWorld(*runtime, runtime->clock().realTime, view, items)) {
-        world->Draw(view, items, static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x),
-                    static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y));
+    const int pw = static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x);
+    const int ph = static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y);
+    Painter painter{ImGui::GetBackgroundDrawList(), regular, bold, runtime->clock().realTime};
+    if (level.Build(*runtime, runtime->clock().realTime, *world, view, items)) {
+        world->Draw(view, items, pw, ph);
+        View3D map;
+        if (level.MapView(*runtime, map, painter.minimapHeading)) {
+            const unsigned texture =
+                world->DrawToTexture(map, items, kMinimapPixels, kMinimapPixels);
+            painter.minimap = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture));
+        }
+    } else if (BuildWorld(*runtime, runtime->clock().realTime, view, items)) {
+        world->Draw(view, items, pw, ph);
     } else {
         glClearColor(0.05f, 0.07f, 0.1f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    Painter painter{ImGui::GetBackgroundDrawList(), regular, bold, runtime->clock().realTime};
     ui.Draw(*runtime, painter, Width(), Height());
     Painter over{ImGui::GetForegroundDrawList(), regular, bold, runtime->clock().realTime};
     ads.Draw(*runtime, over, Width(), Height());
@@ -367,7 +467,29 @@ void DesktopWindow::Resize(int width, int height) {
 }
 
 void DesktopWindow::Click(float x, float y) {
-    for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    Pointer(x, y, {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP});
+}
+
+void DesktopWindow::PointerDown(float x, float y) {
+    Pointer(x, y, {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN});
+}
+
+void DesktopWindow::PointerUp(float x, float y) {
+    Pointer(x, y, {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP});
+}
+
+void DesktopWindow::Key(const std::string& name, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(impl_->window);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = SDL_GetScancodeFromName(name.c_str());
+    e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
+    SDL_PushEvent(&e);
+}
+
+void DesktopWindow::Pointer(float x, float y, std::initializer_list<unsigned> events) {
+    for (Uint32 type : events) {
         SDL_Event e{};
         e.type = type;
         if (type == SDL_MOUSEMOTION) {

@@ -3,6 +3,7 @@
 // core through libepoxy, Dear ImGui's SDL2 and OpenGL 3 back ends for drawing. It hooks into
 // the runtime's frame: input first (events, pointer, keys, the back key), drawing last. This
 // library is the only code that includes SDL, GL or ImGui headers.
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,11 @@ class DesktopWindow : public FrontEnd {
     void Resize(int width, int height);
     /// Feeds a pointer press and release at (x, y), as the mouse would.
     void Click(float x, float y);
+    /// Feeds only the press, or only the release (a held pedal, a dragged wheel).
+    void PointerDown(float x, float y);
+    void PointerUp(float x, float y);
+    /// Feeds a key going down or up, by SDL's key name ("Up", "W", "Space", "Escape").
+    void Key(const std::string& name, bool down);
 
     /// The sound the window plays.
     const SoundMixer& Sound() const;
@@ -45,6 +51,7 @@ class DesktopWindow : public FrontEnd {
     struct Impl;
 
   private:
+    void Pointer(float x, float y, std::initializer_list<unsigned> events);
     std::unique_ptr<Impl> impl_;
 };
 

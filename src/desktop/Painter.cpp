@@ -117,6 +117,47 @@ void Landscape(const Painter& p, const Frame& f, Color t, unsigned skyTop, unsig
     }
 }
 
+// An arrow head pointing at `degrees` (0 up, 90 right) about `c`.
+void Pointer(const Painter& p, ImVec2 c, float size, float degrees, ImU32 colour) {
+    const float a = degrees * 0.0174533f;
+    auto at = [&](float x, float y) {
+        return ImVec2{c.x + (x * std::cos(a) - y * std::sin(a)) * size,
+                      c.y + (x * std::sin(a) + y * std::cos(a)) * size};
+    };
+    p.list->AddTriangleFilled(at(0, -1), at(0.8f, 0.75f), at(0, 0.35f), colour);
+    p.list->AddTriangleFilled(at(0, -1), at(0, 0.35f), at(-0.8f, 0.75f), colour);
+}
+
+void RoundButton(const Painter& p, const Frame& f, Color t) {
+    const ImVec2 c = f.At(0.5f, 0.5f);
+    const float r = f.S() * 0.47f;
+    p.list->AddCircleFilled({c.x, c.y + r * 0.08f}, r, Tinted(0x000000, t, 0.35f * t.a), 48);
+    p.list->AddCircleFilled(c, r, Tinted(0x343A40, t, 0.75f), 48);
+    p.list->AddCircle(c, r, Tinted(0xFFFFFF, t, 0.7f), 48, std::max(2.0f, r * 0.05f));
+}
+
+// A pedal: a ribbed plate in its colour with a sign on it.
+void Pedal(const Painter& p, const Frame& f, Color t, unsigned colour, const char* sign) {
+    const float r = f.W() * 0.18f;
+    p.list->AddRectFilled({f.min.x + 4, f.min.y + 8}, {f.max.x + 4, f.max.y + 8},
+                          Tinted(0x000000, t, 0.35f), r);
+    p.Gradient(f.min, f.max, Tinted(0x495057, t, 0.9f), Tinted(0x212529, t, 0.9f), r);
+    const Frame plate{f.At(0.12f, 0.08f), f.At(0.88f, 0.92f)};
+    p.Gradient(plate.min, plate.max, Tinted(colour, t),
+               Tinted(colour, Color{0.7f, 0.7f, 0.7f, t.a}), r * 0.7f);
+    for (int i = 1; i < 6; ++i) {
+        const float y = plate.min.y + plate.H() * static_cast<float>(i) / 6.0f;
+        p.list->AddLine({plate.min.x + plate.W() * 0.15f, y}, {plate.max.x - plate.W() * 0.15f, y},
+                        Tinted(0x000000, t, 0.25f), std::max(2.0f, plate.H() * 0.02f));
+    }
+    if (!p.bold) return;
+    const float size = plate.W() * 0.5f;
+    const ImVec2 ts = p.bold->CalcTextSizeA(size, 1e9f, 0, sign);
+    const ImVec2 c = plate.At(0.5f, 0.5f);
+    p.list->AddText(p.bold, size, {c.x - ts.x / 2, c.y - ts.y / 2}, Tinted(0xFFFFFF, t, 0.9f),
+                    sign);
+}
+
 void Glyph(const Painter& p, const Frame& f, Color t, unsigned colour, const char* glyph) {
     const ImVec2 c = f.At(0.5f, 0.5f);
     const float r = f.S() * 0.45f;
@@ -148,6 +189,23 @@ void Logo(const Painter& p, const Frame& f, Color t) {
     const ImVec2 ss = p.bold->CalcTextSizeA(subSize, 1e9f, 0, sub);
     p.list->AddText(p.bold, subSize, {f.min.x + (f.W() - ss.x) * 0.5f, at.y + ts.y * 0.95f},
                     Tinted(0xFFFFFF, t), sub);
+}
+
+void WheelLook(const Painter& p, const Frame& f, Color t, float turn) {
+    const ImVec2 c = f.At(0.5f, 0.5f);
+    const float r = f.S() * 0.46f;
+    const float a = turn * 2.1f;  // a full lock turns the wheel by 120 degrees
+    auto spoke = [&](float degrees) {
+        const float d = degrees * 0.0174533f + a;
+        return ImVec2{c.x + std::sin(d) * r * 0.86f, c.y - std::cos(d) * r * 0.86f};
+    };
+    p.list->AddCircleFilled({c.x, c.y + r * 0.06f}, r, Tinted(0x000000, t, 0.3f), 64);
+    p.list->AddCircle(c, r * 0.86f, Tinted(0x212529, t), 64, r * 0.22f);
+    p.list->AddCircle(c, r * 0.86f, Tinted(0x495057, t), 64, r * 0.08f);
+    for (const float d : {90.0f, 180.0f, 270.0f})
+        p.list->AddLine(c, spoke(d), Tinted(0x343A40, t), r * 0.16f);
+    p.list->AddCircleFilled(c, r * 0.24f, Tinted(0x495057, t), 32);
+    p.list->AddCircleFilled(spoke(0), r * 0.09f, Tinted(0xFFD43B, t), 16);
 }
 
 const std::map<std::string, Look>& Looks() {
@@ -305,6 +363,45 @@ const std::map<std::string, Look>& Looks() {
         m["prize_truck_hauler"] = [](const Painter& p, const Frame& f, Color t) {
             Truck(p, f, t, 0x00B894, false);
         };
+        m["ObjectivePanel"] = m["PausePanel"] = panel(0x24456E, 0x132840, 0x6FA8DC);
+        m["LevelCompletePanel"] = panel(0x2F7D32, 0x16461A, 0xB2F2BB);
+        m["LevelFailedPanel"] = panel(0x8A2C2C, 0x4A1414, 0xFFA8A8);
+        m["TimerPanel"] = [](const Painter& p, const Frame& f, Color t) {
+            p.list->AddRectFilled(f.min, f.max, Tinted(0x000000, t, 0.55f), f.H() * 0.3f);
+            p.list->AddRect(f.min, f.max, Tinted(0xFFD43B, t, 0.8f), f.H() * 0.3f, 0, 3);
+        };
+        m["GuideArrow"] = [](const Painter& p, const Frame& f, Color t) {
+            Pointer(p, f.At(0.5f, 0.5f), f.S() * 0.45f, 0, Tinted(0xFFD43B, t));
+        };
+        m["MinimapFrame"] = [](const Painter& p, const Frame& f, Color t) {
+            const float r = f.S() * 0.5f;
+            const ImVec2 c = f.At(0.5f, 0.5f);
+            p.list->AddCircleFilled({c.x + 4, c.y + 6}, r, Tinted(0x000000, t, 0.35f), 64);
+            if (p.minimap)
+                p.list->AddImageRounded(p.minimap, {c.x - r, c.y - r}, {c.x + r, c.y + r}, {0, 1},
+                                        {1, 0}, Pack(t), r);
+            else
+                p.list->AddCircleFilled(c, r, Tinted(0x2B3A2B, t), 64);
+            p.list->AddCircle(c, r, Tinted(0xF8F9FA, t), 64, std::max(3.0f, r * 0.04f));
+            Pointer(p, c, r * 0.12f, p.minimapHeading, Tinted(0xFF3B30, t));
+        };
+        m["PedalAccel"] = [](const Painter& p, const Frame& f, Color t) {
+            Pedal(p, f, t, 0x2F9E44, "\xE2\x96\xB2");
+        };
+        m["PedalBrake"] = [](const Painter& p, const Frame& f, Color t) {
+            Pedal(p, f, t, 0xC92A2A, "\xE2\x96\xBC");
+        };
+        m["ArrowLeft"] = [](const Painter& p, const Frame& f, Color t) {
+            RoundButton(p, f, t);
+            Pointer(p, f.At(0.5f, 0.5f), f.S() * 0.26f, -90, Tinted(0xFFFFFF, t));
+        };
+        m["ArrowRight"] = [](const Painter& p, const Frame& f, Color t) {
+            RoundButton(p, f, t);
+            Pointer(p, f.At(0.5f, 0.5f), f.S() * 0.26f, 90, Tinted(0xFFFFFF, t));
+        };
+        m["SteeringWheel"] = [](const Painter& p, const Frame& f, Color t) {
+            WheelLook(p, f, t, 0);
+        };
         m["ButtonGreen"] = [](const Painter& p, const Frame& f, Color t) {
             p.ButtonFace(f.min, f.max, Color{t.r * 0.25f, t.g * 0.68f, t.b * 0.3f, t.a}, false,
                          false, true);
@@ -391,6 +488,10 @@ void Painter::Gradient(ImVec2 min, ImVec2 max, ImU32 top, ImU32 bottom, float ro
     if (band > 0)
         list->AddRectFilledMultiColor({min.x, mid - 1}, {max.x, mid + band}, top, top, clearTop,
                                       clearTop);
+}
+
+void SteeringWheel(const Painter& painter, ImVec2 min, ImVec2 max, Color tint, float turn) {
+    WheelLook(painter, Frame{min, max}, tint, turn);
 }
 
 bool Painter::Sprite(const std::string& name, ImVec2 min, ImVec2 max, Color tint,

@@ -16,7 +16,9 @@ struct Painter {
     ImDrawList* list = nullptr;
     ImFont* regular = nullptr;
     ImFont* bold = nullptr;
-    double time = 0;  ///< real seconds, for the few sprites that move
+    double time = 0;                ///< real seconds, for the few sprites that move
+    ImTextureID minimap = nullptr;  ///< the level seen from above, for the minimap's frame
+    float minimapHeading = 0;       ///< degrees the followed truck faces on the map (0 up)
 
     /// The sprite `name` filling `min`..`max`, multiplied by `tint`; `fill` (0..1) shows only
     /// its left part. Returns false for a name that has no look (nothing drawn).
@@ -29,6 +31,9 @@ struct Painter {
     /// A rounded rectangle with a vertical gradient.
     void Gradient(ImVec2 min, ImVec2 max, ImU32 top, ImU32 bottom, float rounding) const;
 };
+
+/// The steering wheel filling `min`..`max`, turned by `turn` (-1 full left .. 1 full right).
+void SteeringWheel(const Painter& painter, ImVec2 min, ImVec2 max, Color tint, float turn);
 
 /// The body colour (0xRRGGBB) of the truck whose picture is `sprite` (a grey for others).
 unsigned TruckColour(const std::string& sprite);

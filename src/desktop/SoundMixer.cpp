@@ -10,6 +10,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Runtime.h"
+#include "platform/vehicle/VehicleController.h"
 
 namespace hr::desktop {
 
@@ -28,6 +29,14 @@ struct Voice {
     bool seen = false;
     Synth synth;
 };
+
+// An engine's loop runs faster with its revolutions: from 0.6 at idle to 1.7 at the limit.
+float EnginePitch(const AudioSource& source) {
+    for (const GameObject* o = &source.gameObject(); o; o = o->parent())
+        if (const VehicleController* v = o->GetComponent<VehicleController>())
+            return 0.6f + 1.1f * v->engineLoad();
+    return 1;
+}
 
 std::uint32_t Seed(const std::string& name) {
     return static_cast<std::uint32_t>(std::hash<std::string>{}(name));
@@ -124,7 +133,7 @@ void SoundMixer::Sync(Runtime& runtime) {
             }
             if (!v) v = start(*s, 0, *s->clip, s->loop);
             v->volume = loudness;
-            v->pitch = s->pitch;
+            v->pitch = s->pitch * EnginePitch(*s);
             v->loop = s->loop;
             v->seen = true;
         }
@@ -160,6 +169,16 @@ float SoundMixer::LoudestVolume() const {
         loudest = std::max(loudest, v.volume);
     SDL_UnlockAudioDevice(impl_->device);
     return loudest;
+}
+
+float SoundMixer::PitchOf(const std::string& clip) const {
+    if (impl_->device == 0) return 0;
+    SDL_LockAudioDevice(impl_->device);
+    float pitch = 0;
+    for (const Voice& v : impl_->voices)
+        if (v.clip == clip) pitch = v.pitch;
+    SDL_UnlockAudioDevice(impl_->device);
+    return pitch;
 }
 
 int SoundMixer::VoiceCount() const {

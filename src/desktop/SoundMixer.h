@@ -25,6 +25,8 @@ class SoundMixer {
     /// Voices sounding now, and the loudest one's volume (for tests).
     int VoiceCount() const;
     float LoudestVolume() const;
+    /// The playback speed of the voice playing `clip` (0 when none does).
+    float PitchOf(const std::string& clip) const;
 
     struct Impl;
 

@@ -121,7 +121,14 @@ void UiRenderer::DrawWidgets(GameObject& o, const UiRect& px, float scale, const
     const Toggle* toggle = Live<Toggle>(o);
     const Slider* slider = Live<Slider>(o);
     bool blocks = false;
-    if (button && button->enabled()) {
+    // A slider with a picture is a wheel: it turns with its value instead of sliding.
+    const bool wheel = slider && image && !image->sprite.empty();
+    if (wheel) {
+        const float range = slider->maxValue - slider->minValue;
+        const float t = range > 0 ? (slider->value() - slider->minValue) / range : 0.5f;
+        SteeringWheel(painter, min, max, image->color, t * 2 - 1);
+        blocks = true;
+    } else if (button && button->enabled()) {
         const bool enabled = button->interactable;
         const bool hot = enabled && hot_.Get() == &o;
         const bool down = hot && pressed_.Get() == &o;
@@ -160,7 +167,7 @@ void UiRenderer::DrawWidgets(GameObject& o, const UiRect& px, float scale, const
         if (toggle->isOn()) painter.list->AddCircleFilled(c, r * 0.6f, Pack(Color::White()), 24);
         blocks = true;
     }
-    if (slider) {
+    if (slider && !wheel) {
         const float range = slider->maxValue - slider->minValue;
         const float t = range > 0 ? (slider->value() - slider->minValue) / range : 0;
         const float cy = min.y + px.height * 0.5f, h = std::max(6.0f, px.height * 0.22f);

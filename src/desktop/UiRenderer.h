@@ -40,6 +40,8 @@ class UiRenderer {
     /// True when the release pressed, flipped or let go of a control.
     bool PointerUp(float x, float y);
     void Wheel(float x, float y, float steps);
+    /// The control the pointer holds down now (a pressed pedal, a dragged wheel), or null.
+    GameObject* Held() const { return pressed_.Get(); }
     /// Covers the screen: the pointer reaches nothing below (an ad over the game).
     void SetBlocked(bool blocked) { blocked_ = blocked; }
 

@@ -108,6 +108,15 @@ void ApplyEntry(hr::GameObject& o, const nlohmann::json& e, const std::string& w
         else
             bad("color");
     }
+    if (e.contains("sprite")) {
+        if (e["sprite"].is_string()) {
+            hr::Image* image = o.GetComponent<hr::Image>();
+            (image ? *image : o.AddComponent<hr::Image>()).sprite =
+                hr::Assets::GetSprite(e["sprite"].get<std::string>());
+        } else {
+            bad("sprite");
+        }
+    }
     hr::Text* text = o.GetComponent<hr::Text>();
     const bool textKeys =
         e.contains("font") || e.contains("bold") || e.contains("align") || e.contains("textColor");

@@ -8,6 +8,7 @@
 //   "Mode1Levels":  {"grid": {"cell": [300, 360], "spacing": [30, 0], "columns": 0}}
 //   "PlayBtn/Text": {"font": 54, "bold": true, "align": "left", "textColor": "#FFFFFF"}
 //   "Shade":        {"color": "#00000099"}
+//   "AccelBtn":     {"sprite": "PedalAccel"}   (the picture of the object's image, made if missing)
 //
 // The entries under "*" apply to every canvas that has their objects (the loading screen, the
 // store panel); a canvas's own entries come after them. The component lays its canvas out

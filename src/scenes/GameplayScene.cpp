@@ -44,6 +44,8 @@ void BuildGameplayScene(hr::Scene& scene) {
          MenuContent::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json"))
         c.playersPrefabs.push_back(TruckTemplateFor(truck.info));
 
-    scene.CreateObject("TruckCamera").AddComponent<hr::VehicleCamera>();
+    // As high as the camera behind a coupled trailer, so the uncoupled trailer standing behind
+    // the truck at the start does not hide it.
+    scene.CreateObject("TruckCamera").AddComponent<hr::VehicleCamera>().height = 7;
     BuildGameplayScreens(scene, c);
 }

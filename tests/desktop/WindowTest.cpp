@@ -2,12 +2,12 @@
 // screen where the builders put the widgets, turns clicks at drawn rectangles into presses,
 // keeps the buttons inside the window at any size, and covers the game with the sandbox ads.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <string>
 #include <vector>
 
 #include "desktop/DesktopWindow.h"
+#include "desktop/WindowFixture.h"
 #include "platform/audio/Audio.h"
 #include "platform/automation/Commands.h"
 #include "platform/core/Runtime.h"
@@ -17,101 +17,13 @@
 
 namespace {
 
-using hr::desktop::DesktopWindow;
+using hrtest::Shot;
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
-
-class Shot {
-  public:
-    explicit Shot(const std::string& path) {
-        int n = 0;
-        unsigned char* data = stbi_load(path.c_str(), &w_, &h_, &n, 3);
-        if (data) pixels_.assign(data, data + static_cast<size_t>(w_) * h_ * 3);
-        stbi_image_free(data);
-    }
-    bool Loaded() const { return !pixels_.empty(); }
-    Rgb At(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * w_ + x) * 3;
-        return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
-    }
-    /// Different colours in a coarse grid: a blank screen has one.
-    int DistinctColours() const {
-        std::vector<int> seen;
-        for (int y = 0; y < h_; y += 16)
-            for (int x = 0; x < w_; x += 16) {
-                const Rgb c = At(x, y);
-                const int key = (c.r / 32) << 6 | (c.g / 32) << 3 | (c.b / 32);
-                if (std::find(seen.begin(), seen.end(), key) == seen.end()) seen.push_back(key);
-            }
-        return static_cast<int>(seen.size());
-    }
-    /// The share of pixels of `family` in the middle third of the screen.
-    double MiddleShare(const std::string& family) const;
-    int width() const { return w_; }
-    int height() const { return h_; }
-
-  private:
-    int w_ = 0, h_ = 0;
-    std::vector<unsigned char> pixels_;
-};
-
-// The colour family a widget shows: what a person would call it at a glance.
-std::string Family(Rgb c) {
-    const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
-    if (hi < 60) return "dark";
-    if (hi - lo < 40) return "grey";
-    if (c.g == hi && c.g > c.r + 30) return "green";
-    if (c.b == hi && c.b > c.r + 30) return "blue";
-    if (c.r == hi && c.g > c.b + 40) return c.g > c.r * 0.75 ? "yellow" : "orange";
-    if (c.r == hi) return "red";
-    return "other";
-}
-
-double Shot::MiddleShare(const std::string& family) const {
-    int hits = 0, all = 0;
-    for (int y = h_ / 3; y < 2 * h_ / 3; y += 4)
-        for (int x = w_ / 3; x < 2 * w_ / 3; x += 4, ++all)
-            hits += Family(At(x, y)) == family ? 1 : 0;
-    return all ? static_cast<double>(hits) / all : 0;
-}
-
-class WindowTest : public ::testing::Test {
+class WindowTest : public hrtest::WindowFixture {
   protected:
     void SetUp() override {
-        game.BootGame({{"Consent", {{"privacyLink", "https://example.invalid/privacy"}}}});
-        window.AddCommands(registry);
-        hr::WindowOptions options;
-        options.realTime = false;
-        std::string error;
-        ASSERT_TRUE(window.Open(game.rt(), options, error)) << error;
+        OpenWindow({{"Consent", {{"privacyLink", "https://example.invalid/privacy"}}}});
         game.RunSeconds(0.5);
-    }
-    void TearDown() override { window.Close(); }
-
-    hr::UiRect Drawn(const std::string& path) {
-        const hr::GameObject* o = game.rt().FindObject(path);
-        const std::optional<hr::UiRect> r = o ? window.DrawnRect(*o) : std::nullopt;
-        EXPECT_TRUE(r.has_value()) << path << " was not drawn";
-        return r.value_or(hr::UiRect{});
-    }
-    void ClickAt(const std::string& path) {
-        const hr::UiRect r = Drawn(path);
-        window.Click(r.x + r.width / 2, r.y + r.height / 2);
-        game.RunFrames(2);
-    }
-    Shot Screenshot(const std::string& name) {
-        std::string error;
-        const std::string file = game.data().File(name + ".png");
-        EXPECT_TRUE(window.Screenshot(file, error)) << error;
-        return Shot(file);
-    }
-    // The colour at (fx, fy) of the widget's drawn rectangle.
-    std::string FamilyAt(const Shot& shot, const std::string& path, float fx, float fy) {
-        const hr::UiRect r = Drawn(path);
-        return Family(
-            shot.At(static_cast<int>(r.x + r.width * fx), static_cast<int>(r.y + r.height * fy)));
     }
     void ToMainMenu() {
         ClickAt("AcceptBtn");
@@ -122,10 +34,6 @@ class WindowTest : public ::testing::Test {
             game.RunUntil([this] { return game.rt().ActiveScene().name() == "MainMenu"; }, 10));
         game.RunSeconds(1);
     }
-
-    hrtest::TestRuntime game;
-    hr::CommandRegistry registry;
-    DesktopWindow window;
 };
 
 TEST_F(WindowTest, OpensAtTheAskedSize) {

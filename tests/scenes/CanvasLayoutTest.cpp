@@ -17,6 +17,7 @@ TEST(CanvasLayout, EntriesReachTheirWidgetsAndBadOnesAreLogged) {
     hr::GameObject& list = canvas.CreateChild("List");
     ui::Button(list, "A", "a");
     ui::Button(list, "B", "b");
+    canvas.CreateChild("Wheel").AddComponent<hr::Slider>();
     const auto doc = nlohmann::json::parse(R"({
         "widgets": {
             "PlayBtn": {"anchor": [0.5, 1], "size": [400, 120], "pos": [0, -40],
@@ -25,7 +26,9 @@ TEST(CanvasLayout, EntriesReachTheirWidgetsAndBadOnesAreLogged) {
             "List": {"stretch": 10, "grid": {"cell": [200, 100], "columns": 2}},
             "List/*/Text": {"font": 20},
             "Missing/Thing": {"stretch": 0},
-            "List/A": {"size": [1, 2, 3], "font": 12}
+            "List/A": {"size": [1, 2, 3], "font": 12},
+            "Wheel": {"sprite": "SteeringWheel"},
+            "List/B": {"sprite": 7}
         }})");
     EXPECT_EQ(CanvasLayout::Apply(canvas, doc), 1);
 
@@ -46,7 +49,13 @@ TEST(CanvasLayout, EntriesReachTheirWidgetsAndBadOnesAreLogged) {
     for (const char* b : {"A/Text", "B/Text"})
         EXPECT_EQ(list.FindByPath(b)->GetComponent<hr::Text>()->fontSize, 20) << b;
 
+    // A picture is given to the image, which is made where there was none.
+    const hr::Image* wheel = canvas.FindByPath("Wheel")->GetComponent<hr::Image>();
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_EQ(wheel->sprite.name, "SteeringWheel");
+
     EXPECT_TRUE(t.log().Contains("Layout: Canvas has no object Missing/Thing"));
+    EXPECT_TRUE(t.log().Contains("Layout: Canvas/List/B has a bad \"sprite\""));
     EXPECT_TRUE(t.log().Contains("Layout: Canvas/List/A has a bad \"size\""));
     EXPECT_TRUE(t.log().Contains("Layout: Canvas/List/A has text settings but no text"));
 }

@@ -1,0 +1,60 @@
+#pragma once
+// The level in 3D: every active object of the scene drawn from what it is — the truck and the
+// trailer as vehicles on their wheels, gates with their swinging leaves, the bay, fail strips,
+// props, buildings, roads and textured ground from their colliders, arrows and signs from the
+// level's markers — seen by the follow camera, with the level's fog. Bodies are drawn between
+// their poses of the last two fixed steps (the runtime's interpolation fraction), and the
+// camera moves with the body it follows, so a truck glides at any frame rate. The minimap is
+// the same world seen from straight above its camera.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "desktop/Renderer3D.h"
+#include "platform/core/Handle.h"
+
+namespace hr {
+class GameObject;
+class Runtime;
+}  // namespace hr
+
+namespace hr::desktop {
+
+class LevelView {
+  public:
+    /// Notes every body's pose after a fixed step (the window runs this as a fixed-step hook).
+    void RecordPoses(Runtime& runtime);
+    /// Fills `view` and `items` when the active scene has a follow camera; false otherwise.
+    bool Build(Runtime& runtime, double realSeconds, Renderer3D& renderer, View3D& view,
+               std::vector<DrawItem>& items);
+    /// The minimap's view of the world built last (false without a minimap that follows
+    /// something), and the heading (degrees, 0 up the map) of what it follows.
+    bool MapView(Runtime& runtime, View3D& view, float& headingDegrees) const;
+
+  private:
+    struct Pose {
+        Vec3 position;
+        Quat rotation;
+    };
+    struct Tracked {
+        Handle<GameObject> object;
+        Pose previous, current;
+    };
+    void Walk(GameObject& object, const Mat4& correction, std::vector<DrawItem>& items);
+    bool DrawSpecial(GameObject& object, const Mat4& world, const Mat4& correction,
+                     std::vector<DrawItem>& items);
+    Mat4 Correction(const GameObject& body) const;
+    Color TruckColour() const;
+
+    std::map<const GameObject*, Tracked> tracked_;
+    std::map<const GameObject*, float> leafAngles_;  // gates' leaves, degrees open
+    float fraction_ = 1;
+    double time_ = 0, step_ = 0;
+    bool city_ = true;
+    Renderer3D* renderer_ = nullptr;
+    std::vector<std::string> truckModels_;
+    bool modelsLoaded_ = false;
+};
+
+}  // namespace hr::desktop

@@ -1,0 +1,60 @@
+#pragma once
+// A booted game with its window open under the virtual X server, on 1/60 s frames, and the
+// helpers the window's tests share: where a widget was drawn, a click there, a screenshot and
+// the colour at a place of a widget.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "desktop/DesktopWindow.h"
+#include "desktop/Shot.h"
+#include "platform/automation/Commands.h"
+#include "platform/core/Runtime.h"
+#include "support/TestRuntime.h"
+
+namespace hrtest {
+
+class WindowFixture : public ::testing::Test {
+  protected:
+    /// Boots the game with `settings` laid over the shipped ones and opens the window.
+    void OpenWindow(const nlohmann::json& settings = nlohmann::json::object()) {
+        game.BootGame(settings);
+        window.AddCommands(registry);
+        hr::WindowOptions options;
+        options.realTime = false;
+        std::string error;
+        ASSERT_TRUE(window.Open(game.rt(), options, error)) << error;
+    }
+    void TearDown() override { window.Close(); }
+
+    hr::UiRect Drawn(const std::string& path) {
+        const hr::GameObject* o = game.rt().FindObject(path);
+        const std::optional<hr::UiRect> r = o ? window.DrawnRect(*o) : std::nullopt;
+        EXPECT_TRUE(r.has_value()) << path << " was not drawn";
+        return r.value_or(hr::UiRect{});
+    }
+    void ClickAt(const std::string& path) {
+        const hr::UiRect r = Drawn(path);
+        window.Click(r.x + r.width / 2, r.y + r.height / 2);
+        game.RunFrames(2);
+    }
+    Shot Screenshot(const std::string& name) {
+        std::string error;
+        const std::string file = game.data().File(name + ".png");
+        EXPECT_TRUE(window.Screenshot(file, error)) << error;
+        return Shot(file);
+    }
+    /// The colour at (fx, fy) of the widget's drawn rectangle.
+    std::string FamilyAt(const Shot& shot, const std::string& path, float fx, float fy) {
+        const hr::UiRect r = Drawn(path);
+        return Family(
+            shot.At(static_cast<int>(r.x + r.width * fx), static_cast<int>(r.y + r.height * fy)));
+    }
+
+    TestRuntime game;
+    hr::CommandRegistry registry;
+    hr::desktop::DesktopWindow window;
+};
+
+}  // namespace hrtest

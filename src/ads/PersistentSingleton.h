@@ -2,6 +2,7 @@
 // The generic base of the ad services: one live component per concrete type, found or made on
 // first use of Instance() and kept across scene changes. Subclasses do not replace the
 // creation step; they start their work in Start().
+#include "platform/core/Instance.h"
 #include "platform/core/Runtime.h"
 
 namespace TovrinStudio {
@@ -35,7 +36,7 @@ class PersistentSingleton : public hr::Component {
     }
 
   private:
-    inline static hr::Handle<T> _instance;
+    inline static hr::InstanceHandle<T> _instance;
 };
 
 }  // namespace TovrinStudio

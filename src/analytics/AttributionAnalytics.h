@@ -7,6 +7,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/core/Instance.h"
 
 class AttributionAnalytics : public hr::Component {
   public:
@@ -40,5 +41,5 @@ class AttributionAnalytics : public hr::Component {
 
   private:
     static void OnInitCompleted(int code);
-    inline static hr::Handle<AttributionAnalytics> instance_;
+    inline static hr::InstanceHandle<AttributionAnalytics> instance_;
 };

@@ -13,6 +13,7 @@
 #include "gameplay/TruckTemplate.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Component.h"
+#include "platform/core/Instance.h"
 #include "platform/core/Math.h"
 #include "platform/minimap/Minimap.h"
 #include "platform/ui/Widgets.h"
@@ -21,7 +22,7 @@
 class GameplayController : public hr::Component {
   public:
     /// The controller of the running scene; read by the level triggers and the minimap.
-    inline static hr::Handle<GameplayController> Instance;
+    inline static hr::InstanceHandle<GameplayController> Instance;
 
     /// Scene loaded by "Next".
     std::string nextSceneName;

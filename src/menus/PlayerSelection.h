@@ -9,13 +9,14 @@
 #include "data/PlayerSaveableData.h"
 #include "menus/PlayerInfo.h"
 #include "platform/core/Component.h"
+#include "platform/core/Instance.h"
 #include "platform/ui/Widgets.h"
 #include "shell/MenuLoadingScreen.h"
 
 class PlayerSelection : public hr::Component {
   public:
     /// The screen of the loaded scene.
-    inline static hr::Handle<PlayerSelection> Instance;
+    inline static hr::InstanceHandle<PlayerSelection> Instance;
 
     std::string nextSceneName;      ///< Play and the trial
     std::string previousSceneName;  ///< Back

@@ -5,11 +5,12 @@
 // service); anywhere else it only hides the panel until the next check.
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/core/Instance.h"
 
 class CheckInternetConnection : public hr::Component {
   public:
     /// The persistent checker.
-    inline static hr::Handle<CheckInternetConnection> Instance;
+    inline static hr::InstanceHandle<CheckInternetConnection> Instance;
 
     /// The full-screen offline panel with its Retry and Quit buttons.
     hr::Handle<hr::GameObject> networkNotAvailablePanel;

@@ -6,12 +6,13 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/core/Instance.h"
 #include "platform/ui/Widgets.h"
 
 class ScreenFader : public hr::Component {
   public:
     /// The one fader, or empty (no fader in the scenes so far): callers test it before use.
-    inline static hr::Handle<ScreenFader> Instance;
+    inline static hr::InstanceHandle<ScreenFader> Instance;
 
     /// Whether the fader's canvas survives scene changes.
     bool isPersistant = true;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Instance.h"
 #include "platform/tween/TweenAnimation.h"
 #include "platform/ui/Widgets.h"
 #include "shell/ToastType.h"
@@ -13,7 +14,7 @@
 class Toaster : public hr::Component {
   public:
     /// The one toaster.
-    inline static hr::Handle<Toaster> Instance;
+    inline static hr::InstanceHandle<Toaster> Instance;
 
     bool isPersistant = true;
     hr::Handle<hr::GameObject> toastObj;

@@ -45,8 +45,10 @@ Runtime::~Runtime() {
     routines_.clear();
     invokes_.clear();
     hooks_.clear();
-    while (!services_.empty())
-        services_.pop_back();
+    // Scene-scoped services are the younger ones: they go before the runtime's.
+    for (Scene* s : {active_.get(), survivors_.get()})
+        s->services_.Clear();
+    services_.Clear();
     g_current = previous_;
 }
 

@@ -27,7 +27,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <vector>
 
 #include "platform/core/AsyncOperation.h"
@@ -35,6 +34,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Services.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Time.h"
 
@@ -53,7 +53,7 @@ enum class FramePhase { Input, Tweens, Draw };
 /// The stages of one fixed step, in the order their hooks run.
 enum class FixedStepStage { Physics, Vehicles, Contacts };
 
-class Runtime {
+class Runtime : public ServiceOwner<Runtime> {
   public:
     static constexpr int kMaxFixedSteps = 8;
 
@@ -157,34 +157,8 @@ class Runtime {
     /// component (or `what` when `component` is null) and the game goes on.
     void Guard(const Component* component, std::string_view what, const std::function<void()>& fn);
 
-    // --- per-runtime services --------------------------------------------------------------
-    /// The service of type T, made on first use (T(Runtime&) if it has that constructor,
-    /// else T()). Services die with the runtime, newest first.
-    template <class T>
-    T& Service() {
-        if (T* found = FindService<T>()) return *found;
-        std::unique_ptr<T> made;
-        if constexpr (std::is_constructible_v<T, Runtime&>)
-            made = std::make_unique<T>(*this);
-        else
-            made = std::make_unique<T>();
-        T& ref = *made;
-        services_.push_back({std::type_index(typeid(T)), std::shared_ptr<void>(std::move(made))});
-        return ref;
-    }
-    template <class T>
-    T* FindService() const {
-        for (const auto& s : services_)
-            if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.value.get());
-        return nullptr;
-    }
-    /// Installs a service (replacing none: call before first use).
-    template <class T>
-    T& SetService(std::unique_ptr<T> value) {
-        T& ref = *value;
-        services_.push_back({std::type_index(typeid(T)), std::shared_ptr<void>(std::move(value))});
-        return ref;
-    }
+    // --- per-runtime services: Service<T>(), FindService<T>(), SetService<T>() (Services.h);
+    // they die with the runtime, newest first, after the scenes' services.
 
     /// The number of running routines (for diagnostics and benchmarks).
     int RoutineCount() const;
@@ -236,10 +210,6 @@ class Runtime {
         int id;
         int slot;                          // HookSlot of its phase or stage
         std::function<void(double)> hook;  // empty once removed
-    };
-    struct ServiceEntry {
-        std::type_index type;
-        std::shared_ptr<void> value;
     };
 
     // Component lifecycle, called by GameObject and Component.
@@ -305,7 +275,6 @@ class Runtime {
     int nextHookId_ = 0;
     int hooksRunning_ = 0;  // removed hooks are swept once no hook list is being walked
     std::vector<std::function<void()>> posted_;
-    std::vector<ServiceEntry> services_;
 };
 
 /// Shorthands for the current runtime.

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Services.h"
 
 namespace hr {
 
-class Scene {
+class Scene : public ServiceOwner<Scene> {
   public:
     Scene(Runtime& runtime, std::string name, int buildIndex)
         : runtime_(runtime), name_(std::move(name)), buildIndex_(buildIndex) {}
@@ -24,6 +25,10 @@ class Scene {
     /// The object at `path` from a root ("Canvas/Panel/Btn"), or null.
     GameObject* FindByPath(std::string_view path) const;
     Runtime& runtime() const { return runtime_; }
+
+    // Scene-scoped services (a physics world, a navigation mesh): Service<T>(), FindService<T>()
+    // and SetService<T>() (Services.h), made from T::MakeDefault(Scene&), else T(Scene&), else
+    // T(). They die with the scene, after the scene's objects.
 
   private:
     friend class GameObject;

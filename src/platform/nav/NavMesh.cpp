@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
 
 namespace hr {
 
@@ -17,11 +18,13 @@ std::string SceneName(const GameObject& object) {
 }  // namespace
 
 void NavMeshSurface::Awake() {
-    runtime().Service<NavMeshSurfaces>().Register(*this);
+    if (Scene* scene = gameObject().scene()) scene->Service<NavMeshSurfaces>().Register(*this);
 }
 
 void NavMeshSurface::OnDestroy() {
-    runtime().Service<NavMeshSurfaces>().Unregister(*this);
+    if (Scene* scene = gameObject().scene())
+        if (NavMeshSurfaces* surfaces = scene->FindService<NavMeshSurfaces>())
+            surfaces->Unregister(*this);
 }
 
 bool NavMeshSurface::BuildNavMesh() {
@@ -65,7 +68,7 @@ std::optional<Vec3> NavMesh::SamplePosition(Vec3 point, float maxDistance, int a
 }
 
 NavMeshData* NavMesh::ForScene(Scene& scene) {
-    return scene.runtime().Service<NavMeshSurfaces>().Of(scene).Mesh();
+    return scene.Service<NavMeshSurfaces>().Of(scene).Mesh();
 }
 
 }  // namespace hr

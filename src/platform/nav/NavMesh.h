@@ -1,6 +1,6 @@
 #pragma once
 // The navigation mesh of a scene. A scene's mesh lives on its NavMeshSurface component, so it
-// dies with the scene; the runtime service NavMeshSurfaces finds it. A scene without a
+// dies with the scene; the scene-scoped service NavMeshSurfaces finds it. A scene without a
 // surface gets one (on a root object "NavMesh") the first time an agent or a sample needs a
 // mesh, and the mesh is built then, from the walkable static geometry of the loaded scenes.
 #include <optional>
@@ -39,7 +39,7 @@ class NavMeshSurface : public Component {
     bool attempted_ = false;
 };
 
-/// The runtime service that finds each scene's surface.
+/// The scene-scoped service that finds the scene's surface.
 class NavMeshSurfaces {
   public:
     /// The surface of `scene`, made on a new root object "NavMesh" when it has none.

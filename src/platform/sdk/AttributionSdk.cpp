@@ -8,9 +8,11 @@
 namespace hr {
 
 AttributionSdk& AttributionSdk::Get() {
-    Runtime& rt = Runtime::Get();
-    if (AttributionSdk* sdk = rt.FindService<AttributionSdk>()) return *sdk;
-    return rt.SetService<AttributionSdk>(std::make_unique<SandboxAttributionSdk>(rt));
+    return Runtime::Get().Service<AttributionSdk>();
+}
+
+std::unique_ptr<AttributionSdk> AttributionSdk::MakeDefault(Runtime& runtime) {
+    return std::make_unique<SandboxAttributionSdk>(runtime);
 }
 
 }  // namespace hr

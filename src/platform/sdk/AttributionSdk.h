@@ -4,9 +4,12 @@
 // installed with Runtime::SetService<AttributionSdk>).
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace hr {
+
+class Runtime;
 
 /// How the SDK is started. Options the game does not use stay empty or false.
 struct AttributionConfig {
@@ -45,6 +48,8 @@ class AttributionSdk {
 
     /// The current runtime's SDK; the sandbox is installed on first use when none was.
     static AttributionSdk& Get();
+    /// The default service of a runtime: the sandbox.
+    static std::unique_ptr<AttributionSdk> MakeDefault(Runtime& runtime);
 
     virtual void PreInit(const std::string& appKey) = 0;
     /// Starts the SDK; config.onInitCompleted runs later on the main thread.

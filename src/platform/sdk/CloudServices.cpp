@@ -64,9 +64,11 @@ std::optional<bool> RemoteConfigValue::BooleanValue() const {
 }
 
 CloudServices& CloudServices::Get() {
-    Runtime& rt = Runtime::Get();
-    if (CloudServices* s = rt.FindService<CloudServices>()) return *s;
-    return rt.SetService<CloudServices>(std::make_unique<SandboxCloudServices>(rt));
+    return Runtime::Get().Service<CloudServices>();
+}
+
+std::unique_ptr<CloudServices> CloudServices::MakeDefault(Runtime& runtime) {
+    return std::make_unique<SandboxCloudServices>(runtime);
 }
 
 }  // namespace hr

@@ -4,6 +4,7 @@
 // arrive on the main thread. CloudServices::Get() is the runtime's service (the sandbox unless
 // another was installed with Runtime::SetService<CloudServices>).
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace hr {
+
+class Runtime;
 
 /// What the dependency check found; Available means everything is there.
 enum class DependencyStatus {
@@ -51,6 +54,8 @@ class CloudServices {
 
     /// The current runtime's service; the sandbox is installed on first use when none was.
     static CloudServices& Get();
+    /// The default service of a runtime: the sandbox.
+    static std::unique_ptr<CloudServices> MakeDefault(Runtime& runtime);
 
     /// Checks (and where it can, fixes) what the service needs; `done` gets the status.
     virtual void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) = 0;

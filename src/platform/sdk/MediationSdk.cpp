@@ -60,9 +60,11 @@ std::string MediationAdInfo::ToString() const {
 }
 
 MediationSdk& MediationSdk::Get() {
-    Runtime& rt = Runtime::Get();
-    if (MediationSdk* sdk = rt.FindService<MediationSdk>()) return *sdk;
-    return rt.SetService<MediationSdk>(std::make_unique<SandboxMediationSdk>(rt));
+    return Runtime::Get().Service<MediationSdk>();
+}
+
+std::unique_ptr<MediationSdk> MediationSdk::MakeDefault(Runtime& runtime) {
+    return std::make_unique<SandboxMediationSdk>(runtime);
 }
 
 }  // namespace hr

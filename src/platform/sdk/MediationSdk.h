@@ -3,12 +3,15 @@
 // banner and MREC views at one of nine anchors, and per-format events. Every event arrives on
 // the main thread. MediationSdk::Get() is the runtime's SDK (the sandbox unless a test or a
 // device build installed another with Runtime::SetService<MediationSdk>).
+#include <memory>
 #include <string>
 
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
 
 namespace hr {
+
+class Runtime;
 
 enum class MediationFormat { Banner, Interstitial, Rewarded, AppOpen, MRec };
 constexpr int kMediationFormatCount = 5;
@@ -94,6 +97,8 @@ class MediationSdk {
 
     /// The current runtime's SDK; the sandbox is installed on first use when none was.
     static MediationSdk& Get();
+    /// The default service of a runtime: the sandbox.
+    static std::unique_ptr<MediationSdk> MakeDefault(Runtime& runtime);
 
     /// Raised once when the SDK is ready (after InitializeSdk).
     Signal<const MediationSdkConfiguration&> OnSdkInitializedEvent;

@@ -5,13 +5,6 @@
 
 namespace hr::mobileads {
 
-namespace {
-// The current runtime's SDK.
-struct Slot {
-    std::unique_ptr<MobileAds> sdk;
-};
-}  // namespace
-
 const char* AdPositionText(AdPosition position) {
     switch (position) {
         case AdPosition::Top:
@@ -33,14 +26,15 @@ const char* AdPositionText(AdPosition position) {
 }
 
 MobileAds& MobileAds::Get() {
-    Runtime& runtime = Runtime::Get();
-    Slot& slot = runtime.Service<Slot>();
-    if (!slot.sdk) slot.sdk = std::make_unique<SandboxMobileAds>(runtime);
-    return *slot.sdk;
+    return Runtime::Get().Service<MobileAds>();
+}
+
+std::unique_ptr<MobileAds> MobileAds::MakeDefault(Runtime& runtime) {
+    return std::make_unique<SandboxMobileAds>(runtime);
 }
 
 void MobileAds::Install(std::unique_ptr<MobileAds> sdk) {
-    Runtime::Get().Service<Slot>().sdk = std::move(sdk);
+    Runtime::Get().SetService<MobileAds>(std::move(sdk));
 }
 
 }  // namespace hr::mobileads

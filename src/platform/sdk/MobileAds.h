@@ -10,6 +10,10 @@
 
 #include "platform/core/Event.h"
 
+namespace hr {
+class Runtime;
+}
+
 namespace hr::mobileads {
 
 /// A banner or MREC size in density-independent pixels.
@@ -96,6 +100,8 @@ class MobileAds {
     static MobileAds& Get();
     /// Installs the SDK of the current runtime (call before first use).
     static void Install(std::unique_ptr<MobileAds> sdk);
+    /// The default SDK of a runtime: the sandbox.
+    static std::unique_ptr<MobileAds> MakeDefault(Runtime& runtime);
 
     /// Option: raise ad events on the main thread.
     virtual void SetRaiseAdEventsOnMainThread(bool value) = 0;

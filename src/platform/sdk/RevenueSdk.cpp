@@ -8,9 +8,11 @@
 namespace hr {
 
 RevenueSdk& RevenueSdk::Get() {
-    Runtime& rt = Runtime::Get();
-    if (RevenueSdk* sdk = rt.FindService<RevenueSdk>()) return *sdk;
-    return rt.SetService<RevenueSdk>(std::make_unique<SandboxRevenueSdk>(rt));
+    return Runtime::Get().Service<RevenueSdk>();
+}
+
+std::unique_ptr<RevenueSdk> RevenueSdk::MakeDefault(Runtime& runtime) {
+    return std::make_unique<SandboxRevenueSdk>(runtime);
 }
 
 }  // namespace hr

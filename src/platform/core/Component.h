@@ -12,6 +12,9 @@
 
 namespace hr {
 
+class Collider;
+struct Collision;
+
 class Component {
   public:
     Component() = default;
@@ -62,10 +65,19 @@ class Component {
     virtual void OnDestroy() {}
     /// `paused` true when the application goes to the background (or an ad covers it).
     virtual void OnApplicationPause(bool /*paused*/) {}
+    // Contacts (platform/physics), delivered after the fixed step that found them, to the
+    // components of both objects. `other` is the other side's collider; the arguments live
+    // for the call only. Removing objects inside these calls is safe: what was removed gets
+    // no later call.
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnCollisionEnter(Collision& /*collision*/) {}
+    virtual void OnCollisionExit(Collision& /*collision*/) {}
 
   private:
     friend class GameObject;
     friend class Runtime;
+    friend class ContactDispatch;
 
     GameObject* object_ = nullptr;
     bool enabled_ = true;

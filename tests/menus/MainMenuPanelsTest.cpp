@@ -21,11 +21,7 @@ struct MainMenuPanels : ::testing::Test {
         t.RunFrames(1);
         ASSERT_EQ(t.rt().ActiveScene().name(), "MainMenu");
     }
-    hr::GameObject& Object(const std::string& path) {
-        hr::GameObject* o = t.rt().FindObject(path);
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
-    }
+    hr::GameObject& Object(const std::string& path) { return t.Object(path); }
 };
 
 TEST_F(MainMenuPanels, TheSavedVolumeAppliesWhenTheMenuStarts) {

@@ -67,11 +67,7 @@ class MenuScreenFixture : public ::testing::Test {
     nlohmann::json SavedFile() const {
         return nlohmann::json::parse(ReadFile(t->data().File("GameData.json")));
     }
-    hr::GameObject& Object(const std::string& path) {
-        hr::GameObject* o = t->rt().FindObject(path);
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
-    }
+    hr::GameObject& Object(const std::string& path) { return t->Object(path); }
     bool Active(const std::string& path) { return Object(path).activeInHierarchy(); }
     std::string TextOf(const std::string& path) {
         hr::Text* text = Object(path).GetComponentInChildren<hr::Text>(true);

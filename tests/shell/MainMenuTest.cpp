@@ -29,11 +29,7 @@ struct MainMenuFixture : ::testing::Test {
         t.RunFrames(1);
         ASSERT_EQ(t.rt().ActiveScene().name(), "MainMenu");
     }
-    hr::GameObject& Object(const std::string& path) {
-        hr::GameObject* o = t.rt().FindObject(path);
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
-    }
+    hr::GameObject& Object(const std::string& path) { return t.Object(path); }
     template <class T>
     T& Get(const std::string& path) {
         return *Object(path).GetComponent<T>();

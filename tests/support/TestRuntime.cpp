@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
-#include "app/Game.h"
 #include "platform/ui/Widgets.h"
 
 namespace hrtest {
@@ -64,12 +64,6 @@ void TestRuntime::Boot(const nlohmann::json& settingsOverlay) {
     hr::Log::SetClock([rt] { return rt->clock().realTime; });
 }
 
-void TestRuntime::BootGame(const nlohmann::json& settingsOverlay) {
-    Boot(settingsOverlay);
-    InstallGame(*runtime_);
-    runtime_->LoadScene(0);
-}
-
 bool TestRuntime::RunUntil(const std::function<bool()>& done, double maxSeconds) {
     const double end = runtime_->clock().realTime + maxSeconds;
     while (runtime_->clock().realTime < end) {
@@ -77,6 +71,12 @@ bool TestRuntime::RunUntil(const std::function<bool()>& done, double maxSeconds)
         runtime_->Frame();
     }
     return done();
+}
+
+hr::GameObject& TestRuntime::Object(const std::string& path) {
+    hr::GameObject* o = runtime_->FindObject(path);
+    if (!o) throw std::runtime_error("no object " + path);
+    return *o;
 }
 
 void TestRuntime::Click(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 // The test fixture: a fresh runtime on the virtual clock, a temporary data directory, a
-// captured log, and the shipped settings with a test's own laid over them.
+// captured log, and the shipped settings with a test's own laid over them. It needs the
+// platform only; BootGame is the one part that needs the game.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,7 +43,9 @@ class TestRuntime {
 
     /// Tears down the running runtime (if any) and boots a new one on the same data directory.
     void Boot(const nlohmann::json& settingsOverlay = nlohmann::json::object());
-    /// Also registers the game's scenes (InstallGame) and loads scene 0.
+    /// Also registers the game's scenes (InstallGame) and loads scene 0. Defined with the
+    /// game's test support (GameRuntime.cpp): the platform's tests, which link the platform
+    /// alone, cannot call it.
     void BootGame(const nlohmann::json& settingsOverlay = nlohmann::json::object());
     void Shutdown();
 
@@ -54,6 +57,8 @@ class TestRuntime {
     void RunFrames(int n) { runtime_->RunFrames(n); }
     /// Runs frames until `done` or `maxSeconds` pass; true when `done` held.
     bool RunUntil(const std::function<bool()>& done, double maxSeconds);
+    /// The object at PATH (Runtime::FindObject rules); throws when there is none.
+    hr::GameObject& Object(const std::string& path);
     /// Presses the button at PATH (Runtime::FindObject rules); fails the test if it cannot.
     void Click(const std::string& path);
     /// The real time (virtual seconds) of the first log entry containing `text`, or -1.

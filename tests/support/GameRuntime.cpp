@@ -1,0 +1,13 @@
+// The part of the test runtime that boots the game; linked only into the tests of the game.
+#include "app/Game.h"
+#include "support/TestRuntime.h"
+
+namespace hrtest {
+
+void TestRuntime::BootGame(const nlohmann::json& settingsOverlay) {
+    Boot(settingsOverlay);
+    InstallGame(rt());
+    rt().LoadScene(0);
+}
+
+}  // namespace hrtest

@@ -86,7 +86,7 @@ void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int vide
     auto replay = [](GameplayController& g) { g.ReplayLevel(); };
     auto menu = [](GameplayController& g) { g.GotoMainMenu(); };
     auto coinsVideo = [videoCoins](GameplayController& g) { g.WatchVideoGetCoins(videoCoins); };
-    const std::string videoLabel = "+" + std::to_string(videoCoins);
+    const std::string videoLabel = ui::CoinGain(videoCoins);
 
     hr::GameObject& complete = ui::Panel(canvas, "LevelCompleteScreen", "LevelCompletePanel");
     complete.SetActive(false);

@@ -116,6 +116,19 @@ TEST_F(Game, ScriptFromStandardInput) {
     EXPECT_EQ(nlohmann::json::parse(o.out).at("time").get<double>(), 0.033);
 }
 
+// A long run's memory does not grow with its log: the log expectations are answered, yet
+// the run holds no entry, with or without such lines in the script.
+TEST_F(Game, RunKeepsNoLogEntriesInMemory) {
+    for (const std::string expectation : {"", "expect log Initialization success\n"}) {
+        const Outcome o = Run({"--script", Script("wait 5\n" + expectation + "dump\n")});
+        ASSERT_EQ(o.status, 0) << expectation << o.err;
+        EXPECT_GT(std::count(o.err.begin(), o.err.end(), '\n'), 10) << "the run logs";
+        EXPECT_EQ(nlohmann::json::parse(o.out).at("logEntriesKept"), 0) << expectation;
+    }
+    const Outcome missing = Run({"--script", Script("wait 1\nexpect log no such line\n")});
+    EXPECT_EQ(missing.status, 1) << missing.err;
+}
+
 // Bad usage, an unreadable script or a bad line: status 2 and not one frame runs.
 struct UsageCase {
     const char* name;

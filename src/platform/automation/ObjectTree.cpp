@@ -56,7 +56,11 @@ void AppendLines(const GameObject& o, int depth, bool first, std::string& out) {
     else if (first && !o.activeInHierarchy())
         out += " (inactive parent)";
     out += WidgetState(o);
-    if (const Text* t = o.GetComponent<Text>()) out += " " + Quoted(t->text);
+    if (const Text* t = o.GetComponent<Text>()) {
+        // Appended piece by piece: GCC 12 warns (-Wrestrict) on `" " + text` inlined at -O3.
+        out += ' ';
+        out += Quoted(t->text);
+    }
     out += '\n';
     for (const auto& child : o.children())
         AppendLines(*child, depth + 1, false, out);

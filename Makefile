@@ -6,10 +6,18 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: run test deps build build-san test-normal test-san format format-check bench clean
 
-# The tour starts from a fresh data directory, so it meets the first-launch consent screen.
+# With a display the game opens its window and the player plays (progress kept in the usual
+# data directory). Without one it plays the headless tour from a fresh data directory, so it
+# meets the first-launch consent screen.
 run: build
-	rm -rf $(BUILD)/tour-data
-	./$(BUILD)/haulroute --headless --data-dir $(BUILD)/tour-data --script assets/tour.hrs
+	@if [ -n "$${DISPLAY}$${WAYLAND_DISPLAY}" ]; then \
+		./$(BUILD)/haulroute; \
+	else \
+		rm -rf $(BUILD)/tour-data; \
+		./$(BUILD)/haulroute-headless --data-dir $(BUILD)/tour-data --script assets/tour.hrs && \
+		echo "make run: no display, so the headless tour played. On a desktop (DISPLAY or" \
+		     "WAYLAND_DISPLAY set) 'make run' opens the window; or: ./$(BUILD)/haulroute"; \
+	fi
 
 test: format-check test-normal test-san
 
@@ -17,11 +25,11 @@ deps:
 	./scripts/install-deps
 
 build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DHR_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-san: deps
-	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DHR_SANITIZE=ON -DHR_BENCH=OFF
+	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DHR_SANITIZE=ON -DHR_BENCH=OFF -DHR_WERROR=ON
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 
 test-normal: build

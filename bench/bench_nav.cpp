@@ -4,7 +4,8 @@
 
 #include <random>
 
-#include "platform/nav/NavMeshData.h"
+#include "platform/core/Runtime.h"
+#include "platform/nav/NavMesh.h"
 
 namespace {
 
@@ -38,12 +39,8 @@ BENCHMARK(BM_BuildLevelNavMesh)->Unit(benchmark::kMillisecond);
 
 // 1,000 samples within 1 m of random points between the ground and 2 m above it: most find
 // the street, those inside a building find nothing.
-void BM_SamplePosition1000(benchmark::State& state) {
-    hr::NavMeshData mesh;
-    if (const hr::NavMeshBuildError error = mesh.Build(Level()); !error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+template <class Sample>
+void SampleThousand(benchmark::State& state, Sample sample) {
     std::mt19937 random(11);
     std::uniform_real_distribution<float> across(-100, 100), up(0, 2);
     std::vector<hr::Vec3> points(1000);
@@ -53,11 +50,40 @@ void BM_SamplePosition1000(benchmark::State& state) {
     for (auto _ : state) {
         found = 0;
         for (const hr::Vec3& p : points)
-            if (mesh.SamplePosition(p, 1.0f, hr::NavMeshData::AllAreas)) ++found;
+            if (sample(p)) ++found;
         benchmark::DoNotOptimize(found);
     }
     state.counters["found"] = found;
 }
+
+void BM_SamplePosition1000(benchmark::State& state) {
+    hr::NavMeshData mesh;
+    if (const hr::NavMeshBuildError error = mesh.Build(Level()); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    SampleThousand(
+        state, [&](hr::Vec3 p) { return mesh.SamplePosition(p, 1.0f, hr::NavMeshData::AllAreas); });
+}
 BENCHMARK(BM_SamplePosition1000)->Unit(benchmark::kMicrosecond);
+
+// The same through the game's way in, NavMesh::SamplePosition: the active scene's surface found
+// through the runtime's services on every call.
+void BM_SceneSamplePosition1000(benchmark::State& state) {
+    hr::Runtime rt(hr::RuntimeOptions{});
+    rt.RegisterScene("Level", [](hr::Scene& s) {
+        s.CreateObject("Ground").AddComponent<hr::NavMeshSurface>().extraGeometry = Level();
+    });
+    rt.LoadScene(0);
+    rt.RunFrames(1);
+    if (!hr::NavMesh::ForScene(rt.ActiveScene())) {
+        state.SkipWithError("the level's mesh was not built");
+        return;
+    }
+    SampleThousand(state, [](hr::Vec3 p) {
+        return hr::NavMesh::SamplePosition(p, 1.0f, hr::NavMesh::AllAreas);
+    });
+}
+BENCHMARK(BM_SceneSamplePosition1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "ads/service/TovrinAds.h"
+#include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/Device.h"
 
@@ -21,10 +22,11 @@ int RunAdConfigTool(Runtime& runtime, AdConfigAction action) {
         }
         try {
             const std::string answer = ads.SyncApp();
-            std::printf("%s\n", answer.c_str());
+            // The server's text reaches a terminal: escaped as the log is.
+            std::printf("%s\n", PrintableText(answer).c_str());
             return 0;
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "haulroute: %s\n", e.what());
+            std::fprintf(stderr, "haulroute: %s\n", PrintableText(e.what()).c_str());
             return 1;
         }
     }

@@ -1,7 +1,12 @@
 #include "app/CommandLine.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -10,6 +15,7 @@
 #include <vector>
 
 #include "app/AdConfigTool.h"
+#include "app/FrontEnd.h"
 #include "app/Game.h"
 #include "platform/automation/Script.h"
 #include "platform/core/Log.h"
@@ -21,11 +27,13 @@ namespace hr {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: haulroute [--headless] [--seconds S] [--script FILE] [--data-dir DIR]\n"
-    "                 [--settings FILE] [--offline] [--log FILE] [--help] [--version]\n"
-    "                 [--print-ad-config | --push-ad-config]\n"
+    "usage: haulroute [--headless] [--window WxH] [--fullscreen] [--seconds S] [--script FILE]\n"
+    "                 [--data-dir DIR] [--settings FILE] [--offline] [--log FILE] [--help]\n"
+    "                 [--version] [--print-ad-config | --push-ad-config]\n"
     "\n"
     "  --headless       no window; frames of 1/60 s of virtual time, as fast as possible\n"
+    "  --window WxH     the window's size in pixels (default 1280x720)\n"
+    "  --fullscreen     the window covers the screen\n"
     "  --seconds S      stop after S seconds of virtual time\n"
     "  --script FILE    run the automation commands in FILE ('-': standard input), then exit\n"
     "  --data-dir DIR   the persistent data directory (default $XDG_DATA_HOME/haulroute)\n"
@@ -38,7 +46,8 @@ constexpr const char* kUsage =
     "  --version        the game's version\n";
 
 struct Options {
-    bool headless = true;
+    bool headless = false;
+    WindowOptions window;
     std::optional<double> seconds;
     std::string script;
     std::string dataDir;
@@ -62,15 +71,45 @@ std::string AssetsDir() {
 }
 
 int Usage(const std::string& error) {
-    std::fprintf(stderr, "haulroute: %s\n%s", error.c_str(), kUsage);
+    std::fprintf(stderr, "haulroute: %s\n%s", PrintableText(error).c_str(), kUsage);
     return 2;
+}
+
+// A run that cannot start as asked: one line, status 2.
+int Refuse(const std::string& error) {
+    std::fprintf(stderr, "haulroute: %s\n", PrintableText(error).c_str());
+    return 2;
+}
+
+// Makes the data directory; "" when it is there and writable, else why not.
+std::string MakeDataDir(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return "the data directory " + dir + " cannot be made: " + ec.message();
+    if (!std::filesystem::is_directory(dir, ec))
+        return "the data directory " + dir + " is not a directory";
+    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        return "the data directory " + dir + " is not writable: " + std::strerror(errno);
+    return "";
 }
 
 // Parses argv into `o`; returns -1 to go on, or an exit status.
 int ParseArgs(int argc, char** argv, Options& o, const CommandRegistry& registry) {
     for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+        std::string a = argv[i];
+        // "--name=value" is "--name value".
+        std::optional<std::string> inlineValue;
+        if (const size_t eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
+            inlineValue = a.substr(eq + 1);
+            a.resize(eq);
+        }
+        bool valueUsed = false;
         auto value = [&](std::string& out) {
+            valueUsed = true;
+            if (inlineValue) {
+                out = *inlineValue;
+                return !out.empty();
+            }
             if (i + 1 >= argc) return false;
             out = argv[++i];
             return true;
@@ -86,6 +125,16 @@ int ParseArgs(int argc, char** argv, Options& o, const CommandRegistry& registry
             return 0;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--window") {
+            int w = 0, h = 0;
+            char tail = 0;
+            if (!value(v) || std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 160 ||
+                h < 120 || w > 16384 || h > 16384)
+                return Usage("--window needs a size WxH (at least 160x120)");
+            o.window.width = w;
+            o.window.height = h;
+        } else if (a == "--fullscreen") {
+            o.window.fullscreen = true;
         } else if (a == "--offline") {
             o.offline = true;
         } else if (a == "--seconds") {
@@ -99,26 +148,30 @@ int ParseArgs(int argc, char** argv, Options& o, const CommandRegistry& registry
             if (!value(o.dataDir)) return Usage("--data-dir needs a directory");
         } else if (a == "--settings") {
             if (!value(o.settings)) return Usage("--settings needs a file");
-        } else if (a == "--print-ad-config") {
-            o.adConfig = AdConfigAction::Print;
-        } else if (a == "--push-ad-config") {
-            o.adConfig = AdConfigAction::Push;
+        } else if (a == "--print-ad-config" || a == "--push-ad-config") {
+            const AdConfigAction action =
+                a == "--print-ad-config" ? AdConfigAction::Print : AdConfigAction::Push;
+            if (o.adConfig != AdConfigAction::None && o.adConfig != action)
+                return Usage("--print-ad-config and --push-ad-config cannot be used together");
+            o.adConfig = action;
         } else if (a == "--log") {
             if (!value(o.log)) return Usage("--log needs a file");
         } else {
             return Usage("unknown option " + a);
         }
+        if (inlineValue && !valueUsed) return Usage(a + " takes no value");
     }
     return -1;
 }
 
 }  // namespace
 
-int RunCommandLine(int argc, char** argv) {
+int RunCommandLine(int argc, char** argv, FrontEnd* window) {
     CaptureSink capture;
     CommandRegistry registry;
     AddCoreCommands(registry, capture);
     AddGameCommands(registry);
+    if (window) window->AddCommands(registry);
 
     Options o;
     if (const int status = ParseArgs(argc, argv, o, registry); status >= 0) return status;
@@ -132,31 +185,43 @@ int RunCommandLine(int argc, char** argv) {
             parsed = ParseScript(std::cin, registry, script, error);
         } else {
             std::ifstream in(o.script);
-            if (!in) {
-                std::fprintf(stderr, "haulroute: cannot read script %s\n", o.script.c_str());
-                return 2;
-            }
+            if (!in) return Refuse("cannot read script " + o.script);
             parsed = ParseScript(in, registry, script, error);
         }
-        if (!parsed) {
-            std::fprintf(stderr, "haulroute: %s: %s\n", o.script.c_str(), error.c_str());
-            return 2;
-        }
+        if (!parsed) return Refuse(o.script + ": " + error);
+    }
+    // The run keeps no log in memory beyond what the script's `expect log` lines ask about.
+    std::vector<std::string> expectedInLog;
+    for (const ScriptLine& line : script.lines)
+        if (line.name == "expect log") expectedInLog.push_back(line.rest);
+    capture.WatchOnly(std::move(expectedInLog));
+
+    // What the run was pointed at must be there before it starts: a run on defaults, without
+    // its data or without its log would look like success.
+    std::optional<nlohmann::json> overlay;
+    if (!o.settings.empty()) {
+        std::string error;
+        overlay = Settings::ReadJsonFile(o.settings, error);
+        if (!overlay) return Refuse(error);
+    }
+    RuntimeOptions ro;
+    ro.dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    if (const std::string error = MakeDataDir(ro.dataDir); !error.empty()) return Refuse(error);
+    std::unique_ptr<FileSink> fileSink;
+    if (!o.log.empty()) {
+        fileSink = std::make_unique<FileSink>(o.log);
+        if (!fileSink->IsOpen())
+            return Refuse("cannot write the log file " + o.log + ": " + fileSink->OpenError());
     }
 
     StderrSink stderrSink;
     ScopedLogSink toStderr(&stderrSink);
     ScopedLogSink toCapture(&capture);
-    std::unique_ptr<FileSink> fileSink;
     std::optional<ScopedLogSink> toFile;
-    if (!o.log.empty()) {
-        fileSink = std::make_unique<FileSink>(o.log);
-        toFile.emplace(fileSink.get());
-    }
+    if (fileSink) toFile.emplace(fileSink.get());
 
-    RuntimeOptions ro;
-    ro.dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
-    ro.settings = Settings::Load(AssetsDir() + "/settings.json", o.settings);
+    ro.settings = Settings::Load(AssetsDir() + "/settings.json", "");
+    if (overlay) Settings::Merge(ro.settings.Root(), *overlay);
     int status = 0;
     {
         Runtime runtime(std::move(ro));
@@ -168,12 +233,19 @@ int RunCommandLine(int argc, char** argv) {
             return status;
         }
         InstallGame(runtime);
+        bool windowed = false;
+        if (window && !o.headless) {
+            o.window.realTime = o.script.empty() && !o.seconds;
+            std::string error;
+            windowed = window->Open(runtime, o.window, error);
+            if (!windowed) std::fprintf(stderr, "haulroute: %s; running headless\n", error.c_str());
+        }
         runtime.LoadScene(0);
 
         if (!o.script.empty()) {
             std::string error;
             status = RunScript(runtime, registry, script, error);
-            if (status != 0) std::fprintf(stderr, "haulroute: %s\n", error.c_str());
+            if (status != 0) std::fprintf(stderr, "haulroute: %s\n", PrintableText(error).c_str());
         } else if (o.seconds) {
             runtime.RunSeconds(*o.seconds);
         } else {
@@ -181,6 +253,7 @@ int RunCommandLine(int argc, char** argv) {
                 runtime.Frame();
         }
         Log::Info("Run ended at " + std::to_string(runtime.clock().realTime) + " s");
+        if (windowed) window->Close();
         Log::SetClock(nullptr);
     }
     return status;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/FileStore.h"
@@ -195,7 +196,7 @@ std::string GameDataFileHandler::ToText(const GameData& gameData,
 
 GameData GameDataFileHandler::FromText(std::string_view text,
                                        const std::vector<JsonConverter>& converters) {
-    Json doc = Json::parse(text);
+    Json doc = hr::ParseJson<Json>(text);
     for (const JsonConverter& converter : converters)
         if (converter.read) converter.read(doc);
     if (!doc.is_object())

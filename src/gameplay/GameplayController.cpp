@@ -14,6 +14,7 @@
 #include "gameplay/GameplayWorld.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/sdk/CloudServices.h"
 #include "platform/tween/Tween.h"
 #include "shell/Helper.h"
@@ -80,6 +81,12 @@ void GameplayController::Start() {
 
     ShowObject(city, !secondMode);
     ShowObject(offroad, secondMode);
+    if (minimap) {
+        minimap->maximumHeight = secondMode ? 90.0f : 60.0f;
+        minimap->minimumHeight = secondMode ? 12.0f : 7.0f;
+    }
+    hr::RenderSettings::SetFog(true);
+    hr::RenderSettings::SetFogColor(secondMode ? offroadFog : cityFog);
 
     ActivateLevel();
     SpawnPlayer();
@@ -125,6 +132,7 @@ void GameplayController::SpawnPlayer() {
     hr::Quat rotation;
     if (level.spawnPosition) GameplayWorld::WorldPose(*level.spawnPosition, position, rotation);
     spawnedPlayer = &playersPrefabs[static_cast<size_t>(player)].Instantiate(position, rotation);
+    if (minimap && !minimap->target) minimap->target = spawnedPlayer;
 }
 
 void GameplayController::StartObjective() {

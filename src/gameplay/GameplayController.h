@@ -15,6 +15,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Instance.h"
 #include "platform/core/Math.h"
+#include "platform/minimap/Minimap.h"
 #include "platform/ui/Widgets.h"
 #include "shell/GameplayLoadingScreen.h"
 
@@ -48,6 +49,9 @@ class GameplayController : public hr::Component {
     /// The environments: the city of the first mode, the off-road land of the second.
     hr::Handle<hr::GameObject> city, offroad;
     hr::Color cityFog, offroadFog;
+    /// The minimap; it follows the truck. The city is seen from 7..60 m above the truck, the
+    /// wider off-road land from 12..90 m.
+    hr::Handle<hr::Minimap> minimap;
     hr::Handle<hr::Text> availableCoins;  ///< optional
     /// The parking report and par time of the level-complete screen (optional).
     hr::Handle<hr::Text> parkingReport, parTimeText;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/device/FileStore.h"
 
@@ -20,7 +21,7 @@ std::optional<json> ReadList(const std::string& path, const char* key) {
     }
     json root;
     try {
-        root = json::parse(read.text);
+        root = hr::ParseJson(read.text);
     } catch (const std::exception& e) {
         hr::Log::Error("Content file " + path + " is not valid JSON: " + e.what());
         return std::nullopt;

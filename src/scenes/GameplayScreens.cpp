@@ -31,6 +31,7 @@ void BuildHud(hr::GameObject& canvas, GameplayController& c) {
     c.levelTimer = &ui::Label(timerPanel, "LevelTimer", "00:00");
     hr::GameObject& coins = ui::Panel(hud, "CoinsPanel", "CoinIcon");
     c.availableCoins = &ui::Label(coins, "CoinsText", "0");
+    ui::Picture(hud, "Minimap", "MinimapFrame");
     ControllerButton(hud, "PauseBtn", "Pause", self, [](GameplayController& g) { g.PauseGame(); });
     ControllerButton(hud, "ResetTruckBtn", "Reset", self,
                      [](GameplayController& g) { g.RepositionPlayer(); });
@@ -111,6 +112,9 @@ hr::GameObject& BuildGameplayScreens(hr::Scene& scene, GameplayController& c) {
     c.typing = &Sound(sounds, "Typing", "Typing");
     c.levelCompleteSfx = &Sound(sounds, "LevelCompleteSfx", "LevelComplete");
     c.levelFailSfx = &Sound(sounds, "LevelFailSfx", "LevelFail");
+
+    hr::GameObject& mapCamera = scene.CreateObject("MinimapCamera");
+    c.minimap = &mapCamera.AddComponent<hr::Minimap>();
 
     hr::GameObject& canvas = ui::Canvas(scene, "GameplayCanvas");
     BuildHud(canvas, c);

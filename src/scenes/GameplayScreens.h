@@ -1,6 +1,7 @@
 #pragma once
 // The screens of the level scene: the HUD, the objective, pause and outcome screens and the
-// gameplay loading screen, on the canvas "GameplayCanvas", bound to the controller.
+// gameplay loading screen, on the canvas "GameplayCanvas", bound to the controller; and the
+// minimap's camera "MinimapCamera".
 #include "gameplay/GameplayController.h"
 #include "platform/core/Scene.h"
 

@@ -49,7 +49,7 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
     hr::GameObject& modePanel = ui::Panel(canvas, "ModeSelectionPanel");
     ui::Label(modePanel, "Title", "Select Mode");
     screen.availableCoinsTextInMS = &ui::Label(modePanel, "CoinsText", "0");
-    ui::Button(modePanel, "CoinsVideoBtn", "+" + std::to_string(videoCoins), coinsVideo);
+    ui::Button(modePanel, "CoinsVideoBtn", ui::CoinGain(videoCoins), coinsVideo);
     ui::Button(modePanel, "BackBtn", "Back", [self] {
         if (self) self->BackBtnClick();
     });
@@ -58,7 +58,7 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
     hr::GameObject& levelPanel = ui::Panel(canvas, "LevelSelectionPannel");
     levelPanel.SetActive(false);
     screen.availableCoinsTextInLS = &ui::Label(levelPanel, "CoinsText", "0");
-    ui::Button(levelPanel, "CoinsVideoBtn", "+" + std::to_string(videoCoins), coinsVideo);
+    ui::Button(levelPanel, "CoinsVideoBtn", ui::CoinGain(videoCoins), coinsVideo);
     ui::Button(levelPanel, "ModesBackBtn", "Back", [self] {
         if (self) self->BackToModeSelection();
     });

@@ -31,7 +31,7 @@ Store& FillStorePanel(hr::GameObject& panel, hr::Text& coinsText) {
     Store& store = panel.AddComponent<Store>();
     store.availableCoins = &coinsText;
     const int amount = Config().Get("Store.coinsVideoAmount", 200);
-    ui::Button(panel, "StoreVideoBtn", "+" + std::to_string(amount) + " coins",
+    ui::Button(panel, "StoreVideoBtn", ui::CoinGain(amount) + " coins",
                [s = hr::Handle<Store>(&store), amount] {
                    if (s) s->WatchAdToGetCoins(amount);
                });
@@ -151,6 +151,10 @@ void AddMainMenuPanels(const MainMenuParts& parts) {
             if (m) m->UpdateAvailableCoins();
         };
     }
+    // The opener comes first, so the open panel is drawn over it.
+    hr::Button& opener = ui::Button(canvas, "DailyRewardBtn", "Daily Reward");
     hr::GameObject& daily = BuildDailyRewardPanel(canvas, &canvas);
-    ui::Opener(canvas, "DailyRewardBtn", "Daily Reward", daily);
+    opener.onClick.AddListener([panel = hr::Handle<hr::GameObject>(&daily)] {
+        if (panel) panel->SetActive(true);
+    });
 }

@@ -40,7 +40,7 @@ void BuildPlayerSelectionScene(hr::Scene& scene) {
     };
     const int videoCoins = config.Get("PlayerSelection.coinsVideoAmount", 100);
     screen.availableCoinsText = &ui::Label(canvas, "CoinsText", "0");
-    ui::Button(canvas, "CoinsVideoBtn", "+" + std::to_string(videoCoins), [self, videoCoins] {
+    ui::Button(canvas, "CoinsVideoBtn", ui::CoinGain(videoCoins), [self, videoCoins] {
         if (self) self->WatchVideoGetCoins(videoCoins);
     });
     ui::Button(canvas, "BackBtn", "Back", bind(&PlayerSelection::BackBtnClick));

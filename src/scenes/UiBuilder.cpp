@@ -2,6 +2,7 @@
 
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
+#include "scenes/CanvasLayout.h"
 #include "shell/UICanvasAdjuster.h"
 
 namespace ui {
@@ -12,6 +13,7 @@ hr::GameObject& Canvas(hr::Scene& scene, const std::string& name) {
     root.AddComponent<hr::CanvasScaler>();
     auto& adjuster = root.AddComponent<UICanvasAdjuster>();
     adjuster.gameOrientation = GameOrientation::Landscape;
+    root.AddComponent<CanvasLayout>();
     return root;
 }
 
@@ -43,6 +45,14 @@ hr::Button& Button(hr::GameObject& parent, const std::string& name, const std::s
     Label(o, "Text", label);
     if (onClick) b.onClick.AddListener(std::move(onClick));
     return b;
+}
+
+std::string CoinGain(int amount) {
+    // Built by appending: GCC 12 takes `"+" + std::to_string(n)` in an inlined builder for an
+    // overlapping copy and warns (-Wrestrict) in optimised builds.
+    std::string label = "+";
+    label += std::to_string(amount);
+    return label;
 }
 
 hr::Button& Opener(hr::GameObject& parent, const std::string& name, const std::string& label,

@@ -9,8 +9,8 @@
 
 namespace ui {
 
-/// A root object with a canvas, a canvas scaler and the canvas adjuster (landscape, pad 0,
-/// phone 1).
+/// A root object with a canvas, a canvas scaler, the canvas adjuster (landscape, pad 0,
+/// phone 1) and its layout from the layout document (scenes/CanvasLayout.h).
 hr::GameObject& Canvas(hr::Scene& scene, const std::string& name);
 /// A child with an image showing `sprite` (none when empty).
 hr::GameObject& Panel(hr::GameObject& parent, const std::string& name,
@@ -24,6 +24,8 @@ hr::Image& Picture(hr::GameObject& parent, const std::string& name, const std::s
 /// listener.
 hr::Button& Button(hr::GameObject& parent, const std::string& name, const std::string& label,
                    std::function<void()> onClick = {});
+/// The label of a button that earns `amount` coins: "+100".
+std::string CoinGain(int amount);
 /// A button that shows `panel` when pressed.
 hr::Button& Opener(hr::GameObject& parent, const std::string& name, const std::string& label,
                    hr::GameObject& panel);

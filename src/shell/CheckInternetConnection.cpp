@@ -44,7 +44,7 @@ void CheckInternetConnection::Retry() {
     const std::string& scene = hr::Runtime::Get().ActiveScene().name();
     if (scene == "Splash" || scene == "MainMenu") {
         // The ad service starts again with the start-up, so it finds the network afresh.
-        if (auto* ads = hr::FindObjectOfType<TovrinStudio::TovrinAds>())
+        if (auto* ads = TovrinStudio::TovrinAds::Existing())
             hr::Runtime::Get().DestroyImmediate(ads->gameObject());
         hr::Log::Info("Retry: the start-up runs again");
         hr::Runtime::Get().LoadScene(0);

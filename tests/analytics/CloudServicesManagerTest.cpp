@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Json.h"
 #include "platform/sdk/sandbox/SandboxCloudServices.h"
+#include "support/JsonInputs.h"
 #include "support/JsonLines.h"
 #include "support/TestRuntime.h"
 
@@ -141,22 +143,25 @@ TEST(CloudServicesManager, SurvivesScreenChangesAndFetchesOncePerLaunch) {
 // Whatever JSON the remote configuration setting holds, the flow goes on.
 TEST(CloudServicesManager, AnyRemoteConfigShapeFromTheParsingCorpus) {
     int tried = 0;
-    for (const hrtest::CorpusFile& f : hrtest::ParsingCorpus()) {
+    for (const hrtest::CorpusFile& f : hrtest::JsonInputs()) {
         const std::string& name = f.name;
-        const json value = json::parse(f.text, nullptr, false);
+        // What a settings file can hold: the reader of settings refuses what this refuses.
+        const std::optional<json> value = hr::TryParseJson(f.text);
         if (name.starts_with("y_")) {
-            EXPECT_FALSE(value.is_discarded()) << name;
+            EXPECT_TRUE(value) << name;
         }
-        if (name.starts_with("n_") || value.is_discarded()) continue;
+        if (name.starts_with("n_") || !value) continue;
         SCOPED_TRACE(name);
-        hrtest::TestRuntime t(Cloud({{"remoteConfig", value}, {"fetchSeconds", 0}}));
+        hrtest::TestRuntime t(Cloud({{"remoteConfig", *value}, {"fetchSeconds", 0}}));
         StartCloud(t, 0.2);
         ASSERT_TRUE(CloudServicesManager::remoteConfigData().has_value());
         CloudServicesManager::IsRemoteSwitchOn(kMainMenuInterEnabled);
-        EXPECT_LE(t.log().CountLevel(hr::LogLevel::Error), 1);
+        // At most one line for the whole value, or one for each remote value it holds.
+        const int lines = value->is_object() ? std::max(1, static_cast<int>(value->size())) : 1;
+        EXPECT_LE(t.log().CountLevel(hr::LogLevel::Error), lines);
         ++tried;
     }
-    EXPECT_GT(tried, 90);
+    hrtest::ExpectCorpusCovered(tried, 90);
 }
 
 }  // namespace

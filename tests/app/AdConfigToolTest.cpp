@@ -72,13 +72,13 @@ TEST_F(AdConfigTool, PushUploadsTheSettingsConfigurationAndPrintsTheAnswer) {
         },
         [&uploaded](const std::string& data, httplib::Response& res) {
             uploaded = data;
-            res.set_content("saved com.tovrinstudio.haulroute", "text/plain");
+            res.set_content("saved com.tovrinstudio.haulroute\x1b[0m", "text/plain");
         });
     const auto [status, out] = Haulroute(
         {"--push-ad-config", "--settings", Settings(server.Base()), "--data-dir", dir.path()});
     if (status == 1 && uploaded.empty()) GTEST_SKIP() << "this machine reports no network";
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out, "saved com.tovrinstudio.haulroute\n");
+    EXPECT_EQ(out, "saved com.tovrinstudio.haulroute\\x1b[0m\n") << "printed escaped";
     const json j = json::parse(uploaded);
     EXPECT_EQ(j["appName"], "Tool Test");
     EXPECT_EQ(j["placements"].size(), 9u);  // the settings' placements, not the server's

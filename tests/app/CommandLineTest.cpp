@@ -118,23 +118,40 @@ TEST_F(Game, ScriptFromStandardInput) {
 // Bad usage, an unreadable script or a bad line: status 2 and not one frame runs.
 struct UsageCase {
     const char* name;
-    std::vector<std::string> args;  // "SCRIPT" stands for a script file holding `script`
+    // "SCRIPT" stands for a script file holding `script`; "TMP/" starts a path in the test's
+    // directory (anywhere in an argument or the error), where "stdin" is a file and "bad.json" and
+    // "deep.json" are malformed settings.
+    std::vector<std::string> args;
     const char* script;
     const char* input;
     const char* error;
     friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class BadUsage : public Game, public ::testing::WithParamInterface<UsageCase> {};
+class BadUsage : public Game, public ::testing::WithParamInterface<UsageCase> {
+  protected:
+    std::string InTestDir(std::string text) const {
+        for (size_t at; (at = text.find("TMP/")) != std::string::npos;)
+            text.replace(at, 4, dir.path() + "/");
+        return text;
+    }
+};
 
 TEST_P(BadUsage, Exits2BeforeAnythingRuns) {
     std::vector<std::string> args = GetParam().args;
-    for (std::string& a : args)
+    for (std::string& a : args) {
         if (a == "SCRIPT") a = Script(GetParam().script);
+        a = InTestDir(a);
+    }
+    hrtest::WriteFile(dir.File("bad.json"), "{\"runtime\": ");
+    hrtest::WriteFile(dir.File("deep.json"),
+                      "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
     const Outcome o = Run(args, GetParam().input);
     EXPECT_EQ(o.status, 2);
-    EXPECT_NE(o.err.find(GetParam().error), std::string::npos) << o.err;
+    const std::string error = InTestDir(GetParam().error);
+    EXPECT_NE(o.err.find(error), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find(" INFO "), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find(" ERROR "), std::string::npos) << "one message, no log: " << o.err;
     EXPECT_EQ(o.out, "");
 }
 
@@ -164,6 +181,48 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "# comment\nframes x\n",
                   "-: script line 2: expected a whole number of frames"},
+        UsageCase{"ScriptLineWithTerminalEscape",
+                  {"--script", "-"},
+                  "",
+                  "\x1b[2Jfly\x9b\n",
+                  "unknown command '\\x1b[2Jfly\\x9b'"},
+        UsageCase{"SettingsMissing",
+                  {"--settings", "TMP/none.json"},
+                  "",
+                  "",
+                  "haulroute: Settings file TMP/none.json cannot be read"},
+        UsageCase{"SettingsMalformed",
+                  {"--settings=TMP/bad.json"},
+                  "",
+                  "",
+                  "haulroute: Settings file TMP/bad.json is not valid JSON"},
+        UsageCase{"SettingsNestedTooDeep",
+                  {"--settings", "TMP/deep.json"},
+                  "",
+                  "",
+                  "is not valid JSON: it nests deeper than 512 levels"},
+        UsageCase{"SettingsNotAnObject",
+                  {"--settings", "TMP/stdin"},
+                  "[1]",
+                  "[1]",
+                  "does not hold a JSON object"},
+        UsageCase{"DataDirUnderAFile",
+                  {"--data-dir", "TMP/stdin/data"},
+                  "",
+                  "",
+                  "haulroute: the data directory TMP/stdin/data cannot be made"},
+        UsageCase{"LogUnwritable",
+                  {"--log", "TMP/none/game.log"},
+                  "",
+                  "",
+                  "haulroute: cannot write the log file TMP/none/game.log: No such file"},
+        UsageCase{"LogEmptyInline", {"--log="}, "", "", "--log needs a file"},
+        UsageCase{"FlagWithValue", {"--offline=yes"}, "", "", "--offline takes no value"},
+        UsageCase{"PrintAndPushAdConfig",
+                  {"--print-ad-config", "--push-ad-config"},
+                  "",
+                  "",
+                  "--print-ad-config and --push-ad-config cannot be used together"},
         UsageCase{"WaitBeyondAVirtualDay",
                   {"--script", "SCRIPT"},
                   "wait 1\nwait 1e308\n",
@@ -196,15 +255,21 @@ TEST_F(Game, LogFileGetsTheLog) {
     EXPECT_EQ(hrtest::ReadFile(log), first.err + second.err);
 }
 
-// A malformed settings overlay is one error line; the game runs on the shipped settings.
-TEST_F(Game, MalformedSettingsOverlayIsLeftOut) {
-    hrtest::WriteFile(dir.File("overlay.json"), "{\"runtime\": ");
-    const Outcome o = Run({"--settings", dir.File("overlay.json"), "--seconds", "1"});
-    EXPECT_EQ(o.status, 0);
-    EXPECT_NE(o.err.find("ERROR Settings file " + dir.File("overlay.json") + " is not valid JSON"),
-              std::string::npos)
-        << o.err;
-    EXPECT_EQ(Lines(o.err).back(), "1.000 INFO Run ended at 1.000000 s");
+// Options written "--name=value" mean what "--name value" means. The overlay's setting of the
+// wrong type is named once and its default used.
+TEST_F(Game, OptionsTakeTheirValueAfterAnEqualsSign) {
+    hrtest::WriteFile(dir.File("overlay.json"), R"({"runtime": {"sceneLoadSeconds": "slow"}})");
+    const std::string log = dir.File("game.log");
+    const Outcome o = Run({"--seconds=1.5", "--settings=" + dir.File("overlay.json"),
+                           "--log=" + log, "--data-dir=" + dir.File("other")});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Lines(o.err).back(), "1.500 INFO Run ended at 1.500000 s");
+    EXPECT_EQ(hrtest::ReadFile(log), o.err);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("other")));
+    const std::string named =
+        "ERROR Setting runtime.sceneLoadSeconds holds string, not a number; the default is used";
+    EXPECT_NE(o.err.find(named), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find(named), o.err.rfind(named)) << "named once";
 }
 
 TEST_F(Game, VersionAndHelp) {

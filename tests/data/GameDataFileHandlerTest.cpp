@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/NewGameFile.h"
+#include "support/JsonInputs.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -170,13 +171,12 @@ TEST(GameDataFileHandler, ConvertersReshapeTheDocumentBothWays) {
 // not an object yields no record; a rejected file is set aside with its bytes.
 TEST(GameDataFileHandler, ReadsTheJsonParsingCorpus) {
     hrtest::TestRuntime t;
-    const std::filesystem::path dir = HR_TESTDATA_DIR "/JSONTestSuite/test_parsing";
     const std::string path = t.data().File("GameData.json");
     const std::string aside = path + ".corrupt-1";
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        const std::string bytes = hrtest::ReadFile(entry.path().string());
+    for (const hrtest::CorpusFile& f : hrtest::JsonInputs()) {
+        const std::string& name = f.name;
+        const std::string& bytes = f.text;
         hrtest::WriteFile(path, bytes);
         t.log().Clear();
         const std::optional<GameData> read = Handler::LocalReadGameData();
@@ -199,7 +199,7 @@ TEST(GameDataFileHandler, ReadsTheJsonParsingCorpus) {
         std::filesystem::remove(path);
         std::filesystem::remove(aside);
     }
-    EXPECT_GT(files, 300);
+    hrtest::ExpectCorpusCovered(files);
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ class ControllerFixture : public MenuScreenFixture {
                 hr::GameObject& root = s.CreateObject("GameplayController");
                 GameplayController& c = root.AddComponent<GameplayController>();
                 c.nextSceneName = "Gameplay";
+                c.city = &s.CreateObject("City");
+                c.offroad = &s.CreateObject("Offroad");
+                c.cityFog = {0.1f, 0.2f, 0.3f, 1};
+                c.offroadFog = {0.6f, 0.5f, 0.4f, 1};
                 BuildGameplayScreens(s, c);
                 auto add = [&s](std::vector<LevelInfo>& list, const FixtureLevel& l, int n) {
                     hr::GameObject& level = s.CreateObject("Level" + std::to_string(n));

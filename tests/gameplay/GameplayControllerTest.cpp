@@ -4,6 +4,7 @@
 
 #include "data/GameManager.h"
 #include "gameplay/ControllerFixture.h"
+#include "platform/render/RenderSettings.h"
 #include "support/JsonLines.h"
 
 namespace {
@@ -124,6 +125,30 @@ TEST_F(Controller, OnlyTheChosenLevelStays) {
     EXPECT_TRUE(Active("Level2"));
     EXPECT_EQ(t->rt().FindObject("Level3"), nullptr);
     EXPECT_EQ(t->rt().FindObject("Level101"), nullptr);  // the other mode's
+}
+
+TEST_F(Controller, TheModeChoosesItsEnvironmentFogAndMapHeights) {
+    const struct {
+        int mode;
+        const char* shown;
+        const char* hidden;
+        hr::Color fog;
+        float mapMax, mapMin;
+    } rows[] = {
+        {0, "City", "Offroad", {0.1f, 0.2f, 0.3f, 1}, 60, 7},
+        {1, "Offroad", "City", {0.6f, 0.5f, 0.4f, 1}, 90, 12},
+    };
+    for (const auto& r : rows) {
+        OpenLevels(Levels(2), [&](GameData& d) { d.currentMode = r.mode; });
+        EXPECT_TRUE(Active(r.shown));
+        EXPECT_FALSE(Object(r.hidden).activeSelf());
+        EXPECT_TRUE(hr::RenderSettings::fog());
+        EXPECT_EQ(hr::RenderSettings::fogColor(), r.fog);
+        hr::Minimap* map = Object("MinimapCamera").GetComponent<hr::Minimap>();
+        EXPECT_EQ(map->maximumHeight, r.mapMax);
+        EXPECT_EQ(map->minimumHeight, r.mapMin);
+        EXPECT_EQ(map->target.Get(), Truck());
+    }
 }
 
 TEST_F(Controller, LevelIndexPastTheListPlaysTheFirstLevelWhole) {

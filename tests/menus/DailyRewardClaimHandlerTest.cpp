@@ -45,8 +45,11 @@ class ClaimHandler : public ::testing::Test {
     }
     void SaveTrucks(int count) {
         Data().playersData = std::vector<PlayerSaveableData>();
-        for (int i = 0; i < count; ++i)
-            Data().playersData->push_back({"T" + std::to_string(i), i > 0});
+        for (int i = 0; i < count; ++i) {
+            std::string name = "T";
+            name += std::to_string(i);
+            Data().playersData->push_back({name, i > 0});
+        }
     }
 };
 

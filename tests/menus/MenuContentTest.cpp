@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/assets/Assets.h"
+#include "support/JsonInputs.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -65,10 +66,11 @@ TEST(MenuContent, MissingFileIsAnErrorLine) {
 TEST(MenuContent, ParserCorpusNeverCrashes) {
     hrtest::TestRuntime t;
     int files = 0;
-    for (const auto& e :
-         std::filesystem::directory_iterator(HR_TESTDATA_DIR "/JSONTestSuite/test_parsing")) {
-        const std::string path = e.path().string();
-        const std::string name = e.path().filename().string();
+    for (const hrtest::CorpusFile& f : hrtest::JsonInputs()) {
+        const std::string path = t.data().File("content.json");
+        const std::string& name = f.name;
+        hrtest::WriteFile(path, f.text);
+        t.log().Clear();
         MenuContent::LoadTrucks(path);
         MenuContent::LoadModes(path);
         MenuContent::LoadPrizes(path);
@@ -78,7 +80,7 @@ TEST(MenuContent, ParserCorpusNeverCrashes) {
         }
         ++files;
     }
-    EXPECT_GT(files, 300);
+    hrtest::ExpectCorpusCovered(files);
 }
 
 }  // namespace

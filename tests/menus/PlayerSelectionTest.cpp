@@ -135,7 +135,7 @@ TEST_F(Garage, GrownCatalogueKeepsOwnedTrucks) {
         nlohmann::json::object(),
         [](PlayerSelection& p) {
             PlayerInfo extra = p.players.back();
-            extra.name = "X";
+            extra.name.assign(1, 'X');
             extra.playerObject = nullptr;
             p.players.push_back(extra);
         });

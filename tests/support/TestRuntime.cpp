@@ -1,6 +1,5 @@
 #include "support/TestRuntime.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -33,17 +32,6 @@ std::string ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
-}
-
-std::vector<CorpusFile> ParsingCorpus() {
-    std::vector<CorpusFile> files;
-    std::error_code ec;
-    for (const auto& e :
-         std::filesystem::directory_iterator(HR_TESTDATA_DIR "/JSONTestSuite/test_parsing", ec))
-        files.push_back({e.path().filename().string(), e.path().string(), ReadFile(e.path())});
-    std::sort(files.begin(), files.end(),
-              [](const CorpusFile& a, const CorpusFile& b) { return a.name < b.name; });
-    return files;
 }
 
 hr::Settings TestSettings(const nlohmann::json& overlay) {

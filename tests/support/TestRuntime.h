@@ -8,7 +8,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -30,17 +29,6 @@ class TempDir {
 /// Reads a whole file ("" when missing).
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);
-
-/// One file of the public JSON parsing corpus: names starting "y_" must parse, "n_" must be
-/// refused, "i_" may go either way.
-struct CorpusFile {
-    std::string name;
-    std::string path;
-    std::string text;
-};
-/// Every file of the corpus (HR_TESTDATA_DIR "/JSONTestSuite/test_parsing"), in name order;
-/// empty when the corpus is missing.
-std::vector<CorpusFile> ParsingCorpus();
 
 /// The shipped settings (assets/settings.json) with `overlay` laid over them.
 hr::Settings TestSettings(const nlohmann::json& overlay = nlohmann::json::object());

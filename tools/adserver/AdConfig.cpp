@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Json.h"
+
 namespace hr::adserver {
 namespace {
 
@@ -253,12 +255,13 @@ std::string CanonicalPlatform(std::string_view text) {
 
 CheckedUpload CheckUpload(std::string_view text) {
     CheckedUpload r;
-    // nlohmann's parser takes a NUL byte for the end of the text ("123\0" reads as 123); no
-    // JSON text holds a raw NUL, so one anywhere makes the upload invalid.
-    const Json in = text.find('\0') == std::string_view::npos
-                        ? Json::parse(text.begin(), text.end(), nullptr, false)
-                        : Json(Json::value_t::discarded);
-    if (in.is_discarded()) {
+    Json in;
+    try {
+        in = hr::ParseJson(text);
+    } catch (const hr::JsonTooDeep& e) {
+        r.error = std::string("the upload is refused: ") + e.what();
+        return r;
+    } catch (const std::exception&) {
         r.error = "the upload is not JSON";
         return r;
     }

@@ -1,13 +1,12 @@
 #include "adserver/AdConfigServer.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <utility>
+#include <vector>
 
 #include "adserver/AdConfig.h"
 #include "platform/device/FileStore.h"
@@ -15,8 +14,10 @@
 namespace hr::adserver {
 namespace {
 
-constexpr const char* kFetchPath = R"(/api/fetch-app-data\.php)";
-constexpr const char* kPushPath = R"(/api/push-app-data\.php)";
+constexpr const char* kFetchPath = "/api/fetch-app-data.php";
+constexpr const char* kPushPath = "/api/push-app-data.php";
+constexpr const char* kFetchPattern = R"(/api/fetch-app-data\.php)";
+constexpr const char* kPushPattern = R"(/api/push-app-data\.php)";
 
 /// Outside text made safe for one log line: printable ASCII kept, everything else as \xNN,
 /// cut at `limit` characters.
@@ -56,9 +57,94 @@ bool StartsWith(const std::string& text, std::string_view prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+/// The fields of a query or form-encoded text, decoded, in order, repeats kept.
+Fields FormFields(std::string_view text) {
+    Fields fields;
+    while (!text.empty()) {
+        const size_t amp = text.find('&');
+        const std::string_view piece = text.substr(0, amp);
+        text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
+        if (piece.empty()) continue;
+        const size_t eq = piece.find('=');
+        fields.emplace_back(
+            httplib::detail::decode_url(std::string(piece.substr(0, eq)), true),
+            eq == std::string_view::npos
+                ? std::string()
+                : httplib::detail::decode_url(std::string(piece.substr(eq + 1)), true));
+    }
+    return fields;
+}
+
+/// How often each name occurs.
+std::map<std::string, int> NameCounts(const Fields& fields) {
+    std::map<std::string, int> counts;
+    for (const auto& f : fields)
+        ++counts[f.first];
+    return counts;
+}
+
+/// "" when no field name occurs twice, else why the form is refused.
+std::string RepeatedField(const std::map<std::string, int>& counts) {
+    for (const auto& [name, count] : counts)
+        if (count > 1) return "the form holds the field `" + Printable(name, 40) + "` twice";
+    return "";
+}
+
+/// An HTTP request in memory: read from a buffer, the answer written to a string.
+class MemoryStream final : public httplib::Stream {
+  public:
+    MemoryStream(std::string_view request, std::string ip, int port)
+        : request_(request), ip_(std::move(ip)), port_(port) {}
+    bool is_readable() const override { return true; }
+    bool is_writable() const override { return true; }
+    ssize_t read(char* ptr, size_t size) override {
+        const size_t n = std::min(size, request_.size() - read_);
+        std::copy_n(request_.data() + read_, n, ptr);
+        read_ += n;
+        return static_cast<ssize_t>(n);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        answer_.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        ip = ip_;
+        port = port_;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        ip = "127.0.0.1";
+        port = 0;
+    }
+    socket_t socket() const override { return INVALID_SOCKET; }
+    std::string& answer() { return answer_; }
+
+  private:
+    std::string_view request_;
+    size_t read_ = 0;
+    std::string answer_;
+    std::string ip_;
+    int port_;
+};
+
 }  // namespace
 
-AdConfigServer::AdConfigServer(AdConfigServerOptions options) : options_(std::move(options)) {}
+/// httplib's request parsing and routing over requests that the gate has read whole.
+class Router : public httplib::Server {
+  public:
+    GateReply Answer(std::string_view request, const std::string& ip, int port) {
+        MemoryStream stream(request, ip, port);
+        bool closed = false;
+        process_request(stream, false, closed, nullptr);
+        return {std::move(stream.answer()), closed};
+    }
+};
+
+AdConfigServer::AdConfigServer(AdConfigServerOptions options)
+    : options_(std::move(options)), router_(std::make_unique<Router>()) {
+    Route();
+}
 
 AdConfigServer::~AdConfigServer() {
     Stop();
@@ -86,9 +172,9 @@ void AdConfigServer::LogLine(const std::string& line) {
     }
 }
 
-AdConfigServer::Answer AdConfigServer::Fetch(const std::string& bundleId,
-                                             const std::string& platformText, int bundleIdCount,
-                                             int platformCount) {
+AdConfigServer::Reply AdConfigServer::Fetch(const std::string& bundleId,
+                                            const std::string& platformText, int bundleIdCount,
+                                            int platformCount) {
     if (bundleIdCount != 1 || platformCount != 1)
         return {400, "the fetch needs exactly one b_id and one platform"};
     if (!IsValidBundleId(bundleId))
@@ -96,11 +182,8 @@ AdConfigServer::Answer AdConfigServer::Fetch(const std::string& bundleId,
     const std::string platform = CanonicalPlatform(platformText);
     if (platform.empty()) return {400, "platform must be Google or Apple"};
 
-    FileRead file;
-    {
-        std::lock_guard lock(storeMutex_);
-        file = FileStore::ReadText(StorePath(platform, bundleId));
-    }
+    // Files are replaced by a rename, so a read sees the old or the new one whole.
+    const FileRead file = FileStore::ReadText(StorePath(platform, bundleId));
     if (file.status == FileRead::Status::Missing)
         return {404, "no configuration stored for " + bundleId + " on " + platform};
     if (file.status == FileRead::Status::Error)
@@ -115,8 +198,8 @@ AdConfigServer::Answer AdConfigServer::Fetch(const std::string& bundleId,
         "application/json"};
 }
 
-AdConfigServer::Answer AdConfigServer::Push(const std::optional<std::string>& data,
-                                            const std::string& formError) {
+AdConfigServer::Reply AdConfigServer::Push(const std::optional<std::string>& data,
+                                           const std::string& formError) {
     if (!formError.empty()) return {400, formError};
     if (!data) return {400, "the upload needs the form field `data`"};
     const CheckedUpload upload = CheckUpload(*data);
@@ -125,65 +208,66 @@ AdConfigServer::Answer AdConfigServer::Push(const std::optional<std::string>& da
     const std::string dir = options_.storeDir + "/" + upload.platform;
     const std::string text =
         upload.record.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return {500, "cannot create " + dir + ": " + ec.message()};
+    // Other threads and other server processes may write the same store.
     std::string error;
-    {
-        std::lock_guard lock(storeMutex_);
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        if (ec) return {500, "cannot create " + dir + ": " + ec.message()};
-        if (!FileStore::WriteAtomically(StorePath(upload.platform, upload.bundleId), text, &error))
-            return {500, "cannot store the configuration: " + error};
-    }
+    if (!FileStore::WriteShared(StorePath(upload.platform, upload.bundleId), text, &error))
+        return {500, "cannot store the configuration: " + error};
     return {200, "stored the configuration of " + upload.bundleId + " on " + upload.platform};
 }
 
-bool AdConfigServer::Start(std::string* error) {
-    auto fail = [&](const std::string& what) {
-        if (error) *error = what;
-        return false;
-    };
-    if (thread_.joinable()) return fail("the server is already running");
-    if (options_.storeDir.empty()) return fail("no store directory given");
-    std::error_code ec;
-    std::filesystem::create_directories(options_.storeDir, ec);
-    if (ec || !std::filesystem::is_directory(options_.storeDir, ec))
-        return fail("cannot use " + options_.storeDir + " as the store directory");
-
-    server_ = std::make_unique<httplib::Server>();
-    httplib::Server& s = *server_;
-    // httplib's default socket options include SO_REUSEPORT, which would let a second server
-    // share this port (and answer from another store); only SO_REUSEADDR is wanted.
-    s.set_socket_options([](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
+void AdConfigServer::Route() {
+    httplib::Server& s = *router_;
     s.set_payload_max_length(kMaxUpload);
-    s.set_keep_alive_timeout(1);
 
-    auto send = [](httplib::Response& res, const Answer& a) {
+    auto send = [](httplib::Response& res, const Reply& a) {
         res.status = a.status;
         res.set_content(a.body, a.contentType.c_str());
     };
-    // An announced body over the limit is refused before it is read (httplib would read and
-    // drop all of it first); the connection is closed since the body is still on it.
+    // Before routing: other methods on the two endpoints, and an announced body over the
+    // limit, which the connection has not read (so the connection is closed after).
     s.set_pre_routing_handler([send](const httplib::Request& req, httplib::Response& res) {
+        const bool fetch = req.path == kFetchPath;
+        const bool push = req.path == kPushPath;
+        if ((fetch && req.method != "GET" && req.method != "HEAD") ||
+            (push && req.method != "POST")) {
+            send(res, {405, "method not allowed"});
+            res.set_header("Allow", fetch ? "GET, HEAD" : "POST");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (!AnnouncesMoreThan(req.get_header_value("Content-Length"), kMaxUpload))
             return httplib::Server::HandlerResponse::Unhandled;
         send(res, {413, "the upload is larger than " + std::to_string(kMaxUpload) + " bytes"});
         res.set_header("Connection", "close");
         return httplib::Server::HandlerResponse::Handled;
     });
-    s.Get(kFetchPath, [this, send](const httplib::Request& req, httplib::Response& res) {
-        send(res, Fetch(req.get_param_value("b_id"), req.get_param_value("platform"),
-                        static_cast<int>(req.get_param_value_count("b_id")),
-                        static_cast<int>(req.get_param_value_count("platform"))));
+    s.Get(kFetchPattern, [this, send](const httplib::Request& req, httplib::Response& res) {
+        // The query is read here: httplib's own parameters merge identical repeats.
+        const size_t q = req.target.find('?');
+        const Fields fields =
+            FormFields(q == std::string::npos ? "" : std::string_view(req.target).substr(q + 1));
+        std::string bundleId;
+        std::string platform;
+        for (const auto& [name, value] : fields) {
+            if (name == "b_id") bundleId = value;
+            if (name == "platform") platform = value;
+        }
+        const std::map<std::string, int> counts = NameCounts(fields);
+        auto count = [&](const char* name) {
+            const auto it = counts.find(name);
+            return it == counts.end() ? 0 : it->second;
+        };
+        send(res, Fetch(bundleId, platform, count("b_id"), count("platform")));
     });
-    // The body is read here rather than by httplib, whose own form parsing stops at 8 KiB.
-    s.Post(kPushPath, [this, send](const httplib::Request& req, httplib::Response& res,
-                                   const httplib::ContentReader& read) {
+    // The body is read here rather than by httplib, whose own form parsing stops at 8 KiB and
+    // merges identical repeats.
+    s.Post(kPushPattern, [this, send](const httplib::Request& req, httplib::Response& res,
+                                      const httplib::ContentReader& read) {
         std::optional<std::string> data;
         std::string formError;
-        int dataFields = 0;
+        std::map<std::string, int> counts;
         bool complete = false;
         if (req.is_multipart_form_data()) {
             std::string field;
@@ -193,7 +277,7 @@ bool AdConfigServer::Start(std::string* error) {
                     if (field == "data") data = std::move(value);
                     field = part.name;
                     value.clear();
-                    if (field == "data") ++dataFields;
+                    ++counts[field];
                     return true;
                 },
                 [&](const char* bytes, size_t n) {
@@ -209,10 +293,10 @@ bool AdConfigServer::Start(std::string* error) {
             });
             if (StartsWith(req.get_header_value("Content-Type"),
                            "application/x-www-form-urlencoded")) {
-                httplib::Params fields;
-                httplib::detail::parse_query_text(body, fields);
-                dataFields = static_cast<int>(fields.count("data"));
-                if (const auto it = fields.find("data"); it != fields.end()) data = it->second;
+                const Fields fields = FormFields(body);
+                counts = NameCounts(fields);
+                for (const auto& [name, value] : fields)
+                    if (name == "data") data = value;
             } else {
                 formError =
                     "the upload must be a form (application/x-www-form-urlencoded or "
@@ -220,21 +304,12 @@ bool AdConfigServer::Start(std::string* error) {
             }
         }
         if (!complete) {
-            // httplib has marked a body over the limit (it reads and drops it first).
-            const bool tooLarge = res.status == 413;
-            send(res, {tooLarge ? 413 : 400, tooLarge ? "the upload is larger than " +
-                                                            std::to_string(kMaxUpload) + " bytes"
-                                                      : "the upload's body could not be read"});
+            send(res, {400, "the upload's body could not be read"});
             return;
         }
-        if (dataFields > 1) formError = "the upload must hold one form field `data`";
+        if (formError.empty()) formError = RepeatedField(counts);
         send(res, Push(data, formError));
     });
-    auto wrongMethod = [send](const httplib::Request&, httplib::Response& res) {
-        send(res, {405, "method not allowed"});
-    };
-    s.Post(kFetchPath, wrongMethod);
-    s.Get(kPushPath, wrongMethod);
     s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
         const char* text = res.status == 404   ? "not found"
@@ -256,30 +331,53 @@ bool AdConfigServer::Start(std::string* error) {
             line += " - " + Printable(res.body.substr(0, res.body.find('\n')), 300);
         LogLine(line);
     });
+}
 
-    if (options_.port == 0) {
-        port_ = s.bind_to_any_port(options_.bind);
-        if (port_ < 0) return fail("cannot listen on " + options_.bind);
-    } else {
-        if (!s.bind_to_port(options_.bind, options_.port))
-            return fail("cannot listen on " + options_.bind + " port " +
-                        std::to_string(options_.port));
-        port_ = options_.port;
+GateReply AdConfigServer::Answer(std::string_view request, const std::string& peerIp,
+                                 int peerPort) {
+    return router_->Answer(request, peerIp, peerPort);
+}
+
+bool AdConfigServer::Start(std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what;
+        return false;
+    };
+    if (gate_) return fail("the server is already running");
+    if (options_.storeDir.empty()) return fail("no store directory given");
+    std::error_code ec;
+    std::filesystem::create_directories(options_.storeDir, ec);
+    if (ec || !std::filesystem::is_directory(options_.storeDir, ec))
+        return fail("cannot use " + options_.storeDir + " as the store directory");
+
+    HttpGateOptions gate;
+    gate.bind = options_.bind;
+    gate.port = options_.port;
+    gate.maxBody = kMaxUpload;
+    gate_ = std::make_unique<HttpGate>(
+        gate,
+        [this](std::string_view request, const std::string& ip, int port) {
+            return Answer(request, ip, port);
+        },
+        [this](std::string_view method, std::string_view path, int status,
+               const std::string& reason) {
+            LogLine(Printable(method.empty() ? "-" : method, 16) + " " +
+                    Printable(path.empty() ? "-" : path, 256) + " " + std::to_string(status) +
+                    " - " + reason);
+        });
+    std::string why;
+    if (!gate_->Start(&why)) {
+        gate_.reset();
+        return fail(why);
     }
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    thread_ = std::thread([&s, finished] {
-        s.listen_after_bind();
-        *finished = true;
-    });
-    while (!s.is_running() && !*finished)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    port_ = gate_->port();
     return true;
 }
 
 void AdConfigServer::Stop() {
-    if (!thread_.joinable()) return;
-    server_->stop();
-    thread_.join();
+    if (!gate_) return;
+    gate_->Stop();
+    gate_.reset();
 }
 
 }  // namespace hr::adserver

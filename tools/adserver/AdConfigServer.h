@@ -13,13 +13,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+#include <string_view>
 
-namespace httplib {
-class Server;
-}
+#include "adserver/HttpGate.h"
 
 namespace hr::adserver {
+
+class Router;
 
 struct AdConfigServerOptions {
     std::string bind = "127.0.0.1";
@@ -39,9 +39,13 @@ class AdConfigServer {
     AdConfigServer(const AdConfigServer&) = delete;
     AdConfigServer& operator=(const AdConfigServer&) = delete;
 
-    /// Creates the store directory, binds and serves on a thread of its own; returns once
+    /// Creates the store directory, binds and serves on threads of its own; returns once
     /// requests are accepted. False (with `error`) when the store or the address is unusable.
     bool Start(std::string* error);
+    /// Answers one whole HTTP request (what the connections hand on), logging it; also usable
+    /// without Start.
+    GateReply Answer(std::string_view request, const std::string& peerIp = "127.0.0.1",
+                     int peerPort = 0);
     /// Stops serving and waits for the requests in progress; safe to call twice.
     void Stop();
     /// The port bound by Start (the chosen one when asked for 0).
@@ -51,22 +55,22 @@ class AdConfigServer {
     const std::string& storeDir() const { return options_.storeDir; }
 
   private:
-    struct Answer {
+    struct Reply {
         int status;
         std::string body;
         std::string contentType = "text/plain; charset=utf-8";
     };
-    Answer Fetch(const std::string& bundleId, const std::string& platform, int bundleIdCount,
-                 int platformCount);
-    Answer Push(const std::optional<std::string>& data, const std::string& formError);
+    Reply Fetch(const std::string& bundleId, const std::string& platform, int bundleIdCount,
+                int platformCount);
+    Reply Push(const std::optional<std::string>& data, const std::string& formError);
+    void Route();
     std::string StorePath(const std::string& platform, const std::string& bundleId) const;
     void LogLine(const std::string& line);
 
     AdConfigServerOptions options_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    std::unique_ptr<Router> router_;
+    std::unique_ptr<HttpGate> gate_;
     int port_ = 0;
-    std::mutex storeMutex_;
     std::mutex logMutex_;
 };
 

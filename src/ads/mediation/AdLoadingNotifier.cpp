@@ -10,7 +10,7 @@ void AdLoadingNotifier::OnEnable() {
     if (panelMade_ || adLoadingPanel) return;
     panelMade_ = true;
     hr::GameObject& panel = gameObject().CreateChild("AdLoadingPanel");
-    panel.AddComponent<hr::Canvas>();
+    panel.AddComponent<hr::Canvas>().sortingOrder = 50;  // over the screens it notifies on
     hr::Image& shade = panel.AddComponent<hr::Image>();
     shade.color = hr::Color{0, 0, 0, 0.8f};
     hr::Text& label = panel.CreateChild("Text").AddComponent<hr::Text>();

@@ -5,6 +5,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/core/Json.h"
+
 namespace TovrinStudio {
 
 namespace {
@@ -51,18 +53,20 @@ double DecimalOf(const json* v, const std::string& what) {
     return *d;
 }
 
-// A member name ignoring case, or a member's decimal value; nothing for anything else.
+// A member name ignoring case, or a member's decimal value; nothing for another text or
+// number. A value that is neither (null, true/false, an array, an object) is refused.
 template <class E>
-std::optional<E> EnumOf(const json* v) {
+std::optional<E> EnumOf(const json* v, const std::string& what) {
     if (!v) return std::nullopt;
     if (v->is_string()) return ParseEnum<E>(v->get_ref<const std::string&>());
     if (v->is_number_integer()) return ParseEnum<E>(std::to_string(v->get<std::int64_t>()));
-    return std::nullopt;
+    if (v->is_number()) return std::nullopt;
+    throw BadAnswer(what + " is not a name");
 }
 
 template <class E>
-E EnumOr(const json& o, const char* key, E fallback) {
-    return EnumOf<E>(Find(o, key)).value_or(fallback);
+E EnumOr(const json& o, const char* key, E fallback, const std::string& at) {
+    return EnumOf<E>(Find(o, key), at + key).value_or(fallback);
 }
 
 // Absent key: empty sequence; each entry that is no member name: Admob.
@@ -73,8 +77,9 @@ std::vector<E> SequenceOf(const json& o, const char* key, const std::string& at)
     if (!v) return out;
     if (!v->is_array()) throw BadAnswer(at + key + " is not an array");
     out.reserve(v->size());
-    for (const json& entry : *v)
-        out.push_back(EnumOf<E>(&entry).value_or(E::Admob));
+    for (size_t i = 0; i < v->size(); ++i)
+        out.push_back(
+            EnumOf<E>(&(*v)[i], at + key + "[" + std::to_string(i) + "]").value_or(E::Admob));
     return out;
 }
 
@@ -82,17 +87,17 @@ Placement SceneOf(const json& o, const std::string& at) {
     if (!o.is_object()) throw BadAnswer(at + " is not an object");
     const std::string in = at + ".";
     Placement p;
-    p.name = EnumOr(o, "name", PlacementName::MainMenu);
-    p.bannerAd = EnumOr(o, "banner_ad", BannerAdNetwork::Admob);
-    p.bannerAdSize = EnumOr(o, "banner_ad_size", BannerAdSize::StandardBanner);
-    p.bannerAdPosition = EnumOr(o, "banner_ad_position", AdPosition::Top);
+    p.name = EnumOr(o, "name", PlacementName::MainMenu, in);
+    p.bannerAd = EnumOr(o, "banner_ad", BannerAdNetwork::Admob, in);
+    p.bannerAdSize = EnumOr(o, "banner_ad_size", BannerAdSize::StandardBanner, in);
+    p.bannerAdPosition = EnumOr(o, "banner_ad_position", AdPosition::Top, in);
     p.allowBannerCollabsible = false;
     p.interstitialAdSequence = SequenceOf<InterstitialAdNetwork>(o, "interstitial_sequence", in);
-    p.failOverInterstitialAd = EnumOr(o, "failover_interstitial", InterstitialAdNetwork::Admob);
+    p.failOverInterstitialAd = EnumOr(o, "failover_interstitial", InterstitialAdNetwork::Admob, in);
     p.rewardedVideoAdSequence = SequenceOf<RewardedVideoAdNetwork>(o, "rewarded_sequence", in);
-    p.failOverRewardedAd = EnumOr(o, "failover_rewarded", RewardedVideoAdNetwork::Admob);
-    p.mrecAd = EnumOr(o, "mrec_ad", MRECAdNetwork::None);
-    p.mrecAdPosition = EnumOr(o, "mrec_ad_position", AdPosition::Bottom);
+    p.failOverRewardedAd = EnumOr(o, "failover_rewarded", RewardedVideoAdNetwork::Admob, in);
+    p.mrecAd = EnumOr(o, "mrec_ad", MRECAdNetwork::None, in);
+    p.mrecAdPosition = EnumOr(o, "mrec_ad_position", AdPosition::Bottom, in);
     return p;
 }
 
@@ -172,9 +177,10 @@ void Apply(const json& answer, std::string_view appVersion, AdConfiguration& c) 
         c.stopShowingAds = StopShowingAds(hideAds, version, match);
     }
     if (const json* m = Find(answer, "ad_show_mechanism"))
-        c.adShowMechanism = EnumOf<AdShowMechanism>(m).value_or(AdShowMechanism::Priority);
+        c.adShowMechanism =
+            EnumOf<AdShowMechanism>(m, "ad_show_mechanism").value_or(AdShowMechanism::Priority);
     if (const json* a = Find(answer, "app_open_ad"))
-        c.appOpenAd = EnumOf<AppOpenAdNetwork>(a).value_or(AppOpenAdNetwork::Admob);
+        c.appOpenAd = EnumOf<AppOpenAdNetwork>(a, "app_open_ad").value_or(AppOpenAdNetwork::Admob);
     if (const json* s = Find(answer, "app_open_after_inter_status"))
         c.settings.showAppOpenAdAfterEveryInterstitial =
             IntegerOf(*s, "app_open_after_inter_status") != 0;
@@ -193,9 +199,15 @@ void Apply(const json& answer, std::string_view appVersion, AdConfiguration& c) 
 
 std::string ApplyServerAnswer(std::string_view body, std::string_view appVersion,
                               AdConfiguration& config) {
-    json answer = json::parse(body, nullptr, /*allow_exceptions=*/false);
-    if (answer.is_discarded())
-        return "the answer is not JSON (" + std::to_string(body.size()) + " bytes)";
+    const std::string size = std::to_string(body.size()) + " bytes";
+    json answer;
+    try {
+        answer = hr::ParseJson(body);
+    } catch (const hr::JsonTooDeep& e) {
+        return "the answer is refused (" + size + "): " + e.what();
+    } catch (const std::exception&) {
+        return "the answer is not JSON (" + size + ")";
+    }
     try {
         Apply(answer, appVersion, config);
     } catch (const BadAnswer& e) {

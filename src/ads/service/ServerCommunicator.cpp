@@ -12,23 +12,8 @@ namespace {
 
 constexpr const char* kDefaultLinkBase = "http://127.0.0.1:8787/";
 
-// The server's text for the log: control characters other than line feed and tab are written
-// as \xNN, so an answer cannot drive the terminal that shows the log.
-std::string Printable(const std::string& text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+// Answers are logged up to this size: a whole configuration, never megabytes of it.
+constexpr size_t kLoggedAnswerBytes = 2048;
 
 std::string Reason(const hr::HttpResponse& r) {
     if (!r.error.empty()) return r.error;
@@ -55,14 +40,14 @@ std::string ServerCommunicator::GetNetworkIdsJson(const std::string& bundleId,
     if (r.timedOut) hr::Log::Info("========== TIME OUT FETCHING JSON ==========");
     // An answer cut short by the deadline is no configuration: it counts as none.
     if (r.timedOut || !r.Success()) {
-        hr::Log::Error("ERROR: Couldn't download the json. " + Printable(Reason(r)));
+        hr::Log::Error("ERROR: Couldn't download the json. " + Reason(r));
         return "";
     }
     if (r.body.empty()) {
         hr::Log::Error("ERROR: Couldn't download the json. The answer is empty");
         return "";
     }
-    hr::Log::Info(Printable(r.body));
+    hr::Log::Info(hr::ClippedText(r.body, kLoggedAnswerBytes));
     return r.body;
 }
 
@@ -71,7 +56,7 @@ std::string ServerCommunicator::SyncAppWithServer(const std::string& appDataJson
         LINK_BASE() + "api/push-app-data.php", {{"data", appDataJson}}, SERVER_PUSH_TIME_OUT);
     if (!r.Success())
         throw std::runtime_error("the upload of the ad configuration failed: " + Reason(r));
-    hr::Log::Info(Printable(r.body));
+    hr::Log::Info(hr::ClippedText(r.body, kLoggedAnswerBytes));
     return r.body;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/FileStore.h"
@@ -48,7 +49,7 @@ Assets::Assets(Runtime& runtime) {
 bool Assets::AddCatalogue(const std::string& text, const std::string& source) {
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(text);
+        doc = ParseJson(text);
     } catch (const std::exception& e) {
         Log::Error("Content file " + source + " is not valid JSON: " + e.what());
         return false;
@@ -119,7 +120,7 @@ std::optional<nlohmann::json> Assets::ReadContent(const std::string& fileName) {
         return std::nullopt;
     }
     try {
-        return nlohmann::json::parse(read.text);
+        return ParseJson(read.text);
     } catch (const std::exception& e) {
         Log::Error("Content file " + path + " is not valid JSON: " + e.what());
         return std::nullopt;

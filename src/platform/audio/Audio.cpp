@@ -11,6 +11,7 @@ namespace hr {
 namespace {
 struct ListenerState {
     float volume = 1;
+    std::uint64_t oneShots = 0;  // serials handed out
 };
 }  // namespace
 
@@ -28,8 +29,11 @@ void AudioSource::Stop() {
     time_ = 0;
 }
 
-void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> sound, float /*volumeScale*/) {
-    if (sound) oneShots_.push_back(sound->length);
+void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> sound, float volumeScale) {
+    if (!sound) return;
+    const double length = sound->length;
+    const std::uint64_t serial = ++Runtime::Get().Service<ListenerState>().oneShots;
+    oneShots_.push_back({std::move(sound), volumeScale, length, serial});
 }
 
 float AudioSource::EffectiveVolume() const {
@@ -38,9 +42,9 @@ float AudioSource::EffectiveVolume() const {
 
 void AudioSource::Update() {
     const double dt = Time::UnscaledDeltaTime();
-    for (double& left : oneShots_)
-        left -= dt;
-    std::erase_if(oneShots_, [](double left) { return left <= 0; });
+    for (OneShotSound& s : oneShots_)
+        s.left -= dt;
+    std::erase_if(oneShots_, [](const OneShotSound& s) { return s.left <= 0; });
     if (!playing_) return;
     if (!clip) {
         Stop();

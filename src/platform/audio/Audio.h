@@ -1,7 +1,9 @@
 #pragma once
 // Audio: sources that play clips, and the global listener volume. Headless runs keep time
 // only: a source plays a clip for its length (real time, the time scale does not slow sound)
-// and then stops, or starts again when it loops.
+// and then stops, or starts again when it loops. The desktop window plays what the sources
+// say (src/desktop/SoundMixer.h) by reading them every frame.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -9,6 +11,14 @@
 #include "platform/core/Component.h"
 
 namespace hr {
+
+/// A one-shot sound still sounding; `serial` tells it from every other one of the run.
+struct OneShotSound {
+    std::shared_ptr<const AudioClip> clip;
+    float volumeScale = 1;
+    double left = 0;  ///< seconds
+    std::uint64_t serial = 0;
+};
 
 /// Plays one clip at a time, plus any number of one-shot sounds over it.
 class AudioSource : public Component {
@@ -18,6 +28,7 @@ class AudioSource : public Component {
     bool mute = false;
     bool playOnAwake = false;
     float volume = 1;  ///< 0..1
+    float pitch = 1;   ///< playback speed (an engine's loop follows its revolutions)
 
     /// Plays `clip` from its start (nothing when there is no clip).
     void Play();
@@ -31,6 +42,7 @@ class AudioSource : public Component {
     double time() const { return time_; }
     /// One-shot sounds still sounding.
     int OneShotCount() const { return static_cast<int>(oneShots_.size()); }
+    const std::vector<OneShotSound>& OneShots() const { return oneShots_; }
     /// The loudness heard now: 0 when muted, otherwise volume × the listener volume.
     float EffectiveVolume() const;
 
@@ -42,7 +54,7 @@ class AudioSource : public Component {
   private:
     bool playing_ = false;
     double time_ = 0;
-    std::vector<double> oneShots_;  // seconds left of each
+    std::vector<OneShotSound> oneShots_;
 };
 
 /// The ears of the scene: one volume for every sound.

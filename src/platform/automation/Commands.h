@@ -67,8 +67,8 @@ bool ParseNumber(const std::string& text, double& out);
 bool ParseInt(const std::string& text, long long& out);
 
 /// The commands every run has: wait, frames, click, toggle, slide, key back, network,
-/// app pause|resume, expect scene|active|inactive|text|log, dump. `log` holds every entry of
-/// the run so far (for `expect log`); it must outlive the registry.
+/// app pause|resume, expect scene|active|inactive|text|log, dump. `log` answers whether some
+/// entry of the run so far held a text (for `expect log`); it must outlive the registry.
 void AddCoreCommands(CommandRegistry& registry, const CaptureSink& log);
 
 /// "days N" (move the date forward N days) and the "date" part of the dump line.

@@ -1,7 +1,10 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace hr {
 
@@ -15,6 +18,87 @@ LogState& State() {
     return state;
 }
 }  // namespace
+
+namespace {
+
+// The length of the valid UTF-8 sequence starting at `s[i]`, or 0 when the byte there starts
+// none (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
+size_t Utf8Length(std::string_view s, size_t i) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xbf;  // the range of the second byte
+    if (c >= 0xc2 && c <= 0xdf) {
+        n = 2;
+    } else if (c >= 0xe0 && c <= 0xef) {
+        n = 3;
+        if (c == 0xe0) lo = 0xa0;
+        if (c == 0xed) hi = 0x9f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+        n = 4;
+        if (c == 0xf0) lo = 0x90;
+        if (c == 0xf4) hi = 0x8f;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size()) return 0;
+    if (b(i + 1) < lo || b(i + 1) > hi) return 0;
+    for (size_t k = 2; k < n; ++k)
+        if (b(i + k) < 0x80 || b(i + k) > 0xbf) return 0;
+    return n;
+}
+
+bool PlainByte(unsigned char c) {
+    return (c >= 0x20 && c < 0x7f) || c == '\n' || c == '\t';
+}
+
+}  // namespace
+
+std::string PrintableText(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && PlainByte(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i == text.size()) return std::string(text);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out(text.substr(0, i));
+    out.reserve(text.size() + 16);
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (PlainByte(c)) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const size_t n = c >= 0x80 ? Utf8Length(text, i) : 0;
+        if (n == 2 && c == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0) {
+            // A C1 control: terminals take U+009B for the start of a control sequence.
+            const auto code = static_cast<unsigned char>(text[i + 1]);
+            out += "\\u00";
+            out += kHex[code >> 4];
+            out += kHex[code & 15];
+        } else if (n > 0) {
+            out.append(text.substr(i, n));
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+            i += 1;
+            continue;
+        }
+        i += n;
+    }
+    return out;
+}
+
+std::string ClippedText(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return std::string(text);
+    size_t cut = maxBytes;
+    // Back up over continuation bytes so that the cut falls between sequences.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80 && maxBytes - cut < 3)
+        --cut;
+    return std::string(text.substr(0, cut)) + " ... (" + std::to_string(text.size()) +
+           " bytes in all)";
+}
 
 std::string FormatLogEntry(const LogEntry& entry) {
     char stamp[48];
@@ -38,7 +122,7 @@ void StderrSink::Write(const LogEntry& entry) {
 
 FileSink::FileSink(const std::string& path) {
     file_ = std::fopen(path.c_str(), "ae");  // not inherited by opened programs
-    if (!file_) std::fprintf(stderr, "cannot open log file %s\n", path.c_str());
+    if (!file_) openError_ = std::strerror(errno);
 }
 
 FileSink::~FileSink() {
@@ -52,7 +136,33 @@ void FileSink::Write(const LogEntry& entry) {
     std::fflush(file_);
 }
 
+void CaptureSink::Write(const LogEntry& entry) {
+    if (!watching_) {
+        entries_.push_back(entry);
+        return;
+    }
+    for (auto& [text, seen] : watched_)
+        if (!seen && entry.text.find(text) != std::string::npos) seen = true;
+}
+
+void CaptureSink::WatchOnly(std::vector<std::string> texts) {
+    watching_ = true;
+    entries_ = {};
+    watched_.clear();
+    for (std::string& t : texts)
+        watched_.emplace_back(std::move(t), false);
+}
+
+void CaptureSink::Clear() {
+    entries_.clear();
+    for (auto& w : watched_)
+        w.second = false;
+}
+
 bool CaptureSink::Contains(std::string_view text) const {
+    if (watching_)
+        return std::any_of(watched_.begin(), watched_.end(),
+                           [&](const auto& w) { return w.second && w.first == text; });
     return Count(text) > 0;
 }
 
@@ -76,7 +186,7 @@ void Log::Error(std::string_view text) {
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = State();
-    LogEntry entry{s.clock ? s.clock() : 0.0, level, std::string(text)};
+    LogEntry entry{s.clock ? s.clock() : 0.0, level, PrintableText(text)};
     // A sink may be removed while writing (a test tearing down); copy the list first.
     const std::vector<LogSink*> sinks = s.sinks;
     for (LogSink* sink : sinks)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hr {
@@ -25,6 +26,15 @@ class LogSink {
     virtual void Write(const LogEntry& entry) = 0;
 };
 
+/// `text` made safe for a terminal and any tool that reads the log: bytes that are not valid
+/// UTF-8 and control characters other than line feed and tab (ESC, CR, DEL) are written as
+/// \xNN, the C1 controls U+0080..U+009F as \u0080..\u009f. The log does this to every entry;
+/// use it for outside text written anywhere else (standard error, standard output).
+std::string PrintableText(std::string_view text);
+/// The first `maxBytes` of `text` (never cutting a UTF-8 sequence), followed by
+/// " ... (N bytes in all)" when it is longer; `text` itself when it fits.
+std::string ClippedText(std::string_view text, size_t maxBytes);
+
 /// Formats an entry as `<seconds, 3 decimals> <INFO|ERROR> <text>`; continuation lines of a
 /// multi-line text start with two spaces. Ends with a line feed.
 std::string FormatLogEntry(const LogEntry& entry);
@@ -35,37 +45,47 @@ class StderrSink : public LogSink {
     void Write(const LogEntry& entry) override;
 };
 
-/// Appends formatted entries to a file; an unopenable file is reported on standard error.
+/// Appends formatted entries to a file. An unopenable file writes nothing; the owner reports it.
 class FileSink : public LogSink {
   public:
     explicit FileSink(const std::string& path);
     ~FileSink() override;
     bool IsOpen() const { return file_ != nullptr; }
+    /// Why the file could not be opened ("" when it is open).
+    const std::string& OpenError() const { return openError_; }
     void Write(const LogEntry& entry) override;
 
   private:
     std::FILE* file_ = nullptr;
+    std::string openError_;
 };
 
-/// Keeps every entry in memory, for tests and the automation `expect log` command.
+/// Keeps every entry in memory, for tests and the automation `expect log` command; or, once
+/// told which texts will be asked about, only which of them some entry contained.
 class CaptureSink : public LogSink {
   public:
-    void Write(const LogEntry& entry) override { entries_.push_back(entry); }
+    void Write(const LogEntry& entry) override;
     const std::vector<LogEntry>& Entries() const { return entries_; }
+    /// From now on keeps no entries (and drops those kept), only whether some entry contains
+    /// each of `texts`: a long run's capture stays the size of that list. Contains() then
+    /// answers for those texts; Count() and CountLevel() count nothing.
+    void WatchOnly(std::vector<std::string> texts);
     /// True when some entry so far contains `text`.
     bool Contains(std::string_view text) const;
     /// Number of entries containing `text`.
     int Count(std::string_view text) const;
     /// Number of entries of the given level.
     int CountLevel(LogLevel level) const;
-    void Clear() { entries_.clear(); }
+    void Clear();
 
   private:
     std::vector<LogEntry> entries_;
+    bool watching_ = false;
+    std::vector<std::pair<std::string, bool>> watched_;  // text, seen so far
 };
 
 /// The log itself: class-wide, since every layer writes to it. The clock that stamps the
-/// entries is supplied by the runtime.
+/// entries is supplied by the runtime. Every entry's text is passed through PrintableText.
 class Log {
   public:
     static void Info(std::string_view text);

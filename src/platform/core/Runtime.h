@@ -6,8 +6,8 @@
 // The frame (Frame()), in this order:
 //   1. Input: the clocks advance; input hooks (back key, reachability, automation), pause and
 //      resume notices, tickers (SDK sandboxes), posted main-thread calls. While the
-//      application is paused the frame ends here (after the deferred destroys of step 6):
-//      game time stands still.
+//      application is paused the frame ends here (after the draw hooks of step 5 and the
+//      deferred destroys of step 6): game time stands still.
 //   2. A finished scene load switches scenes: the old scene's objects are destroyed, survivors
 //      stay, the new scene's objects get their creation steps and enable notices. A load asked
 //      for during the switch waits for the next frame.
@@ -53,7 +53,7 @@ enum class FramePhase { Input, Tweens, Draw };
 /// The stages of one fixed step, in the order their hooks run.
 enum class FixedStepStage { Physics, Vehicles, Contacts };
 
-class Runtime {
+class Runtime : public ServiceOwner<Runtime> {
   public:
     static constexpr int kMaxFixedSteps = 8;
 
@@ -161,23 +161,8 @@ class Runtime {
     /// component (or `what` when `component` is null) and the game goes on.
     void Guard(const Component* component, std::string_view what, const std::function<void()>& fn);
 
-    // --- per-runtime services (see Services.h; Scene has scene-scoped ones) -----------------
-    /// The service of type T, made on first use from its default (T::MakeDefault(Runtime&),
-    /// else T(Runtime&), else T()). Services die with the runtime, newest first.
-    template <class T>
-    T& Service() {
-        return services_.Get<T>(*this);
-    }
-    /// The service of type T, or null when none has been made or installed.
-    template <class T>
-    T* FindService() const {
-        return services_.Find<T>();
-    }
-    /// Installs a service in place of its default (or of an earlier one, which dies now).
-    template <class T>
-    T& SetService(std::unique_ptr<T> value) {
-        return services_.Set<T>(std::move(value));
-    }
+    // --- per-runtime services: Service<T>(), FindService<T>(), SetService<T>() (Services.h);
+    // they die with the runtime, newest first, after the scenes' services.
 
     /// The number of running routines (for diagnostics and benchmarks).
     int RoutineCount() const;
@@ -323,7 +308,6 @@ class Runtime {
     int nextHookId_ = 0;
     int hooksRunning_ = 0;  // removed hooks are swept once no hook list is being walked
     std::vector<std::function<void()>> posted_;
-    ServiceTable services_;
 };
 
 /// Shorthands for the current runtime.

@@ -26,6 +26,8 @@ void Runtime::Frame() {
             DeliverPauseNotice(p);
     }
     if (paused_) {
+        // The screen is still drawn (what covers it, too).
+        RunHooks(HookSlot(FramePhase::Draw), clock_.unscaledDeltaTime);
         RunDestroys();  // what a pause notice destroyed is gone at the end of this frame too
         return;
     }

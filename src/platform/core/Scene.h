@@ -9,7 +9,7 @@
 
 namespace hr {
 
-class Scene {
+class Scene : public ServiceOwner<Scene> {
   public:
     Scene(Runtime& runtime, std::string name, int buildIndex)
         : runtime_(runtime), name_(std::move(name)), buildIndex_(buildIndex) {}
@@ -26,22 +26,13 @@ class Scene {
     GameObject* FindByPath(std::string_view path) const;
     Runtime& runtime() const { return runtime_; }
 
-    /// The scene-scoped service of type T (a physics world, a navigation mesh), made on first
-    /// use from its default (T::MakeDefault(Scene&), else T(Scene&), else T()). It dies with
-    /// the scene, after the scene's objects.
-    template <class T>
-    T& Service() {
-        return services_.Get<T>(*this);
-    }
-    template <class T>
-    T* FindService() const {
-        return services_.Find<T>();
-    }
+    // Scene-scoped services (a physics world, a navigation mesh): Service<T>(), FindService<T>()
+    // and SetService<T>() (Services.h), made from T::MakeDefault(Scene&), else T(Scene&), else
+    // T(). They die with the scene, after the scene's objects.
 
   private:
     friend class GameObject;
     friend class Runtime;
-    ServiceTable services_;  // declared first, so it dies after the roots
     Runtime& runtime_;
     std::string name_;
     int buildIndex_;

@@ -69,4 +69,31 @@ class ServiceTable {
     std::vector<Entry> entries_;
 };
 
+/// What a runtime (per-runtime services) and a scene (scene-scoped ones) offer.
+template <class Owner>
+class ServiceOwner {
+  public:
+    /// The service of type T, made on first use from its default (T::MakeDefault(Owner&),
+    /// else T(Owner&), else T()).
+    template <class T>
+    T& Service() {
+        return services_.Get<T>(static_cast<Owner&>(*this));
+    }
+    /// The service of type T, or null when none has been made or installed.
+    template <class T>
+    T* FindService() const {
+        return services_.Find<T>();
+    }
+    /// Installs a service in place of its default (or of an earlier one, which dies now).
+    template <class T>
+    T& SetService(std::unique_ptr<T> value) {
+        return services_.Set<T>(std::move(value));
+    }
+
+  protected:
+    ServiceOwner() = default;
+    ~ServiceOwner() = default;
+    ServiceTable services_;
+};
+
 }  // namespace hr

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 
 namespace hr {
@@ -18,39 +19,50 @@ const nlohmann::json& EmptyObject() {
 }
 }  // namespace
 
-std::optional<nlohmann::json> Settings::ReadJsonFile(const std::string& path) {
+std::optional<nlohmann::json> Settings::ReadJsonFile(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        Log::Error("Settings file " + path + " cannot be read");
+        error = "Settings file " + path + " cannot be read";
         return std::nullopt;
     }
     std::stringstream text;
     text << in.rdbuf();
+    std::optional<nlohmann::json> doc;
     try {
-        return nlohmann::json::parse(text.str());
+        doc = ParseJson(text.str());
     } catch (const std::exception& e) {
-        Log::Error("Settings file " + path + " is not valid JSON: " + e.what());
+        error = "Settings file " + path + " is not valid JSON: " + e.what();
         return std::nullopt;
     }
+    if (!doc->is_object()) {
+        error = "Settings file " + path + " does not hold a JSON object";
+        return std::nullopt;
+    }
+    return doc;
 }
 
 Settings Settings::Load(const std::string& defaultsPath, const std::string& overlayPath) {
     nlohmann::json root = nlohmann::json::object();
-    if (auto defaults = ReadJsonFile(defaultsPath)) {
-        if (defaults->is_object())
-            root = std::move(*defaults);
-        else
-            Log::Error("Settings file " + defaultsPath + " does not hold a JSON object");
-    }
+    std::string error;
+    if (auto defaults = ReadJsonFile(defaultsPath, error))
+        root = std::move(*defaults);
+    else
+        Log::Error(error);
     if (!overlayPath.empty()) {
-        if (auto overlay = ReadJsonFile(overlayPath)) {
-            if (overlay->is_object())
-                Merge(root, *overlay);
-            else
-                Log::Error("Settings file " + overlayPath + " does not hold a JSON object");
-        }
+        if (auto overlay = ReadJsonFile(overlayPath, error))
+            Merge(root, *overlay);
+        else
+            Log::Error(error);
     }
     return Settings(std::move(root));
+}
+
+void Settings::ReportWrongType(std::string_view dottedPath, const nlohmann::json& value,
+                               const char* expected) const {
+    if (!reported_.emplace(dottedPath).second) return;
+    Log::Error("Setting " + std::string(dottedPath) + " holds " +
+               (value.is_number() ? "the number " + value.dump() : std::string(value.type_name())) +
+               ", not " + expected + "; the default is used");
 }
 
 void Settings::Merge(nlohmann::json& base, const nlohmann::json& overlay) {

@@ -1,8 +1,10 @@
 #include "platform/device/FileStore.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -38,9 +40,10 @@ FileRead FileStore::ReadText(const std::string& path) {
     return r;
 }
 
-bool FileStore::WriteAtomically(const std::string& path, const std::string& text,
-                                std::string* error, bool flush) {
-    const std::string temp = path + ".tmp";
+namespace {
+
+bool WriteThrough(const std::string& temp, const std::string& path, const std::string& text,
+                  std::string* error, bool flush) {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     auto fail = [&](const std::string& what) {
         if (error) *error = what + ": " + std::strerror(errno);
@@ -81,6 +84,37 @@ bool FileStore::WriteAtomically(const std::string& path, const std::string& text
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool FileStore::WriteAtomically(const std::string& path, const std::string& text,
+                                std::string* error, bool flush) {
+    return WriteThrough(path + ".tmp", path, text, error, flush);
+}
+
+bool FileStore::WriteShared(const std::string& path, const std::string& text, std::string* error) {
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::string dir = parent.empty() ? "." : parent.string();
+    const int lock = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock < 0) {
+        if (error) *error = "cannot open " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    int locked;
+    while ((locked = ::flock(lock, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+        if (error) *error = "cannot lock " + dir + ": " + std::strerror(errno);
+        ::close(lock);
+        return false;
+    }
+    const std::string temp =
+        path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    const bool ok = WriteThrough(temp, path, text, error, true);
+    ::close(lock);  // releases the lock
+    return ok;
 }
 
 std::string FileStore::SetAside(const std::string& path) {

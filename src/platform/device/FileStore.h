@@ -18,6 +18,11 @@ class FileStore {
     /// so the file holds the old or the new text whole. `flush` false skips the disk flush.
     static bool WriteAtomically(const std::string& path, const std::string& text,
                                 std::string* error, bool flush = true);
+    /// The same (flushed) for a file that several processes or threads write: under an
+    /// exclusive lock on its directory, held until the rename is done, and through a temporary
+    /// name no other writer uses, so concurrent writers never mix their texts or lose their
+    /// temporary file.
+    static bool WriteShared(const std::string& path, const std::string& text, std::string* error);
     /// Renames an unreadable file out of the way ("NAME.corrupt-N"); returns the new name
     /// (empty when it could not be moved).
     static std::string SetAside(const std::string& path);

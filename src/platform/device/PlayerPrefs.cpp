@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/FileStore.h"
@@ -14,7 +15,7 @@ PlayerPrefs::PlayerPrefs(Runtime& runtime)
     if (read.status == FileRead::Status::Missing) return;
     try {
         if (read.status != FileRead::Status::Ok) throw std::runtime_error(read.error);
-        nlohmann::json parsed = nlohmann::json::parse(read.text);
+        nlohmann::json parsed = ParseJson(read.text);
         if (!parsed.is_object()) throw std::runtime_error("it does not hold a JSON object");
         values_ = std::move(parsed);
     } catch (const std::exception& e) {

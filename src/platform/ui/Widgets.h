@@ -10,11 +10,17 @@
 
 namespace hr {
 
-/// A text with a colour.
+enum class TextAlignment { Left, Center, Right };
+
+/// A text with a colour, a size in canvas units and an alignment in its rectangle. Rich-text
+/// tags in `text` (platform/ui/RichText.h) colour and embolden parts of it.
 class Text : public Component {
   public:
     std::string text;
     Color color = Color::White();
+    float fontSize = 36;
+    TextAlignment alignment = TextAlignment::Center;
+    bool bold = false;
 };
 
 /// An image: a sprite drawn in a colour, possibly only partly (fill amount 0..1). The
@@ -74,8 +80,12 @@ class ScrollRect : public Component {
     float horizontalNormalizedPosition = 0;
 };
 
-/// The root of a UI; its scaler decides how it fits the screen.
-class Canvas : public Component {};
+/// The root of a UI; its scaler decides how it fits the screen. Canvases of a higher sorting
+/// order are drawn over those of a lower one.
+class Canvas : public Component {
+  public:
+    int sortingOrder = 0;
+};
 
 /// Scales a canvas to the screen: 0 matches the width, 1 the height.
 class CanvasScaler : public Component {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Json.h"
+#include "support/JsonInputs.h"
 #include "support/TestRuntime.h"
 
 namespace TovrinStudio {
@@ -155,17 +157,17 @@ namespace {
 // Any JSON document as the settings section: read without harm, problems named.
 TEST(ReadAppDataJson, JsonTestSuiteDocumentsAreReadWithoutHarm) {
     int read = 0;
-    for (const hrtest::CorpusFile& f : hrtest::ParsingCorpus()) {
-        const nlohmann::json doc = nlohmann::json::parse(f.text, nullptr, false);
-        if (doc.is_discarded()) continue;
+    for (const hrtest::CorpusFile& f : hrtest::JsonInputs()) {
+        const std::optional<nlohmann::json> doc = hr::TryParseJson(f.text);
+        if (!doc) continue;
         AdConfiguration c;
-        const auto problems = ReadAppDataJson(doc, c);
-        if (!doc.is_object()) {
+        const auto problems = ReadAppDataJson(*doc, c);
+        if (!doc->is_object()) {
             EXPECT_EQ(problems.size(), 1u) << f.name;
         }
         ++read;
     }
-    EXPECT_GT(read, 90);
+    hrtest::ExpectCorpusCovered(read, 90);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TestRuntime.h"
+#include "support/JsonInputs.h"
 
 namespace TovrinStudio {
 namespace {
@@ -138,8 +138,6 @@ TEST(ServerAnswer, MechanismAndAppOpenNetwork) {
         {R"({"ad_show_mechanism": "1", "app_open_ad": "admob"})", AdShowMechanism::RoundRobin,
          AppOpenAdNetwork::Admob},
         {R"({"app_open_ad": "LevelPlay"})", AdShowMechanism::Priority, AppOpenAdNetwork::Admob},
-        {R"({"app_open_ad": "None", "ad_show_mechanism": ["RoundRobin"]})",
-         AdShowMechanism::Priority, AppOpenAdNetwork::None},
     };
     for (const Case& c : cases) {
         AdConfiguration config;
@@ -230,6 +228,17 @@ TEST(ServerAnswer, WrongTypesStopTheAnswerWhereTheyAre) {
          "ids.Admob is not an object", true},
         {R"({"ad_show_mechanism": "Priority", "ids": {"Admob": {"app_id": 12}}})",
          "ids.Admob.app_id is not a text", true},
+        // An enumeration that is no text or number at all.
+        {R"({"ad_show_mechanism": null})", "ad_show_mechanism is not a name", false},
+        {R"({"ad_show_mechanism": "Priority", "app_open_ad": [1]})", "app_open_ad is not a name",
+         true},
+        {R"({"ad_show_mechanism": "Priority", "scenes": [{"banner_ad": {}}]})",
+         "scenes[0].banner_ad is not a name", true},
+        {R"({"ad_show_mechanism": "Priority", "scenes": [{"name": true}]})",
+         "scenes[0].name is not a name", true},
+        {R"({"ad_show_mechanism": "Priority",
+             "scenes": [{"interstitial_sequence": ["Admob", null]}]})",
+         "scenes[0].interstitial_sequence[1] is not a name", true},
         {R"([{"ad_show_mechanism": "Priority"}])", "the answer is not a JSON object", false},
         {R"({"ad_show_mechanism": "Priority",)", "the answer is not JSON", false},
     };
@@ -261,7 +270,7 @@ TEST(ServerAnswer, BinaryAndHugeAnswersAreRejected) {
 
 TEST(ServerAnswer, JsonTestSuiteNeverBreaksTheConfiguration) {
     int files = 0;
-    for (const hrtest::CorpusFile& f : hrtest::ParsingCorpus()) {
+    for (const hrtest::CorpusFile& f : hrtest::JsonInputs()) {
         const std::string& name = f.name;
         AdConfiguration config = SceneConfig();
         const std::string problem = ApplyServerAnswer(f.text, "1", config);
@@ -276,7 +285,7 @@ TEST(ServerAnswer, JsonTestSuiteNeverBreaksTheConfiguration) {
             EXPECT_EQ(problem.find("is not JSON"), std::string::npos) << name;
         }
     }
-    EXPECT_GT(files, 300);
+    hrtest::ExpectCorpusCovered(files);
 }
 
 }  // namespace

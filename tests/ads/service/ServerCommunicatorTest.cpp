@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "ads/service/LoopbackServer.h"
@@ -79,12 +80,31 @@ TEST(ServerCommunicator, ServerThatNeverAnswersTimesOutAtTheDeadline) {
 }
 
 TEST(ServerCommunicator, BodyWithControlCharactersIsLoggedHarmlessly) {
-    hrtest::LoopbackServer server([](const httplib::Request&, httplib::Response& res) {
-        res.set_content(std::string("{\"a\":\"\x1b[2J\"}\n{", 14), "text/plain");
+    const std::string body =
+        "{\"a\":\"\x1b[2J\x9b"
+        "31m\xff\"}\n{";
+    hrtest::LoopbackServer server([&body](const httplib::Request&, httplib::Response& res) {
+        res.set_content(body, "text/plain");
     });
     auto t = Runtime(server.Base());
-    EXPECT_EQ(ServerCommunicator::GetNetworkIdsJson("com.x", "Google").size(), 14u);
-    EXPECT_TRUE(t.log().Contains("{\"a\":\"\\x1b[2J\"}\n{"));
+    EXPECT_EQ(ServerCommunicator::GetNetworkIdsJson("com.x", "Google"), body);
+    EXPECT_TRUE(t.log().Contains("{\"a\":\"\\x1b[2J\\x9b31m\\xff\"}\n{"));
+}
+
+// A huge answer is returned whole but logged by its first 2 KB.
+TEST(ServerCommunicator, HugeAnswerIsLoggedByItsStart) {
+    const std::string body = "{\"pad\": \"" + std::string((4 << 20) - 100, 'x') + "\"}";
+    hrtest::LoopbackServer server([&body](const httplib::Request&, httplib::Response& res) {
+        res.set_content(body, "application/json");
+    });
+    auto t = Runtime(server.Base());
+    EXPECT_EQ(ServerCommunicator::GetNetworkIdsJson("com.x", "Google").size(), body.size());
+    size_t longest = 0;
+    for (const hr::LogEntry& e : t.log().Entries())
+        longest = std::max(longest, e.text.size());
+    EXPECT_LE(longest, 2100u);
+    EXPECT_TRUE(t.log().Contains("{\"pad\": \"xxx"));
+    EXPECT_TRUE(t.log().Contains("(" + std::to_string(body.size()) + " bytes in all)"));
 }
 
 TEST(ServerCommunicator, PushSendsTheFormFieldDataAndReturnsTheAnswer) {

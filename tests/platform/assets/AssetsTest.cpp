@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "support/JsonInputs.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -45,12 +46,12 @@ TEST(Assets, ShippedContentHasEveryNameTheScenesUse) {
 TEST(Assets, CatalogueReaderSurvivesTheJsonCorpus) {
     hr::CaptureSink log;
     hr::ScopedLogSink sink(&log);
-    const std::filesystem::path corpus = HR_TESTDATA_DIR "/JSONTestSuite/test_parsing";
     int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(corpus)) {
-        const std::string name = e.path().filename().string();
+    for (const hrtest::CorpusFile& f : hrtest::JsonInputs()) {
+        const std::string& name = f.name;
+        log.Clear();
         hr::Assets catalogue;
-        const bool parsed = catalogue.AddCatalogue(hrtest::ReadFile(e.path().string()), name);
+        const bool parsed = catalogue.AddCatalogue(f.text, name);
         if (name.starts_with("n_")) {
             EXPECT_FALSE(parsed) << name;
         } else if (name.starts_with("y_")) {
@@ -58,7 +59,7 @@ TEST(Assets, CatalogueReaderSurvivesTheJsonCorpus) {
         }
         ++files;
     }
-    EXPECT_GT(files, 300);
+    hrtest::ExpectCorpusCovered(files);
 }
 
 }  // namespace

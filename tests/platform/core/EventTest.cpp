@@ -10,8 +10,8 @@ namespace {
 TEST(Event, ListenersRunInOrderUntilRemoved) {
     hr::Event<int> e;
     std::string got;
-    e.AddListener([&](int v) { got += "a" + std::to_string(v); });
-    e.AddListener([&](int v) { got += "b" + std::to_string(v); });
+    e.AddListener([&](int v) { got += 'a' + std::to_string(v); });
+    e.AddListener([&](int v) { got += 'b' + std::to_string(v); });
     e.Invoke(1);
     EXPECT_EQ(got, "a1b1");
     e.RemoveAllListeners();

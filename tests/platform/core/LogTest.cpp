@@ -33,6 +33,71 @@ INSTANTIATE_TEST_SUITE_P(
             "EmptyMiddleLine", {1, hr::LogLevel::Error, "a\n\nb"}, "1.000 ERROR a\n  \n  b\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Outside text in an entry cannot drive a terminal or break a tool that reads UTF-8: valid
+// text passes, anything else is written out as an escape.
+TEST(Log, EntriesAreEscapedToPrintableUtf8) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string text, want;
+    };
+    const Case cases[] = {
+        {"plain text, tab and line feed", "a\tb\nc", "a\tb\nc"},
+        {"UTF-8 letters and symbols", "Bj\xc3\xb6rn \xe2\x82\xac \xf0\x9f\x9a\x9a",
+         "Bj\xc3\xb6rn \xe2\x82\xac \xf0\x9f\x9a\x9a"},
+        {"ESC sequence", "\x1b[2Jgone", "\\x1b[2Jgone"},
+        {"CR, BEL, DEL, NUL", "a\rb\x07\x7f\0z"s, "a\\x0db\\x07\\x7f\\x00z"},
+        {"raw C1 byte 0x9B",
+         "x\x9b"
+         "31m",
+         "x\\x9b31m"},
+        {"C1 control as UTF-8",
+         "x\xc2\x9b"
+         "31m\xc2\x85",
+         "x\\u009b31m\\u0085"},
+        {"stray and cut sequences", "\xff\xfe \xe2\x82 \xc3", "\\xff\\xfe \\xe2\\x82 \\xc3"},
+        {"overlong and surrogate", "\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+    };
+    hr::CaptureSink log;
+    hr::ScopedLogSink sink(&log);
+    for (const Case& c : cases) {
+        EXPECT_EQ(hr::PrintableText(c.text), c.want) << c.name;
+        log.Clear();
+        hr::Log::Error(c.text);
+        ASSERT_EQ(log.Entries().size(), 1u);
+        EXPECT_EQ(log.Entries()[0].text, c.want) << c.name;
+    }
+}
+
+// Long outside text is logged by its start, cut between UTF-8 sequences, with its size.
+TEST(Log, ClippedTextKeepsTheStartAndSaysHowLong) {
+    EXPECT_EQ(hr::ClippedText("short", 5), "short");
+    EXPECT_EQ(hr::ClippedText("abcdef", 4), "abcd ... (6 bytes in all)");
+    // "\xe2\x82\xac" is one character of three bytes; a cut inside it falls before it.
+    EXPECT_EQ(hr::ClippedText("ab\xe2\x82\xac", 3), "ab ... (5 bytes in all)");
+    EXPECT_EQ(hr::ClippedText("ab\xe2\x82\xac", 4), "ab ... (5 bytes in all)");
+}
+
+// A capture told what will be asked keeps nothing else, however long the run, and answers
+// only for what was logged before the question.
+TEST(Log, WatchingCaptureKeepsOnlyWhatWillBeAsked) {
+    hr::CaptureSink capture;
+    hr::ScopedLogSink sink(&capture);
+    hr::Log::Info("before watching");
+    capture.WatchOnly({"Scene 'Menu' loaded", "never"});
+    EXPECT_TRUE(capture.Entries().empty());
+    EXPECT_FALSE(capture.Contains("Scene 'Menu' loaded"));
+    for (int i = 0; i < 10000; ++i)
+        hr::Log::Info("Scene 'Level" + std::to_string(i) + "' loaded");
+    EXPECT_TRUE(capture.Entries().empty());
+    EXPECT_FALSE(capture.Contains("Scene 'Menu' loaded"));
+    hr::Log::Error("Scene 'Menu' loaded in 2 s");
+    EXPECT_TRUE(capture.Contains("Scene 'Menu' loaded"));
+    EXPECT_FALSE(capture.Contains("never"));
+    EXPECT_FALSE(capture.Contains("before watching"));
+}
+
 // Entries are stamped with the runtime's virtual seconds and go to every sink.
 TEST(Log, StampsAndSinks) {
     hrtest::TestRuntime t;

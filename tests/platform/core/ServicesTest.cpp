@@ -38,7 +38,9 @@ struct SceneThing : Ends {
     explicit SceneThing(hr::Scene& scene) : Ends{"scene thing of " + scene.name()} {}
 };
 struct Noting : hr::Component {
-    void OnDestroy() override { g_ended->push_back("component of " + gameObject().scene()->name()); }
+    void OnDestroy() override {
+        g_ended->push_back("component of " + gameObject().scene()->name());
+    }
 };
 
 class Services : public ::testing::Test {

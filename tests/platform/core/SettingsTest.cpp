@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/core/Settings.h"
+#include "support/JsonInputs.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -81,6 +83,46 @@ TEST_F(SettingsFiles, MissingOverlayIsAnErrorLine) {
     EXPECT_EQ(s.Get("n.k", 0), 2);
 }
 
+// A value that its reader cannot take gives the default and one error line naming its key,
+// however often it is read; an absent key or a null is no error.
+TEST(Settings, ValueOfTheWrongTypeIsNamedOnce) {
+    struct Case {
+        const char* key;
+        std::function<bool(const hr::Settings&)> readsDefault;
+        const char* line;  // "" when no error is logged
+    };
+    const hr::Settings s(json::parse(R"({"s": {"t": "slow", "big": 1e300, "neg": -3e9,
+        "i": 7, "frac": 2.5, "huge": 99999999999999999999, "n": null, "b": 1}})"));
+    const Case cases[] = {
+        {"s.t", [](const hr::Settings& s) { return s.Get("s.t", 0.5) == 0.5; },
+         "Setting s.t holds string, not a number; the default is used"},
+        {"s.big", [](const hr::Settings& s) { return s.Get("s.big", 3) == 3; },
+         "Setting s.big holds the number 1e+300, not a whole number that fits"},
+        {"s.neg", [](const hr::Settings& s) { return s.Get("s.neg", 3) == 3; },
+         "Setting s.neg holds the number"},
+        {"s.huge", [](const hr::Settings& s) { return s.Get("s.huge", 3) == 3; },
+         "Setting s.huge holds the number 1e+20"},
+        {"s.b", [](const hr::Settings& s) { return !s.Get("s.b", false); },
+         "Setting s.b holds the number 1, not true or false"},
+        {"s.i", [](const hr::Settings& s) { return s.Get<std::string>("s.i", "x") == "x"; },
+         "Setting s.i holds the number 7, not a text"},
+        {"s.frac", [](const hr::Settings& s) { return s.Get("s.frac", 0) == 2; }, ""},
+        {"s.n", [](const hr::Settings& s) { return s.Get("s.n", 4) == 4; }, ""},
+        {"s.none", [](const hr::Settings& s) { return s.Get("s.none", 4) == 4; }, ""},
+    };
+    hr::CaptureSink log;
+    hr::ScopedLogSink sink(&log);
+    for (const Case& c : cases) {
+        log.Clear();
+        EXPECT_TRUE(c.readsDefault(s)) << c.key;
+        EXPECT_TRUE(c.readsDefault(s)) << c.key;
+        EXPECT_EQ(log.CountLevel(hr::LogLevel::Error), *c.line ? 1 : 0) << c.key;
+        if (*c.line) {
+            EXPECT_TRUE(log.Contains(c.line)) << c.key;
+        }
+    }
+}
+
 // Lookups of the wrong type or of absent keys give the fallback.
 TEST(Settings, TypedLookups) {
     const hr::Settings s(json{{"s", {{"i", 3}, {"d", 0.5}, {"b", true}, {"t", "x"}}}});
@@ -104,12 +146,13 @@ TEST(Settings, JsonTestSuiteAsOverlay) {
     hrtest::TempDir dir;
     hrtest::WriteFile(dir.File("defaults.json"), R"({"keep":{"me":1}})");
     int files = 0;
-    for (const auto& f :
-         std::filesystem::directory_iterator(HR_TESTDATA_DIR "/JSONTestSuite/test_parsing")) {
-        const std::string name = f.path().filename().string();
+    for (const hrtest::CorpusFile& f : hrtest::JsonInputs()) {
+        const std::string& name = f.name;
+        hrtest::WriteFile(dir.File("overlay.json"), f.text);
         hr::CaptureSink log;
         hr::ScopedLogSink sink(&log);
-        const hr::Settings s = hr::Settings::Load(dir.File("defaults.json"), f.path().string());
+        const hr::Settings s =
+            hr::Settings::Load(dir.File("defaults.json"), dir.File("overlay.json"));
         ++files;
         EXPECT_EQ(s.Get("keep.me", 0), 1) << name;
         EXPECT_TRUE(s.Root().is_object()) << name;
@@ -118,7 +161,7 @@ TEST(Settings, JsonTestSuiteAsOverlay) {
             EXPECT_FALSE(accepted) << name;
         }
         if (name.starts_with("y_")) {
-            const std::string text = hrtest::ReadFile(f.path().string());
+            const std::string& text = f.text;
             const bool object = text.find_first_not_of(" \t\r\n") != std::string::npos &&
                                 text[text.find_first_not_of(" \t\r\n")] == '{';
             EXPECT_EQ(accepted, object) << name;
@@ -127,7 +170,7 @@ TEST(Settings, JsonTestSuiteAsOverlay) {
             EXPECT_EQ(log.CountLevel(hr::LogLevel::Error), 1) << name;
         }
     }
-    EXPECT_GT(files, 300);
+    hrtest::ExpectCorpusCovered(files);
 }
 
 }  // namespace

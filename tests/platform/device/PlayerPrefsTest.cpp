@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/device/PlayerPrefs.h"
+#include "support/JsonInputs.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -94,10 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Files, CorruptPrefs,
 // is, anything else is set aside.
 TEST(PlayerPrefs, JsonTestSuiteAsPrefsFile) {
     int files = 0;
-    for (const auto& f :
-         std::filesystem::directory_iterator(HR_TESTDATA_DIR "/JSONTestSuite/test_parsing")) {
-        const std::string name = f.path().filename().string();
-        const std::string text = hrtest::ReadFile(f.path().string());
+    for (const hrtest::CorpusFile& f : hrtest::JsonInputs()) {
+        const std::string& name = f.name;
+        const std::string& text = f.text;
         hrtest::TestRuntime t;
         const std::string path = t.data().File("prefs.json");
         hrtest::WriteFile(path, text);
@@ -118,7 +118,7 @@ TEST(PlayerPrefs, JsonTestSuiteAsPrefsFile) {
             EXPECT_TRUE(PlayerPrefs::Save()) << name;
         }
     }
-    EXPECT_GT(files, 300);
+    hrtest::ExpectCorpusCovered(files);
 }
 
 }  // namespace

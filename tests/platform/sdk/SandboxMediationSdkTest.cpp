@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ads/mediation/MediationFixture.h"
+#include "platform/core/Json.h"
 #include "platform/sdk/MediationSdk.h"
+#include "support/JsonInputs.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -99,13 +101,15 @@ class SandboxSettingsCorpus : public hrtest::MediationFixture {};
 // Whatever JSON sits where the sandbox reads its mediation settings, the game goes on.
 TEST_F(SandboxSettingsCorpus, AnyShapeFromTheParsingCorpus) {
     int tried = 0;
-    for (const hrtest::CorpusFile& f : hrtest::ParsingCorpus()) {
+    for (const hrtest::CorpusFile& f : hrtest::JsonInputs()) {
         const std::string& name = f.name;
-        const json value = json::parse(f.text, nullptr, false);
-        if (value.is_discarded()) {
+        // What a settings file can hold: the reader of settings refuses what this refuses.
+        const std::optional<json> parsed = hr::TryParseJson(f.text);
+        if (!parsed) {
             EXPECT_FALSE(name.starts_with("y_")) << name;
             continue;
         }
+        const json& value = *parsed;
         SCOPED_TRACE(name);
         Boot({{"sandbox",
                {{"mediation",
@@ -119,7 +123,7 @@ TEST_F(SandboxSettingsCorpus, AnyShapeFromTheParsingCorpus) {
         EXPECT_FALSE(t->log().Contains("Exception")) << name;
         ++tried;
     }
-    EXPECT_GT(tried, 90);
+    hrtest::ExpectCorpusCovered(tried, 90);
 }
 
 }  // namespace

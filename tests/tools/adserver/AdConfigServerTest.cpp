@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/net/HttpClient.h"
+#include "support/JsonInputs.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -426,11 +427,10 @@ TEST_F(AdServerTest, StoreFilesAreReadBackCheckedWhenFetched) {
 }
 
 TEST_F(AdServerTest, JsonTestSuiteUploadsNeverBreakTheServer) {
-    const std::string dir = HR_TESTDATA_DIR "/JSONTestSuite/test_parsing";
     int files = 0;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string text = hrtest::ReadFile(entry.path().string());
-        const std::string name = entry.path().filename().string();
+    for (const hrtest::CorpusFile& f : hrtest::JsonInputs()) {
+        const std::string& text = f.text;
+        const std::string& name = f.name;
         // The file as the whole upload, then as the value of a field of a valid one.
         const std::vector<std::string> uploads = {
             text,
@@ -442,17 +442,18 @@ TEST_F(AdServerTest, JsonTestSuiteUploadsNeverBreakTheServer) {
             EXPECT_TRUE((r.status >= 200 && r.status < 300) || (r.status >= 400 && r.status < 500))
                 << name << " answered " << r.status;
             // As the whole upload, valid JSON is read as JSON (and refused for what it holds)
-            // and invalid JSON is refused as such.
+            // and invalid JSON is refused as such, or for its depth before its end is seen.
             const bool notJson = r.body.find("not JSON") != std::string::npos;
+            const bool tooDeep = r.body.find("nests deeper") != std::string::npos;
             if (i == 0 && name.starts_with("y_")) {
-                EXPECT_FALSE(notJson) << name;
+                EXPECT_FALSE(notJson || tooDeep) << name;
             } else if (i == 0 && name.starts_with("n_")) {
-                EXPECT_TRUE(notJson) << name;
+                EXPECT_TRUE(notJson || tooDeep) << name;
             }
         }
         ++files;
     }
-    EXPECT_GT(files, 300);
+    hrtest::ExpectCorpusCovered(files);
     // Still serving, and still storing.
     EXPECT_EQ(Push(R"({"bundleIdentifier": "com.example.game", "platform": "Apple"})").status, 200);
     EXPECT_EQ(FetchJson("com.example.game", "Apple"), json::object());
@@ -512,6 +513,62 @@ TEST_F(AdServerTest, MalformedRequestsGet4xxAndTheServerGoesOn) {
     }
     EXPECT_EQ(Fetch("com.example.game", "Apple").status, 404);
     EXPECT_TRUE(FilesUnder(server_->storeDir()).empty());
+}
+
+TEST_F(AdServerTest, OtherMethodsOnTheEndpointsAre405) {
+    const std::vector<std::pair<std::string, std::string>> requests = {
+        {"PUT", "/api/fetch-app-data.php?b_id=com.example.game&platform=Apple"},
+        {"DELETE", "/api/fetch-app-data.php"},
+        {"PATCH", "/api/fetch-app-data.php"},
+        {"OPTIONS", "/api/fetch-app-data.php"},
+        {"POST", "/api/fetch-app-data.php"},
+        {"GET", "/api/push-app-data.php"},
+        {"HEAD", "/api/push-app-data.php"},
+        {"PUT", "/api/push-app-data.php"},
+        {"DELETE", "/api/push-app-data.php"},
+        {"TRACE", "/api/push-app-data.php"},
+    };
+    for (const auto& [method, target] : requests) {
+        const std::string request = method + " " + target +
+                                    " HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                                    "application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\n"
+                                    "a=b";
+        EXPECT_EQ(RawRequest(server_->port(), request), 405) << method << " " << target;
+    }
+    httplib::Client client("127.0.0.1", server_->port());
+    const auto put = client.Put("/api/push-app-data.php", "data=x", "text/plain");
+    ASSERT_TRUE(put);
+    EXPECT_EQ(put->get_header_value("Allow"), "POST");
+    EXPECT_TRUE(FilesUnder(server_->storeDir()).empty());
+}
+
+TEST_F(AdServerTest, AFieldGivenTwiceIs400EvenWhenBothAreEqual) {
+    const std::string url = server_->BaseUrl() + "api/push-app-data.php";
+    const std::string good = R"({"bundleIdentifier": "com.example.game", "platform": "Apple"})";
+    const std::vector<std::vector<std::pair<std::string, std::string>>> forms = {
+        {{"data", good}, {"data", good}},
+        {{"data", good}, {"note", "a"}, {"note", "a"}},
+    };
+    for (const auto& fields : forms) {
+        const HttpResponse r = HttpClient::PostForm(url, fields, kTimeout);
+        EXPECT_EQ(r.status, 400) << r.body;
+        EXPECT_NE(r.body.find("twice"), std::string::npos) << r.body;
+    }
+    httplib::Client client("127.0.0.1", server_->port());
+    const auto multipart = client.Post(
+        "/api/push-app-data.php",
+        httplib::MultipartFormDataItems{{"data", good, "", ""}, {"data", good, "", ""}});
+    ASSERT_TRUE(multipart);
+    EXPECT_EQ(multipart->status, 400) << multipart->body;
+    EXPECT_TRUE(FilesUnder(server_->storeDir()).empty());
+
+    ASSERT_EQ(Push(good).status, 200);
+    const std::string fetch = server_->BaseUrl() + "api/fetch-app-data.php?";
+    for (const char* query : {"b_id=com.example.game&b_id=com.example.game&platform=Apple",
+                              "b_id=com.example.game&platform=Apple&platform=Apple"})
+        EXPECT_EQ(HttpClient::Get(fetch + query, kTimeout).status, 400) << query;
+    EXPECT_EQ(HttpClient::Get(fetch + "b_id=com.example.game&platform=Apple", kTimeout).status,
+              200);
 }
 
 TEST_F(AdServerTest, EveryRequestIsOneLogLine) {

@@ -6,12 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/net/HttpClient.h"
+#include "support/Soak.h"
 #include "support/TestRuntime.h"
 
 extern char** environ;
@@ -45,7 +50,15 @@ class Program {
             ::kill(pid_, SIGKILL);
             Wait();
         }
+        if (drain_.joinable()) drain_.join();
         if (err_) std::fclose(err_);
+    }
+    /// Reads and drops the rest of its standard error, so its log never fills the pipe.
+    void DiscardOutput() {
+        drain_ = std::thread([this] {
+            while (!Line().empty()) {
+            }
+        });
     }
     /// The next line of its standard error ("" at the end).
     std::string Line() {
@@ -67,7 +80,87 @@ class Program {
   private:
     pid_t pid_ = -1;
     FILE* err_ = nullptr;
+    std::thread drain_;
 };
+
+/// The base address from the program's start-up line ("" when it did not start).
+std::string BaseUrl(Program& p) {
+    const std::string first = p.Line();
+    const std::string prefix = "haulroute-adserver: serving ";
+    if (!first.starts_with(prefix)) return "";
+    return first.substr(prefix.size(), first.find("/ with") + 1 - prefix.size());
+}
+
+// Any number of server processes may share one store: concurrent pushes of one application
+// through two of them all succeed, and every fetch returns one of the uploads whole.
+TEST(AdServerProgram, TwoServersOnOneStoreNeverTearAFileOrFailAPush) {
+    hrtest::TempDir root;
+    Program a({"--port", "0", "--store", root.File("store")});
+    Program b({"--port", "0", "--store", root.File("store")});
+    const std::vector<std::string> bases = {BaseUrl(a), BaseUrl(b)};
+    ASSERT_FALSE(bases[0].empty());
+    ASSERT_FALSE(bases[1].empty());
+    a.DiscardOutput();
+    b.DiscardOutput();
+
+    // Two uploads of one application that differ all through, so a mix of them is seen.
+    auto upload = [](const std::string& network, int n) {
+        nlohmann::json placements = nlohmann::json::array();
+        for (int i = 0; i < n; ++i)
+            placements.push_back({{"name", "MainMenu"}, {"interstitialAdSequence", {network}}});
+        return nlohmann::json{{"bundleIdentifier", "com.example.game"},
+                              {"platform", "Google"},
+                              {"appOpenAd", network == "Admob" ? "Admob" : "None"},
+                              {"placements", placements}}
+            .dump();
+    };
+    const std::vector<std::string> uploads = {upload("Admob", 300), upload("LevelPlay", 200)};
+    ASSERT_EQ(
+        hr::HttpClient::PostForm(bases[0] + "api/push-app-data.php", {{"data", uploads[0]}}, 5.0)
+            .status,
+        200);
+    std::vector<nlohmann::json> answers;
+    for (const std::string& u : uploads) {
+        ASSERT_EQ(
+            hr::HttpClient::PostForm(bases[1] + "api/push-app-data.php", {{"data", u}}, 5.0).status,
+            200);
+        answers.push_back(nlohmann::json::parse(
+            hr::HttpClient::Get(
+                bases[0] + "api/fetch-app-data.php?b_id=com.example.game&platform=Google", 5.0)
+                .body));
+    }
+
+    const int rounds = 40 * hrtest::SoakScale();
+    std::atomic<int> failedPushes{0};
+    std::atomic<int> badFetches{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 6; ++t) {
+        clients.emplace_back([&, t] {
+            const std::string& base = bases[static_cast<size_t>(t) % 2];
+            for (int i = 0; i < rounds; ++i) {
+                if (t < 4) {
+                    const hr::HttpResponse r = hr::HttpClient::PostForm(
+                        base + "api/push-app-data.php", {{"data", uploads[(t + i) % 2]}}, 5.0);
+                    if (r.status != 200) ++failedPushes;
+                } else {
+                    const hr::HttpResponse r = hr::HttpClient::Get(
+                        base + "api/fetch-app-data.php?b_id=com.example.game&platform=Google", 5.0);
+                    const nlohmann::json got = nlohmann::json::parse(r.body, nullptr, false);
+                    if (r.status != 200 || (got != answers[0] && got != answers[1])) ++badFetches;
+                }
+            }
+        });
+    }
+    for (std::thread& c : clients)
+        c.join();
+    EXPECT_EQ(failedPushes, 0);
+    EXPECT_EQ(badFetches, 0);
+    // No temporary file is left behind.
+    int files = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root.File("store")))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+}
 
 TEST(AdServerProgram, ServesUntilSigtermAndLogsEachRequest) {
     hrtest::TempDir root;

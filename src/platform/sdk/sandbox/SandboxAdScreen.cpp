@@ -23,8 +23,12 @@ SandboxAdScreen::SandboxAdScreen(Runtime& runtime) : runtime_(runtime) {
     hook_ = runtime.AddHook(FramePhase::Input, [this](double realSeconds) {
         if (kind_ == SandboxAdKind::None) return;
         shownFor_ += realSeconds;
-        if (shownFor_ + 1e-9 >= runtime_.settings().Get("sandbox.adSeconds", 5.0)) End(true);
+        if (shownFor_ + 1e-9 >= Length()) End(true);
     });
+}
+
+double SandboxAdScreen::Length() const {
+    return runtime_.settings().Get("sandbox.adSeconds", 5.0);
 }
 
 SandboxAdScreen::~SandboxAdScreen() {

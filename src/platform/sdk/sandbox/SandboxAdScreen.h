@@ -39,6 +39,9 @@ class SandboxAdScreen {
     bool Click();
     SandboxAdKind Covering() const { return kind_; }
     const std::string& CoveringNetwork() const { return network_; }
+    /// Real seconds the covering ad has shown, and how long it shows before it ends by itself.
+    double ShownFor() const { return shownFor_; }
+    double Length() const;
 
   private:
     void End(bool rewarded);

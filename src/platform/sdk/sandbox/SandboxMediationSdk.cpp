@@ -291,6 +291,14 @@ void SandboxMediationSdk::DestroyView(MediationFormat format, const std::string&
     if (views_.erase({format, adUnitId}) > 0) Log::Info(Prefix(format) + "view destroyed");
 }
 
+std::vector<std::pair<MediationFormat, SandboxMediationSdk::View>> SandboxMediationSdk::ShownViews()
+    const {
+    std::vector<std::pair<MediationFormat, View>> out;
+    for (const auto& [key, view] : views_)
+        if (view.visible && view.filled) out.emplace_back(key.first, view);
+    return out;
+}
+
 const SandboxMediationSdk::View* SandboxMediationSdk::FindView(MediationFormat format,
                                                                const std::string& adUnitId) const {
     const auto it = views_.find({format, adUnitId});

@@ -57,6 +57,8 @@ class SandboxMediationSdk : public MediationSdk {
     };
     /// The view of `adUnitId` of a banner or MREC format, or null.
     const View* FindView(MediationFormat format, const std::string& adUnitId) const;
+    /// The views that show an ad now (visible and filled), for the window to draw.
+    std::vector<std::pair<MediationFormat, View>> ShownViews() const;
     bool initialized() const { return initialized_; }
 
     /// True for the placeholder ad-unit texts, which never fill.

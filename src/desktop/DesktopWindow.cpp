@@ -1,0 +1,377 @@
+#include "desktop/DesktopWindow.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <stb_image_write.h>
+
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "desktop/AdOverlay.h"
+#include "desktop/FrameStats.h"
+#include "desktop/SoundMixer.h"
+#include "desktop/UiRenderer.h"
+#include "desktop/WorldView.h"
+#include "platform/audio/Audio.h"
+#include "platform/automation/Commands.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/device/Device.h"
+
+namespace hr::desktop {
+
+namespace {
+
+// As near the process start as a program can note it: before main runs.
+const auto kProcessStart = std::chrono::steady_clock::now();
+
+constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
+
+// Latin, punctuation, arrows, shapes and check marks: what the game's texts and symbols use.
+const ImWchar kGlyphs[] = {0x0020, 0x017F, 0x2010, 0x2044, 0x2190, 0x2199,
+                           0x25A0, 0x25CF, 0x2713, 0x2717, 0};
+
+bool DisplayAvailable(std::string& why) {
+    if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver) return true;
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x && *x) || (wayland && *wayland)) return true;
+    why = "no display can be opened (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+}
+
+}  // namespace
+
+struct DesktopWindow::Impl {
+    Runtime* runtime = nullptr;
+    CommandRegistry* registry = nullptr;
+    WindowOptions options;
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    ImGuiContext* imgui = nullptr;
+    ImFont* regular = nullptr;
+    ImFont* bold = nullptr;
+    int inputHook = 0, drawHook = 0;
+    bool dumpPartAdded = false;
+    UiRenderer ui;
+    AdOverlay ads;
+    SoundMixer sound;
+    FrameStats stats;
+    std::uint64_t lastFrame = 0;
+    bool firstFrameLogged = false;
+    double refresh = 60;
+    float pixelScale = 1;  // drawable pixels per window point
+
+    bool Open(Runtime& rt, const WindowOptions& o, std::string& error);
+    void Close();
+    void Input();
+    void Render();
+    void EndFrame();
+    float Width() const { return ImGui::GetIO().DisplaySize.x; }
+    float Height() const { return ImGui::GetIO().DisplaySize.y; }
+};
+
+bool DesktopWindow::Impl::Open(Runtime& rt, const WindowOptions& o, std::string& error) {
+    if (!DisplayAvailable(error)) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        error = std::string("no display can be opened (") + SDL_GetError() + ")";
+        return false;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+        error = "no display can be opened (only SDL's " + driver + " video driver is there)";
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow("Haul Route", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                              o.height, flags);
+    if (window) gl = SDL_GL_CreateContext(window);
+    if (!window || !gl) {
+        error = std::string("no OpenGL 3.3 window can be opened (") + SDL_GetError() + ")";
+        if (window) SDL_DestroyWindow(window);
+        window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+        return false;
+    }
+    SDL_GL_MakeCurrent(window, gl);
+    SDL_GL_SetSwapInterval(1);
+    if (SDL_DisplayMode mode; SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+        refresh = mode.refresh_rate;
+
+    IMGUI_CHECKVERSION();
+    imgui = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    const std::string dir = kFontDir;
+    // Rasterised once at 48 pixels and scaled: big enough for titles, quick to build.
+    ImFontConfig font;
+    font.OversampleH = 1;
+    font.OversampleV = 1;
+    if (std::filesystem::exists(dir + "DejaVuSans.ttf")) {
+        regular =
+            io.Fonts->AddFontFromFileTTF((dir + "DejaVuSans.ttf").c_str(), 48, &font, kGlyphs);
+        bold =
+            io.Fonts->AddFontFromFileTTF((dir + "DejaVuSans-Bold.ttf").c_str(), 48, &font, kGlyphs);
+    }
+    if (!regular) {
+        Log::Error(
+            "Window: the DejaVu font is missing (fonts-dejavu-core); texts use the "
+            "built-in font");
+        regular = io.Fonts->AddFontDefault();
+    }
+    if (!bold) bold = regular;
+    ImGui_ImplSDL2_InitForOpenGL(window, gl);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+
+    runtime = &rt;
+    options = o;
+    if (std::string why; !sound.Open(why)) Log::Info("Window: no sound device (" + why + ")");
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    Device::Get().SetScreenSize(w, h);
+    Device::Get().SetOpensUrls(true);
+    inputHook = rt.AddHook(FramePhase::Input, [this](double) { Input(); });
+    drawHook = rt.AddHook(FramePhase::Draw, [this](double) {
+        sound.Sync(*runtime);
+        Render();
+        SDL_GL_SwapWindow(window);
+        EndFrame();
+    });
+    if (registry && !dumpPartAdded) {
+        dumpPartAdded = true;
+        registry->AddDumpPart("render", [this]() -> nlohmann::ordered_json {
+            if (!window) return nullptr;
+            int dw = 0, dh = 0;
+            SDL_GL_GetDrawableSize(window, &dw, &dh);
+            return {{"width", dw},
+                    {"height", dh},
+                    {"fps", std::round(stats.Fps() * 10) / 10},
+                    {"frameMsP99", std::round(stats.PercentileMs(99) * 100) / 100}};
+        });
+    }
+    lastFrame = SDL_GetPerformanceCounter();
+    Log::Info("Window: " + std::to_string(w) + "x" + std::to_string(h) + " (" + driver + ", " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ")");
+    return true;
+}
+
+void DesktopWindow::Impl::Close() {
+    if (!window) return;
+    if (runtime) {
+        runtime->RemoveHook(inputHook);
+        runtime->RemoveHook(drawHook);
+    }
+    sound.Close();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(imgui);
+    imgui = nullptr;
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(window);
+    gl = nullptr;
+    window = nullptr;
+    runtime = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+}
+
+void DesktopWindow::Impl::Input() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        ImGui_ImplSDL2_ProcessEvent(&e);
+        switch (e.type) {
+            case SDL_QUIT:
+                runtime->Quit();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    Device::Get().SetScreenSize(e.window.data1, e.window.data2);
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) Device::Get().PressBackKey();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT &&
+                    !ads.Press(*runtime, static_cast<float>(e.button.x),
+                               static_cast<float>(e.button.y)))
+                    ui.PointerDown(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT &&
+                    ui.PointerUp(static_cast<float>(e.button.x), static_cast<float>(e.button.y)))
+                    sound.PlayClick(AudioListener::volume());
+                break;
+            case SDL_MOUSEMOTION:
+                ui.PointerMove(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                break;
+            case SDL_MOUSEWHEEL: {
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                ui.Wheel(static_cast<float>(x), static_cast<float>(y),
+                         static_cast<float>(e.wheel.y - e.wheel.x));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    ui.SetBlocked(ads.Covering());
+}
+
+void DesktopWindow::Impl::Render() {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    const ImGuiIO& io = ImGui::GetIO();
+    glViewport(0, 0, static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x),
+               static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y));
+    glClearColor(0.05f, 0.07f, 0.1f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Painter painter{ImGui::GetBackgroundDrawList(), regular, bold, runtime->clock().realTime};
+    DrawWorld(*runtime, painter, Width(), Height());
+    ui.Draw(*runtime, painter, Width(), Height());
+    Painter over{ImGui::GetForegroundDrawList(), regular, bold, runtime->clock().realTime};
+    ads.Draw(*runtime, over, Width(), Height());
+    ui.SetBlocked(ads.Covering());
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void DesktopWindow::Impl::EndFrame() {
+    std::uint64_t now = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    double seconds = static_cast<double>(now - lastFrame) / freq;
+    if (options.realTime && seconds < 1.0 / refresh) {
+        // Where the swap does not wait for the display, the frame waits here.
+        SDL_Delay(static_cast<Uint32>((1.0 / refresh - seconds) * 1000));
+        now = SDL_GetPerformanceCounter();
+        seconds = static_cast<double>(now - lastFrame) / freq;
+    }
+    lastFrame = now;
+    if (!firstFrameLogged) {
+        firstFrameLogged = true;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - kProcessStart)
+                            .count();
+        Log::Info("Window: first frame drawn " + std::to_string(ms) + " ms after start");
+    } else {
+        stats.Add(seconds * 1000);
+    }
+    if (options.realTime) runtime->clock().frameSeconds = std::clamp(seconds, 0.001, 0.1);
+}
+
+DesktopWindow::DesktopWindow() : impl_(std::make_unique<Impl>()) {}
+
+DesktopWindow::~DesktopWindow() {
+    impl_->Close();
+}
+
+void DesktopWindow::AddCommands(CommandRegistry& registry) {
+    impl_->registry = &registry;
+    registry.Add("screenshot", {[](const ScriptLine& l) -> std::string {
+                                    return l.args.size() == 1 ? "" : "expected one file name";
+                                },
+                                [this](Runtime&, const ScriptLine& l) {
+                                    std::string error;
+                                    if (Screenshot(l.args[0], error)) return CommandResult::Ok();
+                                    return CommandResult::Fail(error);
+                                },
+                                "screenshot FILE"});
+}
+
+bool DesktopWindow::Open(Runtime& runtime, const WindowOptions& options, std::string& error) {
+    return impl_->Open(runtime, options, error);
+}
+
+void DesktopWindow::Close() {
+    impl_->Close();
+}
+
+bool DesktopWindow::IsOpen() const {
+    return impl_->window != nullptr;
+}
+
+int DesktopWindow::Width() const {
+    int w = 0, h = 0;
+    if (impl_->window) SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return w;
+}
+
+int DesktopWindow::Height() const {
+    int w = 0, h = 0;
+    if (impl_->window) SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return h;
+}
+
+bool DesktopWindow::Screenshot(const std::string& path, std::string& error) {
+    if (!impl_->window) {
+        error = "no window is open (the game runs headless)";
+        return false;
+    }
+    impl_->Render();
+    const int w = Width(), h = Height();
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // OpenGL's rows run bottom-up; a PNG's top-down. The screen has no transparency.
+    std::vector<unsigned char> rows(pixels.size());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&pixels[static_cast<size_t>(h - 1 - y) * w * 4], static_cast<size_t>(w) * 4,
+                    &rows[static_cast<size_t>(y) * w * 4]);
+    for (size_t i = 3; i < rows.size(); i += 4)
+        rows[i] = 255;
+    if (!stbi_write_png(path.c_str(), w, h, 4, rows.data(), w * 4)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+std::optional<UiRect> DesktopWindow::DrawnRect(const GameObject& object) const {
+    return impl_->ui.DrawnRect(object);
+}
+
+const SoundMixer& DesktopWindow::Sound() const {
+    return impl_->sound;
+}
+
+void DesktopWindow::Resize(int width, int height) {
+    if (impl_->window) SDL_SetWindowSize(impl_->window, width, height);
+}
+
+void DesktopWindow::Click(float x, float y) {
+    for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = SDL_GetWindowID(impl_->window);
+            e.motion.x = static_cast<int>(x);
+            e.motion.y = static_cast<int>(y);
+        } else {
+            e.button.windowID = SDL_GetWindowID(impl_->window);
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = static_cast<int>(x);
+            e.button.y = static_cast<int>(y);
+        }
+        SDL_PushEvent(&e);
+    }
+}
+
+}  // namespace hr::desktop

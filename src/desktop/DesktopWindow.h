@@ -1,0 +1,51 @@
+#pragma once
+// The desktop window: SDL2 for the window, input, game controllers and sound, OpenGL 3.3
+// core through libepoxy, Dear ImGui's SDL2 and OpenGL 3 back ends for drawing. It hooks into
+// the runtime's frame: input first (events, pointer, keys, the back key), drawing last. This
+// library is the only code that includes SDL, GL or ImGui headers.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/FrontEnd.h"
+#include "desktop/SoundMixer.h"
+#include "platform/ui/RectTransform.h"
+
+namespace hr {
+class GameObject;
+}
+
+namespace hr::desktop {
+
+class DesktopWindow : public FrontEnd {
+  public:
+    DesktopWindow();
+    ~DesktopWindow() override;
+
+    void AddCommands(CommandRegistry& registry) override;
+    bool Open(Runtime& runtime, const WindowOptions& options, std::string& error) override;
+    void Close() override;
+
+    bool IsOpen() const;
+    /// Draws the current state again and writes it to `path` as a PNG; false with `error`.
+    bool Screenshot(const std::string& path, std::string& error);
+    /// The window's drawable size in pixels.
+    int Width() const;
+    int Height() const;
+    /// Where `object` was drawn in the last frame (pixels from the top-left), if it was.
+    std::optional<UiRect> DrawnRect(const GameObject& object) const;
+    /// Resizes the window (as the player dragging its border would).
+    void Resize(int width, int height);
+    /// Feeds a pointer press and release at (x, y), as the mouse would.
+    void Click(float x, float y);
+
+    /// The sound the window plays.
+    const SoundMixer& Sound() const;
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace hr::desktop

@@ -1,0 +1,38 @@
+#pragma once
+// Drawing primitives of the window over Dear ImGui's draw lists: the look of every sprite of
+// the content catalogue (drawn from shapes, as the catalogue names pictures the game does not
+// ship), button faces and rich text.
+#include <imgui.h>
+
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/ui/RichText.h"
+#include "platform/ui/Widgets.h"
+
+namespace hr::desktop {
+
+struct Painter {
+    ImDrawList* list = nullptr;
+    ImFont* regular = nullptr;
+    ImFont* bold = nullptr;
+    double time = 0;  ///< real seconds, for the few sprites that move
+
+    /// The sprite `name` filling `min`..`max`, multiplied by `tint`; `fill` (0..1) shows only
+    /// its left part. Returns false for a name that has no look (nothing drawn).
+    bool Sprite(const std::string& name, ImVec2 min, ImVec2 max, Color tint, float fill) const;
+    /// A button's face: `hot` while the pointer is over it, `down` while pressed.
+    void ButtonFace(ImVec2 min, ImVec2 max, Color base, bool hot, bool down, bool enabled) const;
+    /// `text` (rich-text tags drawn) wrapped into `min`..`max` at `size` pixels, shrunk to fit.
+    void Text(const std::string& text, ImVec2 min, ImVec2 max, float size, Color color,
+              TextAlignment alignment, bool bold) const;
+    /// A rounded rectangle with a vertical gradient.
+    void Gradient(ImVec2 min, ImVec2 max, ImU32 top, ImU32 bottom, float rounding) const;
+};
+
+/// `c` as ImGui's packed colour, its alpha times `alpha`.
+ImU32 Pack(Color c, float alpha = 1);
+/// `rgb` (0xRRGGBB) times `tint`.
+ImU32 Tinted(unsigned rgb, Color tint, float alpha = 1);
+
+}  // namespace hr::desktop

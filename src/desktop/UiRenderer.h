@@ -1,0 +1,75 @@
+#pragma once
+// Draws the canvases of the loaded scenes (and survivors) with their widgets, and turns the
+// pointer into presses, toggles, slides and scrolls on what was drawn. Rectangles come from
+// the widgets' RectTransforms (platform/ui/RectTransform.h), scaled by each canvas's scaler
+// for the window's size. The widgets know nothing of this.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/Painter.h"
+#include "platform/core/Handle.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Widgets.h"
+
+namespace hr {
+class GameObject;
+class Runtime;
+}  // namespace hr
+
+namespace hr::desktop {
+
+class UiRenderer {
+  public:
+    /// Draws every canvas over a `width` × `height` pixel screen, lowest sorting order first.
+    void Draw(Runtime& runtime, const Painter& painter, float width, float height);
+
+    /// What was drawn where in the last Draw, bottom first (pixels).
+    struct Drawn {
+        Handle<GameObject> object;
+        UiRect rect;
+        bool blocks = false;  ///< catches the pointer (an image that shows, or a control)
+    };
+    const std::vector<Drawn>& DrawnItems() const { return drawn_; }
+    /// The pixel rectangle `object` was drawn at last, if it was.
+    std::optional<UiRect> DrawnRect(const GameObject& object) const;
+
+    /// Pointer input in pixels, against what was drawn last.
+    void PointerDown(float x, float y);
+    void PointerMove(float x, float y);
+    /// True when the release pressed, flipped or let go of a control.
+    bool PointerUp(float x, float y);
+    void Wheel(float x, float y, float steps);
+    /// Covers the screen: the pointer reaches nothing below (an ad over the game).
+    void SetBlocked(bool blocked) { blocked_ = blocked; }
+
+  private:
+    struct Xform {
+        float ox = 0, oy = 0, s = 1;
+        UiRect Apply(const UiRect& r) const {
+            return {ox + r.x * s, oy + r.y * s, r.width * s, r.height * s};
+        }
+    };
+    void Walk(GameObject& object, const UiRect& rect, Xform xf, const Painter& painter);
+    void DrawWidgets(GameObject& object, const UiRect& px, float scale, const Painter& painter);
+    GameObject* TopControl(float x, float y) const;
+    GameObject* TopObject(float x, float y) const;
+    void SlideTo(float x);
+
+    struct ScrollInfo {
+        Handle<ScrollRect> scroll;
+        float overflowPx = 0;  // content width beyond the view
+    };
+
+    std::vector<Drawn> drawn_;
+    std::vector<ScrollInfo> scrolls_;
+    UiRect clip_;
+    Handle<ScrollRect> scroll_;
+    Handle<GameObject> hot_;
+    Handle<GameObject> pressed_;
+    bool dragging_ = false;
+    float downX_ = 0, downY_ = 0, scrollStart_ = 0;
+    bool blocked_ = false;
+};
+
+}  // namespace hr::desktop

@@ -1,0 +1,249 @@
+// The ad server's connection gate: framing of requests, and clients that are slow or silent.
+#include "adserver/HttpGate.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "adserver/AdConfigServer.h"
+#include "platform/net/HttpClient.h"
+#include "support/TestRuntime.h"
+
+namespace {
+
+using hr::adserver::FrameRequest;
+using hr::adserver::RequestFrame;
+using State = RequestFrame::State;
+
+struct FrameCase {
+    const char* name;
+    std::string bytes;
+    State state;
+    size_t after;  ///< Whole / HeadersOnly: bytes beyond the request (or its header section)
+    int status;    ///< Bad
+};
+
+class Framing : public testing::TestWithParam<FrameCase> {};
+
+TEST_P(Framing, FindsWhereTheRequestEnds) {
+    const FrameCase& c = GetParam();
+    const RequestFrame f = FrameRequest(c.bytes, 1024, 100);
+    EXPECT_EQ(f.state, c.state) << f.reason;
+    if (c.state == State::Whole || c.state == State::HeadersOnly) {
+        EXPECT_EQ(f.length, c.bytes.size() - c.after);
+    }
+    if (c.state == State::Bad) {
+        EXPECT_EQ(f.status, c.status);
+    }
+}
+
+const std::string kGet = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+const std::string kPost = "POST / HTTP/1.1\r\nHost: x\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Framing,
+    testing::Values(
+        FrameCase{"Empty", "", State::Incomplete, 0, 0},
+        FrameCase{"HalfAHeader", "GET / HTTP/1.1\r\nHo", State::Incomplete, 0, 0},
+        FrameCase{"Get", kGet, State::Whole, 0, 0},
+        FrameCase{"GetThenPipelined", kGet + "GET /next", State::Whole, 9, 0},
+        FrameCase{"BodyWhole", kPost + "Content-Length: 3\r\n\r\nabcNEXT", State::Whole, 4, 0},
+        FrameCase{"BodyShort", kPost + "content-length:  3 \r\n\r\nab", State::Incomplete, 0, 0},
+        FrameCase{"BodyTooLarge", kPost + "Content-Length: 101\r\n\r\n", State::HeadersOnly, 0, 0},
+        FrameCase{"HugeLength", kPost + "Content-Length: 99999999999999999999999\r\n\r\n",
+                  State::HeadersOnly, 0, 0},
+        FrameCase{"LengthNotANumber", kPost + "Content-Length: 3x\r\n\r\nabc", State::Bad, 0, 400},
+        FrameCase{"TwoLengths", kPost + "Content-Length: 3\r\nContent-Length: 4\r\n\r\nabcd",
+                  State::Bad, 0, 400},
+        FrameCase{"LengthAndChunked",
+                  kPost + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n", State::Bad, 0,
+                  400},
+        FrameCase{"OtherEncoding", kPost + "Transfer-Encoding: gzip\r\n\r\n", State::Bad, 0, 400},
+        FrameCase{"Chunked", kPost + "Transfer-Encoding: chunked\r\n\r\n3;x=y\r\nabc\r\n0\r\n\r\n",
+                  State::Whole, 0, 0},
+        FrameCase{"ChunkedTrailer",
+                  kPost + "Transfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\nT: v\r\n\r\n",
+                  State::Whole, 0, 0},
+        FrameCase{"ChunkedShort", kPost + "Transfer-Encoding: chunked\r\n\r\n3\r\nab",
+                  State::Incomplete, 0, 0},
+        FrameCase{"ChunkSizeNotHex", kPost + "Transfer-Encoding: chunked\r\n\r\nZZZ\r\n",
+                  State::Bad, 0, 400},
+        FrameCase{"ChunkWithoutCrlf",
+                  kPost + "Transfer-Encoding: chunked\r\n\r\n1\r\nabc\r\n0\r\n\r\n", State::Bad, 0,
+                  400},
+        FrameCase{"ChunksTooLarge",
+                  kPost + "Transfer-Encoding: chunked\r\n\r\n40\r\n" + std::string(64, 'a') +
+                      "\r\n40\r\n",
+                  State::Bad, 0, 413},
+        FrameCase{"HeaderTooLarge", "GET / HTTP/1.1\r\nX: " + std::string(1100, 'a'), State::Bad, 0,
+                  431}),
+    [](const testing::TestParamInfo<FrameCase>& info) { return info.param.name; });
+
+TEST(Framing, ExpectIsAnsweredByTheGateAndNotHandedOn) {
+    const std::string request = kPost + "Expect: 100-continue\r\nContent-Length: 2\r\n\r\n";
+    const RequestFrame waiting = FrameRequest(request, 1024, 100);
+    EXPECT_EQ(waiting.state, State::Incomplete);
+    EXPECT_TRUE(waiting.expectContinue);
+    EXPECT_EQ(hr::adserver::WithoutExpect(request + "ab", waiting.headerLength),
+              kPost + "Content-Length: 2\r\n\r\nab");
+}
+
+/// A connected loopback socket to `port`.
+int Connect(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+/// What arrives on `fd` until the peer closes or `seconds` pass.
+std::string ReadUntilClosed(int fd, double seconds) {
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) return got + "<closed>";
+        got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+/// A gate with short deadlines that answers every request with its size.
+class GateTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        hr::adserver::HttpGateOptions options;
+        options.headerSeconds = 0.3;
+        options.requestSeconds = 0.6;
+        options.idleSeconds = 0.3;
+        gate_ = std::make_unique<hr::adserver::HttpGate>(
+            options,
+            [](std::string_view request, const std::string&, int) {
+                const std::string body = std::to_string(request.size());
+                return hr::adserver::GateReply{"HTTP/1.1 200 OK\r\nContent-Length: " +
+                                                   std::to_string(body.size()) + "\r\n\r\n" + body,
+                                               false};
+            },
+            [this](std::string_view, std::string_view, int status, const std::string&) {
+                std::lock_guard lock(mutex_);
+                refusals_.push_back(status);
+            });
+        std::string error;
+        ASSERT_TRUE(gate_->Start(&error)) << error;
+    }
+
+    std::mutex mutex_;
+    std::vector<int> refusals_;
+    std::unique_ptr<hr::adserver::HttpGate> gate_;
+};
+
+TEST_F(GateTest, PipelinedRequestsAreAnsweredInOrderOnOneConnection) {
+    const int fd = Connect(gate_->port());
+    ASSERT_GE(fd, 0);
+    const std::string two = kGet + kPost + "Content-Length: 2\r\n\r\nab";
+    ASSERT_EQ(::send(fd, two.data(), two.size(), MSG_NOSIGNAL), static_cast<ssize_t>(two.size()));
+    const std::string got = ReadUntilClosed(fd, 1.0);
+    ::close(fd);
+    const std::string first =
+        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n" + std::to_string(kGet.size());
+    EXPECT_TRUE(got.starts_with(first + "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n" +
+                                std::to_string(kPost.size() + 23)))
+        << got;
+    // Then nothing more is sent and the idle connection is closed.
+    EXPECT_TRUE(got.ends_with("<closed>")) << got;
+}
+
+TEST_F(GateTest, TrickledOrSilentClientsAreDroppedAtTheirDeadline) {
+    const int trickler = Connect(gate_->port());
+    const int silent = Connect(gate_->port());
+    ASSERT_GE(trickler, 0);
+    ASSERT_GE(silent, 0);
+    // One byte every 50 ms never ends the header section before its deadline.
+    std::string got;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 40 && got.empty(); ++i) {
+        (void)!::send(trickler, "G", 1, MSG_NOSIGNAL);
+        got = ReadUntilClosed(trickler, 0.05);
+    }
+    got += ReadUntilClosed(trickler, 0.5);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(got.starts_with("HTTP/1.1 408 ")) << got;
+    EXPECT_TRUE(got.ends_with("<closed>")) << got;
+    EXPECT_EQ(ReadUntilClosed(silent, 1.0), "<closed>");
+    ::close(trickler);
+    ::close(silent);
+    gate_->Stop();
+    EXPECT_EQ(refusals_, std::vector<int>{408});
+}
+
+TEST_F(GateTest, ExpectContinueGetsTheGoAheadBeforeTheBody) {
+    const int fd = Connect(gate_->port());
+    ASSERT_GE(fd, 0);
+    const std::string head = kPost + "Expect: 100-continue\r\nContent-Length: 2\r\n\r\n";
+    (void)!::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(ReadUntilClosed(fd, 0.2), "HTTP/1.1 100 Continue\r\n\r\n");
+    (void)!::send(fd, "ab", 2, MSG_NOSIGNAL);
+    // The handler sees the request without the Expect line.
+    EXPECT_TRUE(ReadUntilClosed(fd, 0.2).ends_with("\r\n\r\n" + std::to_string(kPost.size() + 23)));
+    ::close(fd);
+}
+
+// Many clients that send a header byte now and then hold no worker: the server still answers
+// a normal fetch at once.
+TEST(AdServerUnderAttack, SlowClientsDoNotShutOutAFetch) {
+    hrtest::TempDir root;
+    hr::adserver::AdConfigServerOptions options;
+    options.port = 0;
+    options.storeDir = root.File("store");
+    options.log = [](const std::string&) {};
+    hr::adserver::AdConfigServer server(options);
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+
+    std::vector<int> slow;
+    for (int i = 0; i < 200; ++i) {
+        const int fd = Connect(server.port());
+        ASSERT_GE(fd, 0);
+        slow.push_back(fd);
+    }
+    std::atomic<bool> attacking{true};
+    std::thread attacker([&] {
+        const std::string head = "GET /api/fetch-app-data.php?b_id=x&platform=Google HTTP/1.1\r\n";
+        for (size_t at = 0; attacking && at < head.size(); ++at) {
+            for (const int fd : slow)
+                (void)!::send(fd, &head[at], 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string url =
+        server.BaseUrl() + "api/fetch-app-data.php?b_id=com.example.game&platform=Google";
+    for (int i = 0; i < 5; ++i) {
+        const hr::HttpResponse r = hr::HttpClient::Get(url, 2.0);
+        EXPECT_TRUE(r.transportOk) << r.error;
+        EXPECT_EQ(r.status, 404);
+    }
+    attacking = false;
+    attacker.join();
+    for (const int fd : slow)
+        ::close(fd);
+}
+
+}  // namespace

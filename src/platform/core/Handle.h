@@ -1,7 +1,7 @@
 #pragma once
 // Handles: references kept across frames that read as empty once their target is destroyed.
 // A handle is a pointer with the slot and generation of its target's lifetime: copying one is
-// copying three words, and checking one is comparing its generation with the slot's.
+// copying two words, and checking one is comparing its generation with the slot's.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>

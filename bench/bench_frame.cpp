@@ -3,6 +3,9 @@
 // switch that tears such a scene down.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <vector>
+
 #include "platform/core/Runtime.h"
 
 namespace {
@@ -59,6 +62,35 @@ void BM_BusyFrame(benchmark::State& state) {
     state.counters["routines"] = rt.RoutineCount();
 }
 BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMicrosecond);
+
+// What the busy frame is measured against: a plain loop over as many virtual calls, each
+// adding the frame's delta to a member as Mover does. BM_BusyFrame should cost at most four
+// times this.
+class PlainBase {
+  public:
+    virtual ~PlainBase() = default;
+    virtual void Update(double dt) = 0;
+};
+class PlainMover : public PlainBase {
+  public:
+    double x = 0;
+    void Update(double dt) override { x += dt; }
+};
+
+void BM_ReferenceLoop(benchmark::State& state) {
+    std::vector<std::unique_ptr<PlainBase>> objects;
+    for (int i = 0; i < kObjects; ++i)
+        objects.push_back(std::make_unique<PlainMover>());
+    double dt = 1.0 / 60;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dt);
+        for (const auto& o : objects)
+            o->Update(dt);
+        benchmark::ClobberMemory();
+    }
+    state.counters["calls"] = kObjects;
+}
+BENCHMARK(BM_ReferenceLoop)->Unit(benchmark::kMicrosecond);
 
 // Switching away from the busy scene: every component is destroyed, each stopping its
 // routines and delayed calls.

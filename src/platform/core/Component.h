@@ -1,6 +1,7 @@
 #pragma once
 // A component: the unit of behaviour the frame loop calls. Subclasses override the steps
 // they need; every call from the runtime is guarded, so an exception is logged, not fatal.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,6 +17,10 @@ class Component {
   public:
     Component() = default;
     virtual ~Component() = default;
+    // Components of like size come from shared blocks, one after another, so the frame's walk
+    // over them reads memory in order.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 
@@ -76,7 +81,10 @@ class Component {
     bool destroying_ = false;
     bool destroyQueued_ = false;  // a deferred destroy of this component is pending
     bool destroyed_ = false;
-    int slot_ = -1;  // index in the runtime's list of live components
+    // The per-frame steps this type overrides (Runtime::kUpdates and on), found when it is
+    // added; the runtime walks only the components that have a step.
+    std::uint8_t steps_ = 0xff;
+    int slots_[4] = {-1, -1, -1, -1};  // index in each of the runtime's component lists
     // Ids of this component's running routines and pending delayed calls, so stopping them
     // costs what the component owns, not what the whole runtime runs.
     std::vector<std::uint64_t> routineIds_;

@@ -1,12 +1,14 @@
 // One frame of a busy scene: 10,000 objects with an updating component each, 1,000 of them
-// also running a routine that waits. Goal: under 1 ms a frame on one core. Also the scene
-// switch that tears such a scene down.
+// also running a routine that waits. Goal: at most four times BM_ReferenceLoop, a plain loop
+// over as many virtual calls, run by the same program. Also the scene switch that tears such a
+// scene down.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
 #include "platform/core/Runtime.h"
+#include "support/PlainMover.h"
 
 namespace {
 
@@ -66,21 +68,10 @@ BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMicrosecond);
 // What the busy frame is measured against: a plain loop over as many virtual calls, each
 // adding the frame's delta to a member as Mover does. BM_BusyFrame should cost at most four
 // times this.
-class PlainBase {
-  public:
-    virtual ~PlainBase() = default;
-    virtual void Update(double dt) = 0;
-};
-class PlainMover : public PlainBase {
-  public:
-    double x = 0;
-    void Update(double dt) override { x += dt; }
-};
-
 void BM_ReferenceLoop(benchmark::State& state) {
-    std::vector<std::unique_ptr<PlainBase>> objects;
+    std::vector<std::unique_ptr<benchref::PlainBase>> objects;
     for (int i = 0; i < kObjects; ++i)
-        objects.push_back(std::make_unique<PlainMover>());
+        objects.push_back(benchref::MakePlainMover());
     double dt = 1.0 / 60;
     for (auto _ : state) {
         benchmark::DoNotOptimize(dt);

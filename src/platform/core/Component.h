@@ -1,9 +1,9 @@
 #pragma once
 // A component: the unit of behaviour the frame loop calls. Subclasses override the steps
 // they need; every call from the runtime is guarded, so an exception is logged, not fatal.
-#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,10 +17,6 @@ class Component {
   public:
     Component() = default;
     virtual ~Component() = default;
-    // Components of like size come from shared blocks, one after another, so the frame's walk
-    // over them reads memory in order.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size);
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 
@@ -72,23 +68,32 @@ class Component {
     friend class GameObject;
     friend class Runtime;
 
+    // Kept small (flags as bits, the routine and delayed-call ids out of line): the frame's
+    // walk reads every updating component, and a smaller one is less memory to read.
     GameObject* object_ = nullptr;
-    bool enabled_ = true;
-    bool awakened_ = false;
-    bool enableNotified_ = false;  // OnEnable delivered and not yet undone by OnDisable
-    bool started_ = false;
-    bool startQueued_ = false;
-    bool destroying_ = false;
-    bool destroyQueued_ = false;  // a deferred destroy of this component is pending
-    bool destroyed_ = false;
+    bool enabled_ : 1 = true;
+    bool awakened_ : 1 = false;
+    bool enableNotified_ : 1 = false;  // OnEnable delivered and not yet undone by OnDisable
+    bool started_ : 1 = false;
+    bool startQueued_ : 1 = false;
+    bool destroying_ : 1 = false;
+    bool destroyQueued_ : 1 = false;  // a deferred destroy of this component is pending
+    bool destroyed_ : 1 = false;
     // The per-frame steps this type overrides (Runtime::kUpdates and on), found when it is
     // added; the runtime walks only the components that have a step.
     std::uint8_t steps_ = 0xff;
     int slots_[4] = {-1, -1, -1, -1};  // index in each of the runtime's component lists
     // Ids of this component's running routines and pending delayed calls, so stopping them
-    // costs what the component owns, not what the whole runtime runs.
-    std::vector<std::uint64_t> routineIds_;
-    std::vector<std::uint64_t> invokeIds_;
+    // costs what the component owns, not what the whole runtime runs. Made on first use.
+    struct Work {
+        std::vector<std::uint64_t> routineIds;
+        std::vector<std::uint64_t> invokeIds;
+    };
+    std::unique_ptr<Work> work_;
+    Work& work() {
+        if (!work_) work_ = std::make_unique<Work>();
+        return *work_;
+    }
     Lifetime lifetime_;
 };
 

@@ -71,12 +71,19 @@ void Runtime::RunSeconds(double seconds) {
                                                         : static_cast<int>(frames));
 }
 
+namespace {
+constexpr size_t kPrefetchAhead = 8;
+}  // namespace
+
 template <class F>
 void Runtime::ForEachIn(ComponentList list, F&& f) {
     // Components added meanwhile wait for the next walk; the list may grow, so by index.
     std::vector<Component*>& items = lists_[list].items;
     const size_t n = items.size();
     for (size_t i = 0; i < n; ++i) {
+        // The components are apart in memory: ask for one a few turns ahead, so its line is
+        // on its way while this one runs (a prefetch of null or of a gone one is harmless).
+        if (i + kPrefetchAhead < n) __builtin_prefetch(items[i + kPrefetchAhead]);
         Component* c = items[i];
         // Enabled and active in the hierarchy: the enable notice came and no disable since.
         if (!c || !c->started_ || !c->enableNotified_) continue;

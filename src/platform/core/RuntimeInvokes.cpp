@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "platform/core/Log.h"
 
@@ -16,7 +17,7 @@ void Runtime::AddInvoke(Component& owner, std::function<void()> action, double d
     const double due = clock_.gameTime + std::max(0.0, delay);
     invokes_.push_back(
         {++nextInvokeId_, &owner, Handle<Component>(&owner), std::move(action), due, rate});
-    owner.invokeIds_.push_back(nextInvokeId_);
+    owner.work().invokeIds.push_back(nextInvokeId_);
     invokeTimers_.push_back({due, nextInvokeId_});
     std::push_heap(invokeTimers_.begin(), invokeTimers_.end(), std::greater<>());
 }
@@ -28,8 +29,8 @@ Runtime::InvokeEntry* Runtime::FindInvoke(std::uint64_t id) {
 }
 
 void Runtime::CancelInvoke(Component& owner) {
-    const std::vector<std::uint64_t> ids = std::move(owner.invokeIds_);
-    owner.invokeIds_.clear();
+    if (!owner.work_) return;
+    const std::vector<std::uint64_t> ids = std::exchange(owner.work_->invokeIds, {});
     for (std::uint64_t id : ids)
         if (InvokeEntry* e = FindInvoke(id); e && !e->dead) {
             e->dead = true;
@@ -65,7 +66,7 @@ void Runtime::RunInvokes() {
         } else {
             e->dead = true;
             ++deadEntries_;
-            std::erase(owner->invokeIds_, e->id);
+            std::erase(owner->work().invokeIds, e->id);
         }
         Guard(owner, "", action);
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "platform/core/Log.h"
 
@@ -22,7 +23,7 @@ RoutineHandle Runtime::StartRoutine(Component& owner, Routine routine) {
     entry->stack.push_back(routine.Release());
     RoutineEntry& ref = *entry;
     routines_.push_back(std::move(entry));
-    owner.routineIds_.push_back(ref.id);
+    owner.work().routineIds.push_back(ref.id);
     const std::uint64_t id = ref.id;
     Drive(ref);
     return {id};
@@ -40,7 +41,7 @@ void Runtime::KillRoutine(RoutineEntry& entry) {
     if (entry.dead) return;
     entry.dead = true;
     ++deadEntries_;
-    if (Component* owner = entry.ownerHandle.Get()) std::erase(owner->routineIds_, entry.id);
+    if (Component* owner = entry.ownerHandle.Get()) std::erase(owner->work().routineIds, entry.id);
     if (!entry.running) DestroyEntry(entry);
 }
 
@@ -50,8 +51,8 @@ void Runtime::StopRoutine(Component& owner, RoutineHandle handle) {
 }
 
 void Runtime::StopAllRoutines(Component& owner) {
-    const std::vector<std::uint64_t> ids = std::move(owner.routineIds_);
-    owner.routineIds_.clear();
+    if (!owner.work_) return;
+    const std::vector<std::uint64_t> ids = std::exchange(owner.work_->routineIds, {});
     for (std::uint64_t id : ids)
         if (RoutineEntry* r = FindRoutine(id)) KillRoutine(*r);
 }

@@ -19,7 +19,7 @@ run: build
 		     "WAYLAND_DISPLAY set) 'make run' opens the window; or: ./$(BUILD)/haulroute"; \
 	fi
 
-test: format-check test-normal test-san
+test: check-layers format-check test-normal test-san
 
 deps:
 	./scripts/install-deps
@@ -46,6 +46,11 @@ format: deps
 
 format-check: deps
 	@clang-format --dry-run --Werror $(SOURCES) && echo "clang-format: clean"
+
+# Every #include against the layer order of docs/layers.md.
+.PHONY: check-layers
+check-layers:
+	@./scripts/check-layers
 
 
 bench: build

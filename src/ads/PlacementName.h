@@ -1,5 +1,9 @@
 #pragma once
 // The per-screen key of every request to the ad-placement service.
+#include <array>
+#include <string_view>
+
+#include "platform/core/EnumNames.h"
 
 namespace TovrinStudio {
 
@@ -17,13 +21,12 @@ enum class PlacementName {
 
 constexpr int kPlacementCount = 9;
 
-/// The enumeration name ("MainMenu"), or "" for a value out of range.
-inline const char* PlacementNameText(PlacementName p) {
-    constexpr const char* names[kPlacementCount] = {
+}  // namespace TovrinStudio
+
+template <>
+struct hr::EnumNames<TovrinStudio::PlacementName> {
+    static constexpr std::array<std::string_view, TovrinStudio::kPlacementCount> names{
         "Splash",  "MainMenu",    "LevelSelection", "PlayerSelection", "Gameplay",
         "Loading", "ExtraScene1", "ExtraScene2",    "ExtraScene3"};
-    const int i = static_cast<int>(p);
-    return i >= 0 && i < kPlacementCount ? names[i] : "";
-}
-
-}  // namespace TovrinStudio
+    static constexpr std::string_view type = "PlacementName";
+};

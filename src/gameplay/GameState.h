@@ -1,5 +1,9 @@
 #pragma once
 // The state of the level in play.
+#include <array>
+#include <string_view>
+
+#include "platform/core/EnumNames.h"
 
 enum class GameState : int {
     Paused = 0,
@@ -8,17 +12,12 @@ enum class GameState : int {
     Won = 3,
 };
 
+template <>
+struct hr::EnumNames<GameState> {
+    static constexpr std::array<std::string_view, 4> names{"Paused", "Playing", "Failed", "Won"};
+};
+
 /// "Paused", "Playing", "Failed" or "Won".
 inline const char* GameStateName(GameState state) {
-    switch (state) {
-        case GameState::Paused:
-            return "Paused";
-        case GameState::Playing:
-            return "Playing";
-        case GameState::Failed:
-            return "Failed";
-        case GameState::Won:
-            return "Won";
-    }
-    return "Paused";
+    return hr::FindEnumName(state).value_or("Paused").data();
 }

@@ -320,13 +320,7 @@ void GameplayController::DoubleCoins() {
 }
 
 void GameplayController::WatchVideoGetCoins(int coins) {
-    hr::Handle<GameplayController> self(this);
-    MenuServices::WatchMediatedVideo([self, coins] {
-        MenuServices::AddCoins(coins);
-        GameDataManager::Instance().SaveProgress();
-        if (self) self->UpdateCoins();
-        hr::Log::Info("Gameplay: " + std::to_string(coins) + " coins for a video");
-    });
+    MenuServices::WatchVideoForCoins(coins, "Gameplay", *this, &GameplayController::UpdateCoins);
 }
 
 void GameplayController::CurrentLevelUnlock() {

@@ -171,12 +171,8 @@ void LevelSelection::BackBtnClick() {
 }
 
 void LevelSelection::WatchVideoGetCoins(int coins) {
-    MenuServices::WatchMediatedVideo([self = hr::Handle<LevelSelection>(this), coins] {
-        MenuServices::AddCoins(coins);
-        GameDataManager::Instance().SaveProgress();
-        hr::Log::Info("LevelSelection: " + std::to_string(coins) + " coins for a video");
-        if (self) self->UpdateAvailableCoins();
-    });
+    MenuServices::WatchVideoForCoins(coins, "LevelSelection", *this,
+                                     &LevelSelection::UpdateAvailableCoins);
 }
 
 void LevelSelection::LateUpdate() {

@@ -89,12 +89,8 @@ void PlayerSelection::BackBtnClick() {
 }
 
 void PlayerSelection::WatchVideoGetCoins(int coins) {
-    MenuServices::WatchMediatedVideo([self = hr::Handle<PlayerSelection>(this), coins] {
-        MenuServices::AddCoins(coins);
-        GameDataManager::Instance().SaveProgress();
-        hr::Log::Info("PlayerSelection: " + std::to_string(coins) + " coins for a video");
-        if (self) self->UpdateAvailableCoins();
-    });
+    MenuServices::WatchVideoForCoins(coins, "PlayerSelection", *this,
+                                     &PlayerSelection::UpdateAvailableCoins);
 }
 
 void PlayerSelection::WatchVideoToTryLockedTruck() {

@@ -5,6 +5,7 @@
 
 #include "ads/mediation/MediationManager.h"
 #include "data/GameDataManager.h"
+#include "platform/core/Log.h"
 #include "shell/ScreenFader.h"
 #include "shell/Toaster.h"
 
@@ -38,4 +39,14 @@ void MenuServices::WatchMediatedVideo(std::function<void()> onRewarded) {
         return;
     }
     mediation.ShowRewardedAd(std::move(onRewarded));
+}
+
+void MenuServices::WatchVideoForCoins(int coins, const std::string& screen,
+                                      std::function<void()> showCoins) {
+    WatchMediatedVideo([coins, screen, showCoins = std::move(showCoins)] {
+        AddCoins(coins);
+        GameDataManager::Instance().SaveProgress();
+        hr::Log::Info(screen + ": " + std::to_string(coins) + " coins for a video");
+        showCoins();
+    });
 }

@@ -27,4 +27,16 @@ class MenuServices {
     /// The mediated rewarded video: when none is ready, the toast and nothing else; otherwise
     /// the video, and `onRewarded` once the reward was earned.
     static void WatchMediatedVideo(std::function<void()> onRewarded);
+    /// The coins button of a screen: the mediated video, then `coins` more coins, saved, the
+    /// line "<screen>: <coins> coins for a video" and `showCoins` of the screen if it is still
+    /// there.
+    template <class Screen>
+    static void WatchVideoForCoins(int coins, const char* screen, Screen& self,
+                                   void (Screen::*showCoins)()) {
+        WatchVideoForCoins(coins, screen, [h = hr::Handle<Screen>(&self), showCoins] {
+            if (Screen* s = h.Get()) (s->*showCoins)();
+        });
+    }
+    static void WatchVideoForCoins(int coins, const std::string& screen,
+                                   std::function<void()> showCoins);
 };

@@ -109,6 +109,44 @@ void MediationManager::Bind(hr::MediationFormat format, Sig hr::MediationFormatE
     bindings_.push_back({format, [&signal, s] { signal.Unsubscribe(s); }});
 }
 
+void MediationManager::BindFormat(hr::MediationFormat format, const FormatHandlers& h) {
+    using E = hr::MediationFormatEvents;
+    using hr::MediationAdInfo;
+    using hr::MediationErrorInfo;
+    if (h.loaded)
+        Bind(format, &E::OnAdLoadedEvent, [this, h](const std::string&, const MediationAdInfo&) {
+            hr::Log::Info(h.loaded);
+            if (h.retryAttempt) this->*h.retryAttempt = 0;
+        });
+    if (h.loadFailed)
+        Bind(format, &E::OnAdLoadFailedEvent,
+             [this, h](const std::string&, const MediationErrorInfo& e) {
+                 double delay = 0;
+                 if (h.retryAttempt) delay = RetryDelaySeconds(++(this->*h.retryAttempt));
+                 hr::Log::Error(h.loadFailed + hr::MediationErrorCodeName(e.code));
+                 if (h.retryAttempt && h.load) Invoke([this, h] { (this->*h.load)(); }, delay);
+             });
+    if (h.displayFailed)
+        Bind(format, &E::OnAdDisplayFailedEvent,
+             [this, h](const std::string&, const MediationErrorInfo& e, const MediationAdInfo&) {
+                 hr::Log::Error(h.displayFailed + hr::MediationErrorCodeName(e.code));
+                 if (h.load) (this->*h.load)();
+             });
+    if (h.load)
+        Bind(format, &E::OnAdHiddenEvent, [this, h](const std::string&, const MediationAdInfo&) {
+            if (h.dismissed) hr::Log::Info(h.dismissed);
+            (this->*h.load)();
+        });
+    Bind(format, &E::OnAdRevenuePaidEvent,
+         [this, format](const std::string&, const MediationAdInfo& info) {
+             OnRevenuePaid(format, info);
+         });
+    Bind(format, &E::OnAdClickedEvent,
+         [this, format](const std::string&, const MediationAdInfo& info) {
+             OnClicked(format, info);
+         });
+}
+
 void MediationManager::UnbindFormat(hr::MediationFormat format) {
     std::erase_if(bindings_, [format](Binding& b) {
         if (b.format != format) return false;
@@ -120,33 +158,13 @@ void MediationManager::UnbindFormat(hr::MediationFormat format) {
 // --- interstitial ---------------------------------------------------------------------------
 
 void MediationManager::InitializeInterstitialAds() {
-    using E = hr::MediationFormatEvents;
-    constexpr hr::MediationFormat F = hr::MediationFormat::Interstitial;
-    Bind(F, &E::OnAdLoadedEvent, [this](const std::string&, const hr::MediationAdInfo&) {
-        hr::Log::Info("Interstitial Ad loaded");
-        interstitialRetryAttempt = 0;
-    });
-    Bind(F, &E::OnAdLoadFailedEvent, [this](const std::string&, const hr::MediationErrorInfo& e) {
-        ++interstitialRetryAttempt;
-        const double delay = RetryDelaySeconds(interstitialRetryAttempt);
-        hr::Log::Error("Interstitial failed to load with error code: " +
-                       hr::MediationErrorCodeName(e.code));
-        Invoke([this] { LoadInterstitial(); }, delay);
-    });
-    Bind(F, &E::OnAdDisplayFailedEvent,
-         [this](const std::string&, const hr::MediationErrorInfo& e, const hr::MediationAdInfo&) {
-             hr::Log::Error("Interstitial failed to display with error code: " +
-                            hr::MediationErrorCodeName(e.code));
-             LoadInterstitial();
-         });
-    Bind(F, &E::OnAdHiddenEvent, [this](const std::string&, const hr::MediationAdInfo&) {
-        hr::Log::Info("Interstitial dismissed");
-        LoadInterstitial();
-    });
-    Bind(F, &E::OnAdRevenuePaidEvent,
-         [this](const std::string&, const hr::MediationAdInfo& info) { OnRevenuePaid(F, info); });
-    Bind(F, &E::OnAdClickedEvent,
-         [this](const std::string&, const hr::MediationAdInfo& info) { OnClicked(F, info); });
+    BindFormat(hr::MediationFormat::Interstitial,
+               {.loaded = "Interstitial Ad loaded",
+                .loadFailed = "Interstitial failed to load with error code: ",
+                .displayFailed = "Interstitial failed to display with error code: ",
+                .dismissed = "Interstitial dismissed",
+                .retryAttempt = &MediationManager::interstitialRetryAttempt,
+                .load = &MediationManager::LoadInterstitial});
     LoadInterstitial();
 }
 
@@ -171,30 +189,19 @@ void MediationManager::ShowInterstitial() {
 void MediationManager::InitializeRewardedAds() {
     using E = hr::MediationFormatEvents;
     constexpr hr::MediationFormat F = hr::MediationFormat::Rewarded;
-    Bind(F, &E::OnAdLoadedEvent, [this](const std::string&, const hr::MediationAdInfo&) {
-        hr::Log::Info("Rewarded ad loaded");
-        rewardedRetryAttempt = 0;
-    });
-    Bind(F, &E::OnAdLoadFailedEvent, [this](const std::string&, const hr::MediationErrorInfo& e) {
-        ++rewardedRetryAttempt;
-        const double delay = RetryDelaySeconds(rewardedRetryAttempt);
-        hr::Log::Error("Rewarded ad failed to load with error code: " +
-                       hr::MediationErrorCodeName(e.code));
-        Invoke([this] { LoadRewardedAd(); }, delay);
-    });
+    // A display that failed owes no reward.
     Bind(F, &E::OnAdDisplayFailedEvent,
-         [this](const std::string&, const hr::MediationErrorInfo& e, const hr::MediationAdInfo&) {
+         [this](const std::string&, const hr::MediationErrorInfo&, const hr::MediationAdInfo&) {
              rewardOwed_ = false;
-             hr::Log::Error("Rewarded ad failed to display with error code: " +
-                            hr::MediationErrorCodeName(e.code));
-             LoadRewardedAd();
          });
+    BindFormat(F, {.loaded = "Rewarded ad loaded",
+                   .loadFailed = "Rewarded ad failed to load with error code: ",
+                   .displayFailed = "Rewarded ad failed to display with error code: ",
+                   .dismissed = "Rewarded ad dismissed",
+                   .retryAttempt = &MediationManager::rewardedRetryAttempt,
+                   .load = &MediationManager::LoadRewardedAd});
     Bind(F, &E::OnAdDisplayedEvent, [](const std::string&, const hr::MediationAdInfo&) {
         hr::Log::Info("Rewarded ad displayed");
-    });
-    Bind(F, &E::OnAdHiddenEvent, [this](const std::string&, const hr::MediationAdInfo&) {
-        hr::Log::Info("Rewarded ad dismissed");
-        LoadRewardedAd();
     });
     Bind(F, &E::OnAdReceivedRewardEvent,
          [this](const std::string&, const hr::MediationReward&, const hr::MediationAdInfo&) {
@@ -209,10 +216,6 @@ void MediationManager::InitializeRewardedAds() {
              if (!completed.Empty()) completed.Invoke();
              hr::Log::Info("Rewarded ad received reward");
          });
-    Bind(F, &E::OnAdRevenuePaidEvent,
-         [this](const std::string&, const hr::MediationAdInfo& info) { OnRevenuePaid(F, info); });
-    Bind(F, &E::OnAdClickedEvent,
-         [this](const std::string&, const hr::MediationAdInfo& info) { OnClicked(F, info); });
     LoadRewardedAd();
 }
 
@@ -240,14 +243,7 @@ void MediationManager::ShowRewardedAd(std::function<void()> OnComplete) {
 // --- app-open -------------------------------------------------------------------------------
 
 void MediationManager::InitializeAppOpenAd() {
-    using E = hr::MediationFormatEvents;
-    constexpr hr::MediationFormat F = hr::MediationFormat::AppOpen;
-    Bind(F, &E::OnAdRevenuePaidEvent,
-         [this](const std::string&, const hr::MediationAdInfo& info) { OnRevenuePaid(F, info); });
-    Bind(F, &E::OnAdClickedEvent,
-         [this](const std::string&, const hr::MediationAdInfo& info) { OnClicked(F, info); });
-    Bind(F, &E::OnAdHiddenEvent,
-         [this](const std::string&, const hr::MediationAdInfo&) { LoadAppOpenAd(); });
+    BindFormat(hr::MediationFormat::AppOpen, {.load = &MediationManager::LoadAppOpenAd});
     LoadAppOpenAd();
 }
 
@@ -285,36 +281,18 @@ void MediationManager::OnApplicationPause(bool paused) {
 // --- banner and MREC ------------------------------------------------------------------------
 
 void MediationManager::InitializeBannerAds() {
-    using E = hr::MediationFormatEvents;
-    constexpr hr::MediationFormat F = hr::MediationFormat::Banner;
-    Bind(F, &E::OnAdLoadedEvent,
-         [](const std::string&, const hr::MediationAdInfo&) { hr::Log::Info("Banner ad loaded"); });
-    Bind(F, &E::OnAdLoadFailedEvent, [](const std::string&, const hr::MediationErrorInfo& e) {
-        hr::Log::Error("Banner ad failed to load with error code: " +
-                       hr::MediationErrorCodeName(e.code));
-    });
-    Bind(F, &E::OnAdRevenuePaidEvent,
-         [this](const std::string&, const hr::MediationAdInfo& info) { OnRevenuePaid(F, info); });
-    Bind(F, &E::OnAdClickedEvent,
-         [this](const std::string&, const hr::MediationAdInfo& info) { OnClicked(F, info); });
+    BindFormat(
+        hr::MediationFormat::Banner,
+        {.loaded = "Banner ad loaded", .loadFailed = "Banner ad failed to load with error code: "});
     Sdk().CreateBanner(BannerAdUnitId, bannerPos);
     Sdk().SetBannerBackgroundColor(BannerAdUnitId, hr::Color{0, 0, 0, 1});
     bannerInitialized = true;
 }
 
 void MediationManager::InitializeMRecAds() {
-    using E = hr::MediationFormatEvents;
-    constexpr hr::MediationFormat F = hr::MediationFormat::MRec;
-    Bind(F, &E::OnAdLoadedEvent,
-         [](const std::string&, const hr::MediationAdInfo&) { hr::Log::Info("MRec ad loaded"); });
-    Bind(F, &E::OnAdLoadFailedEvent, [](const std::string&, const hr::MediationErrorInfo& e) {
-        hr::Log::Error("MRec ad failed to load with error code: " +
-                       hr::MediationErrorCodeName(e.code));
-    });
-    Bind(F, &E::OnAdClickedEvent,
-         [this](const std::string&, const hr::MediationAdInfo& info) { OnClicked(F, info); });
-    Bind(F, &E::OnAdRevenuePaidEvent,
-         [this](const std::string&, const hr::MediationAdInfo& info) { OnRevenuePaid(F, info); });
+    BindFormat(
+        hr::MediationFormat::MRec,
+        {.loaded = "MRec ad loaded", .loadFailed = "MRec ad failed to load with error code: "});
     Sdk().CreateMRec(MRecAdUnitId, mrecPosition);
     mrecInitialized = true;
 }

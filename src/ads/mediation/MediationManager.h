@@ -105,6 +105,17 @@ class MediationManager : public PersistentSingleton<MediationManager> {
     };
     template <class Sig, class F>
     void Bind(hr::MediationFormat format, Sig hr::MediationFormatEvents::*event, F handler);
+    // What one format's usual handlers log and do; a null line is an event not listened to.
+    struct FormatHandlers {
+        const char* loaded = nullptr;         ///< logged when an ad has loaded
+        const char* loadFailed = nullptr;     ///< logged with the error code of a failed load
+        const char* displayFailed = nullptr;  ///< logged with the error code; then loads again
+        const char* dismissed = nullptr;      ///< logged when the ad is hidden
+        std::int32_t MediationManager::*retryAttempt = nullptr;  ///< failed loads in a row
+        void (MediationManager::*load)() = nullptr;  ///< loads again: on hiding, after failures
+    };
+    /// Binds the format's revenue and click reports and the handlers `h` names.
+    void BindFormat(hr::MediationFormat format, const FormatHandlers& h);
     void UnbindFormat(hr::MediationFormat format);
 
     std::vector<Binding> bindings_;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ads/PlacementName.h"
+#include "platform/core/EnumNames.h"
 
 namespace TovrinStudio {
 
@@ -43,93 +44,63 @@ enum class RewardedVideoAdNetwork : std::int32_t {
 enum class AppOpenAdNetwork : std::int32_t { None = 0, Admob };
 enum class MRECAdNetwork : std::int32_t { None = 0, Admob, LevelPlay };
 
-/// Member names of each enumeration, indexed by value.
-template <class E>
-struct EnumNames;
+using hr::EnumName;
+using hr::EnumNames;
+using hr::ParseEnum;
+
+}  // namespace TovrinStudio
+
+// The member names of the service's enumerations, also its texts on the server and in the
+// upload; `type` names the enumeration in error lines.
+namespace hr {
 template <>
-struct EnumNames<Platform> {
+struct EnumNames<TovrinStudio::Platform> {
     static constexpr std::array<std::string_view, 2> names{"Google", "Apple"};
     static constexpr std::string_view type = "Platform";
 };
 template <>
-struct EnumNames<AdShowMechanism> {
+struct EnumNames<TovrinStudio::AdShowMechanism> {
     static constexpr std::array<std::string_view, 2> names{"Priority", "RoundRobin"};
     static constexpr std::string_view type = "AdShowMechanism";
 };
 template <>
-struct EnumNames<PlacementName> {
-    static constexpr std::array<std::string_view, 9> names{
-        "Splash",  "MainMenu",    "LevelSelection", "PlayerSelection", "Gameplay",
-        "Loading", "ExtraScene1", "ExtraScene2",    "ExtraScene3"};
-    static constexpr std::string_view type = "PlacementName";
-};
-template <>
-struct EnumNames<BannerAdNetwork> {
+struct EnumNames<TovrinStudio::BannerAdNetwork> {
     static constexpr std::array<std::string_view, 5> names{"None", "Admob", "LevelPlay", "Applovin",
                                                            "Facebook"};
     static constexpr std::string_view type = "BannerAdNetwork";
 };
 template <>
-struct EnumNames<BannerAdSize> {
+struct EnumNames<TovrinStudio::BannerAdSize> {
     static constexpr std::array<std::string_view, 3> names{"StandardBanner", "AdaptiveBanner",
                                                            "LargeBanner"};
     static constexpr std::string_view type = "BannerAdSize";
 };
 template <>
-struct EnumNames<AdPosition> {
+struct EnumNames<TovrinStudio::AdPosition> {
     static constexpr std::array<std::string_view, 6> names{"Top",    "TopLeft",    "TopRight",
                                                            "Bottom", "BottomLeft", "BottomRight"};
     static constexpr std::string_view type = "AdPosition";
 };
 template <>
-struct EnumNames<InterstitialAdNetwork> {
+struct EnumNames<TovrinStudio::InterstitialAdNetwork> {
     static constexpr std::array<std::string_view, 6> names{"None",       "Admob",    "LevelPlay",
                                                            "Chartboost", "Applovin", "Facebook"};
     static constexpr std::string_view type = "InterstitialAdNetwork";
 };
 template <>
-struct EnumNames<RewardedVideoAdNetwork> {
-    static constexpr std::array<std::string_view, 6> names{"None",       "Admob",    "LevelPlay",
-                                                           "Chartboost", "Applovin", "Facebook"};
+struct EnumNames<TovrinStudio::RewardedVideoAdNetwork> {
+    // The same networks as the interstitial's.
+    static constexpr auto names = EnumNames<TovrinStudio::InterstitialAdNetwork>::names;
     static constexpr std::string_view type = "RewardedVideoAdNetwork";
 };
 template <>
-struct EnumNames<AppOpenAdNetwork> {
+struct EnumNames<TovrinStudio::AppOpenAdNetwork> {
     static constexpr std::array<std::string_view, 2> names{"None", "Admob"};
     static constexpr std::string_view type = "AppOpenAdNetwork";
 };
 template <>
-struct EnumNames<MRECAdNetwork> {
+struct EnumNames<TovrinStudio::MRECAdNetwork> {
     static constexpr std::array<std::string_view, 3> names{"None", "Admob", "LevelPlay"};
     static constexpr std::string_view type = "MRECAdNetwork";
 };
-
-/// The member name ("RoundRobin"); a value outside the enumeration is written as its number.
-template <class E>
-std::string EnumName(E value) {
-    const auto i = static_cast<std::int64_t>(value);
-    const auto& names = EnumNames<E>::names;
-    if (i >= 0 && i < static_cast<std::int64_t>(names.size()))
-        return std::string(names[static_cast<size_t>(i)]);
-    return std::to_string(i);
-}
-
-namespace detail {
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-/// A whole decimal integer ("-12"), nothing else around it.
-std::optional<std::int64_t> ParseDecimal(std::string_view text);
-}  // namespace detail
-
-/// Parses a member name ignoring letter case, or the decimal value of a member; nothing for
-/// any other text.
-template <class E>
-std::optional<E> ParseEnum(std::string_view text) {
-    const auto& names = EnumNames<E>::names;
-    for (size_t i = 0; i < names.size(); ++i)
-        if (detail::EqualsIgnoreCase(text, names[i])) return static_cast<E>(i);
-    if (auto n = detail::ParseDecimal(text); n && *n >= 0 && *n < std::int64_t(names.size()))
-        return static_cast<E>(*n);
-    return std::nullopt;
-}
-
-}  // namespace TovrinStudio
+}  // namespace hr

@@ -7,6 +7,7 @@
 namespace TovrinStudio {
 
 namespace ma = hr::mobileads;
+using D = DirectAdsController;
 using hr::Log;
 
 namespace {
@@ -85,6 +86,10 @@ bool DirectAdsController::CountFailure(int& counter) const {
 
 void DirectAdsController::Recheck(std::function<void()> action) {
     timers_.push_back({Now() + std::max(0.0f, recheckInterval), std::move(action)});
+}
+
+void DirectAdsController::RetryLoad(int& counter, void (DirectAdsController::*load)()) {
+    if (CountFailure(counter)) Recheck([this, load] { (this->*load)(); });
 }
 
 void DirectAdsController::Init() {
@@ -197,38 +202,64 @@ void DirectAdsController::HandleBannerFailedToLoad(const ma::AdError& error) {
     Log::Info("Banner Failed to load: " + error.ToString());
 }
 
+// --- full-screen formats ---------------------------------------------------------------------
+
+void DirectAdsController::Unhook(ma::FullScreenAd& ad, FullScreenHooks& hooks) {
+    ad.OnAdFullScreenContentClosed.Unsubscribe(hooks.closed);
+    ad.OnAdFullScreenContentOpened.Unsubscribe(hooks.opened);
+    ad.OnAdFullScreenContentFailed.Unsubscribe(hooks.failed);
+    hooks = {};
+}
+
+template <class Ad>
+void DirectAdsController::LoadFullScreen(const FullScreenFormat<Ad>& f) {
+    if (std::shared_ptr<Ad>& held = this->*f.ad) {
+        Unhook(*held, this->*f.hooks);
+        if (f.destroyReplaced) {
+            held->Destroy();
+            held.reset();
+        }
+    }
+    auto loaded = [this, f](std::shared_ptr<Ad> ad, std::optional<ma::AdError> error) {
+        if (error) {
+            Log::Error(std::string(f.failedName) +
+                       " failed to load an ad with error : " + error->ToString());
+            RetryLoad(this->*f.recheckCounter, f.reload);
+            return;
+        }
+        if (!ad) {
+            Log::Error(std::string("Unexpected error: ") + f.eventName +
+                       " load event fired with null ad and null error.");
+            return;
+        }
+        this->*f.recheckCounter = 0;
+        std::shared_ptr<Ad>& held = this->*f.ad;
+        if (held) {  // a second load finished first
+            Unhook(*held, this->*f.hooks);
+            if (f.destroyReplaced) held->Destroy();
+        }
+        held = std::move(ad);
+        if (f.onAdopted) (this->*f.onAdopted)();
+        FullScreenHooks& hooks = this->*f.hooks;
+        hooks.closed = held->OnAdFullScreenContentClosed.Subscribe(
+            WhileAlive([this, on = f.onClosed] { (this->*on)(); }));
+        if (f.onOpened)
+            hooks.opened = held->OnAdFullScreenContentOpened.Subscribe(
+                WhileAlive([this, on = f.onOpened] { (this->*on)(); }));
+        hooks.failed = held->OnAdFullScreenContentFailed.Subscribe(
+            WhileAlive([this, on = f.onFailed](const ma::AdError& e) { (this->*on)(e); }));
+    };
+    (Sdk().*f.sdkLoad)(this->*f.adUnitId, ma::AdRequest{}, WhileAlive(std::move(loaded)));
+}
+
 // --- interstitial -----------------------------------------------------------------------------
 
 void DirectAdsController::LoadInterstitial() {
-    if (interstitial) {
-        interstitial->OnAdFullScreenContentClosed.Unsubscribe(interstitialHooks_.a);
-        interstitial->OnAdFullScreenContentFailed.Unsubscribe(interstitialHooks_.b);
-        interstitial->Destroy();
-        interstitial.reset();
-    }
-    Sdk().LoadInterstitialAd(
-        interstitialId, ma::AdRequest{},
-        WhileAlive([this](std::shared_ptr<ma::InterstitialAd> ad,
-                          std::optional<ma::AdError> error) {
-            if (error) {
-                Log::Error("Interstitial ad failed to load an ad with error : " +
-                           error->ToString());
-                if (CountFailure(interRecheckCounter)) Recheck([this] { LoadInterstitial(); });
-                return;
-            }
-            if (!ad) {
-                Log::Error(
-                    "Unexpected error: Interstitial load event fired with null ad and null error.");
-                return;
-            }
-            interRecheckCounter = 0;
-            if (interstitial) interstitial->Destroy();  // a second load finished first
-            interstitial = std::move(ad);
-            interstitialHooks_.b = interstitial->OnAdFullScreenContentFailed.Subscribe(
-                WhileAlive([this](const ma::AdError& e) { HandleInterstitialFailedToLoad(e); }));
-            interstitialHooks_.a = interstitial->OnAdFullScreenContentClosed.Subscribe(
-                WhileAlive([this] { HandleInterstitialClosed(); }));
-        }));
+    LoadFullScreen<ma::InterstitialAd>(
+        {&D::interstitial, &D::interstitialHooks_, &D::interRecheckCounter, &D::interstitialId,
+         &ma::MobileAds::LoadInterstitialAd, &D::LoadInterstitial, &D::HandleInterstitialClosed,
+         &D::HandleInterstitialFailedToLoad, nullptr, nullptr, "Interstitial ad", "Interstitial",
+         true});
 }
 
 bool DirectAdsController::IsInterstitialLoaded() {
@@ -249,40 +280,16 @@ void DirectAdsController::HandleInterstitialClosed() {
 
 void DirectAdsController::HandleInterstitialFailedToLoad(const ma::AdError& error) {
     Log::Info("Interstitial Failed to load: " + error.ToString());
-    if (CountFailure(interRecheckCounter)) Recheck([this] { LoadInterstitial(); });
+    RetryLoad(interRecheckCounter, &D::LoadInterstitial);
 }
 
 // --- rewarded video ---------------------------------------------------------------------------
 
 void DirectAdsController::LoadRewardedVideo() {
-    if (rewardBasedVideo) {
-        rewardBasedVideo->OnAdFullScreenContentClosed.Unsubscribe(rewardedHooks_.a);
-        rewardBasedVideo->OnAdFullScreenContentFailed.Unsubscribe(rewardedHooks_.b);
-    }
-    Sdk().LoadRewardedAd(
-        rewardedVideoId, ma::AdRequest{},
-        WhileAlive([this](std::shared_ptr<ma::RewardedAd> ad, std::optional<ma::AdError> error) {
-            if (error) {
-                Log::Error("Rewarded ad failed to load an ad with error : " + error->ToString());
-                if (CountFailure(rewardedRecheckCounter)) Recheck([this] { LoadRewardedVideo(); });
-                return;
-            }
-            if (!ad) {
-                Log::Error(
-                    "Unexpected error: Rewarded load event fired with null ad and null error.");
-                return;
-            }
-            rewardedRecheckCounter = 0;
-            if (rewardBasedVideo) {
-                rewardBasedVideo->OnAdFullScreenContentClosed.Unsubscribe(rewardedHooks_.a);
-                rewardBasedVideo->OnAdFullScreenContentFailed.Unsubscribe(rewardedHooks_.b);
-            }
-            rewardBasedVideo = std::move(ad);
-            rewardedHooks_.a = rewardBasedVideo->OnAdFullScreenContentClosed.Subscribe(
-                WhileAlive([this] { HandleRewardBasedVideoClosed(); }));
-            rewardedHooks_.b = rewardBasedVideo->OnAdFullScreenContentFailed.Subscribe(
-                WhileAlive([this](const ma::AdError& e) { HandleRewardedVideoFailedToLoad(e); }));
-        }));
+    LoadFullScreen<ma::RewardedAd>(
+        {&D::rewardBasedVideo, &D::rewardedHooks_, &D::rewardedRecheckCounter, &D::rewardedVideoId,
+         &ma::MobileAds::LoadRewardedAd, &D::LoadRewardedVideo, &D::HandleRewardBasedVideoClosed,
+         &D::HandleRewardedVideoFailedToLoad, nullptr, nullptr, "Rewarded ad", "Rewarded", false});
 }
 
 bool DirectAdsController::IsRewardedVideoLoaded() {
@@ -314,46 +321,22 @@ void DirectAdsController::HandleRewardBasedVideoClosed() {
 
 void DirectAdsController::HandleRewardedVideoFailedToLoad(const ma::AdError& error) {
     Log::Info("Rewarded Ad Failed to load: " + error.ToString());
-    if (CountFailure(rewardedRecheckCounter)) Recheck([this] { LoadRewardedVideo(); });
+    RetryLoad(rewardedRecheckCounter, &D::LoadRewardedVideo);
 }
 
 // --- app-open ad ------------------------------------------------------------------------------
 
 void DirectAdsController::LoadAppOpenAd() {
-    if (appOpenAd) {
-        appOpenAd->OnAdFullScreenContentClosed.Unsubscribe(appOpenHooks_.a);
-        appOpenAd->OnAdFullScreenContentOpened.Unsubscribe(appOpenHooks_.b);
-        appOpenAd->OnAdFullScreenContentFailed.Unsubscribe(appOpenHooks_.c);
-    }
-    Sdk().LoadAppOpenAd(
-        appOpenAdId, ma::AdRequest{},
-        WhileAlive([this](std::shared_ptr<ma::AppOpenAd> ad, std::optional<ma::AdError> error) {
-            if (error) {
-                Log::Error("App open ad failed to load an ad with error : " + error->ToString());
-                if (CountFailure(appOpenRecheckCounter)) Recheck([this] { LoadAppOpenAd(); });
-                return;
-            }
-            if (!ad) {
-                Log::Error(
-                    "Unexpected error: App open ad load event fired with null ad and null error.");
-                return;
-            }
-            appOpenRecheckCounter = 0;
-            Log::Info("App open ad loaded with response : " + ad->GetResponseInfo());
-            if (appOpenAd) {
-                appOpenAd->OnAdFullScreenContentClosed.Unsubscribe(appOpenHooks_.a);
-                appOpenAd->OnAdFullScreenContentOpened.Unsubscribe(appOpenHooks_.b);
-                appOpenAd->OnAdFullScreenContentFailed.Unsubscribe(appOpenHooks_.c);
-            }
-            appOpenAd = std::move(ad);
-            appOpenExpireTime = Now() + std::chrono::duration<double>(APP_OPEN_TIMEOUT).count();
-            appOpenHooks_.a = appOpenAd->OnAdFullScreenContentClosed.Subscribe(
-                WhileAlive([this] { HandleOnAdFullScreenContentClosed(); }));
-            appOpenHooks_.b = appOpenAd->OnAdFullScreenContentOpened.Subscribe(
-                WhileAlive([this] { HandleOnAdFullScreenContentOpened(); }));
-            appOpenHooks_.c = appOpenAd->OnAdFullScreenContentFailed.Subscribe(
-                WhileAlive([this](const ma::AdError& e) { HandleOnAdFullScreenContentFailed(e); }));
-        }));
+    LoadFullScreen<ma::AppOpenAd>(
+        {&D::appOpenAd, &D::appOpenHooks_, &D::appOpenRecheckCounter, &D::appOpenAdId,
+         &ma::MobileAds::LoadAppOpenAd, &D::LoadAppOpenAd, &D::HandleOnAdFullScreenContentClosed,
+         &D::HandleOnAdFullScreenContentFailed, &D::HandleOnAdFullScreenContentOpened,
+         &D::HandleAppOpenAdLoaded, "App open ad", "App open ad", false});
+}
+
+void DirectAdsController::HandleAppOpenAdLoaded() {
+    Log::Info("App open ad loaded with response : " + appOpenAd->GetResponseInfo());
+    appOpenExpireTime = Now() + std::chrono::duration<double>(APP_OPEN_TIMEOUT).count();
 }
 
 bool DirectAdsController::IsAppOpenAdLoaded() {
@@ -388,7 +371,7 @@ void DirectAdsController::HandleOnAdFullScreenContentClosed() {
 void DirectAdsController::HandleOnAdFullScreenContentFailed(const ma::AdError& error) {
     Log::Info("Failed to present the ad (reason: " + error.message + ")");
     appOpenAd.reset();
-    if (CountFailure(appOpenRecheckCounter)) Recheck([this] { LoadAppOpenAd(); });
+    RetryLoad(appOpenRecheckCounter, &D::LoadAppOpenAd);
 }
 
 // --- MREC -------------------------------------------------------------------------------------

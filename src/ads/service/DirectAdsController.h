@@ -87,17 +87,49 @@ class DirectAdsController : public AdNetworkBase {
     void HandleMrecFailedToLoad(const hr::mobileads::AdError& error);
     void HandleMrecLoaded();
 
-    // Event subscriptions of one view or ad, so they can be detached.
+    // Event subscriptions of one view (loaded, failed), so they can be detached.
     struct Hooks {
-        hr::Subscription a, b, c;
+        hr::Subscription a, b;
     };
     void DetachBanner(int id);
     void DetachMrec();
+
+    // Event subscriptions of one full-screen ad.
+    struct FullScreenHooks {
+        hr::Subscription closed, opened, failed;
+    };
+    // What the loads of the full-screen formats (interstitial, rewarded, app-open) differ in.
+    template <class Ad>
+    struct FullScreenFormat {
+        std::shared_ptr<Ad> DirectAdsController::*ad;
+        FullScreenHooks DirectAdsController::*hooks;
+        int DirectAdsController::*recheckCounter;
+        std::string DirectAdsController::*adUnitId;
+        void (hr::mobileads::MobileAds::*sdkLoad)(const std::string&,
+                                                  const hr::mobileads::AdRequest&,
+                                                  hr::mobileads::LoadCallback<Ad>);
+        void (DirectAdsController::*reload)();
+        void (DirectAdsController::*onClosed)();
+        void (DirectAdsController::*onFailed)(const hr::mobileads::AdError&);
+        void (DirectAdsController::*onOpened)();   ///< null: not listened to
+        void (DirectAdsController::*onAdopted)();  ///< after a loaded ad is held; may be null
+        const char* failedName;  ///< "<failedName> failed to load an ad with error : ..."
+        const char* eventName;   ///< "Unexpected error: <eventName> load event fired ..."
+        bool destroyReplaced;    ///< a replaced ad is destroyed, not only unhooked
+    };
+    /// Drops the hooks of the ad held (and the ad, for destroyReplaced), asks the SDK for a
+    /// new one and holds it with its hooks; a failure is tried again by the counter rule.
+    template <class Ad>
+    void LoadFullScreen(const FullScreenFormat<Ad>& format);
+    static void Unhook(hr::mobileads::FullScreenAd& ad, FullScreenHooks& hooks);
+    void HandleAppOpenAdLoaded();
 
     /// The counter rule: true (and one more on the counter) when a retry is due.
     bool CountFailure(int& counter) const;
     /// Runs `action` after recheckInterval seconds of real time, while this adapter lives.
     void Recheck(std::function<void()> action);
+    /// A failed load of a full-screen format: `load` again later, when the counter rule allows.
+    void RetryLoad(int& counter, void (DirectAdsController::*load)());
     /// Wraps a handler so that it does nothing once this adapter is gone.
     template <class F>
     auto WhileAlive(F f) {
@@ -118,7 +150,8 @@ class DirectAdsController : public AdNetworkBase {
     std::vector<Timer> timers_;
     std::map<int, Hooks> bannerHooks_;
     std::map<int, hr::mobileads::AdRequest> bannerRequests_;
-    Hooks interstitialHooks_, rewardedHooks_, appOpenHooks_, mrecHooks_;
+    Hooks mrecHooks_;
+    FullScreenHooks interstitialHooks_, rewardedHooks_, appOpenHooks_;
 };
 
 }  // namespace TovrinStudio

@@ -1,7 +1,5 @@
 #include "ads/service/ExtraBannerAd.h"
 
-#include <array>
-
 #include "ads/service/AdTypes.h"
 #include "ads/service/TovrinAds.h"
 #include "platform/core/Log.h"
@@ -11,30 +9,14 @@ namespace TovrinStudio {
 
 namespace ma = hr::mobileads;
 
-namespace {
-// The network position named by a setting ("Bottom", "TopLeft", "Center"; case ignored).
-std::optional<ma::AdPosition> PositionNamed(std::string_view name) {
-    static constexpr std::array<std::pair<std::string_view, ma::AdPosition>, 7> positions{{
-        {"Top", ma::AdPosition::Top},
-        {"Bottom", ma::AdPosition::Bottom},
-        {"TopLeft", ma::AdPosition::TopLeft},
-        {"TopRight", ma::AdPosition::TopRight},
-        {"BottomLeft", ma::AdPosition::BottomLeft},
-        {"BottomRight", ma::AdPosition::BottomRight},
-        {"Center", ma::AdPosition::Center},
-    }};
-    for (const auto& [text, position] : positions)
-        if (detail::EqualsIgnoreCase(name, text)) return position;
-    return std::nullopt;
-}
-}  // namespace
-
 ExtraBannerAd::ExtraBannerAd() {
     const hr::Settings& s = hr::Runtime::Get().settings();
     bannerId = s.Get<std::string>("ExtraBannerAd.bannerId", "");
     const nlohmann::json& position = s.At("ExtraBannerAd.adPosition");
     if (position.is_null()) return;
-    if (auto p = position.is_string() ? PositionNamed(position.get<std::string>()) : std::nullopt)
+    if (auto p = position.is_string()
+                     ? hr::ParseEnumName<ma::AdPosition>(position.get<std::string>())
+                     : std::nullopt)
         adPosition = *p;
     else
         hr::Log::Error("Setting ExtraBannerAd.adPosition " + position.dump() +

@@ -31,7 +31,7 @@ std::int64_t IntegerOf(const json& v, const std::string& what) {
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15)
             return static_cast<std::int64_t>(d);
     } else if (v.is_string()) {
-        if (auto n = detail::ParseDecimal(v.get_ref<const std::string&>())) return *n;
+        if (auto n = hr::ParseDecimal(v.get_ref<const std::string&>())) return *n;
     }
     throw BadAnswer(what + " is not an integer");
 }

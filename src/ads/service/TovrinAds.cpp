@@ -48,38 +48,173 @@ void Catching(F&& fn, D&& describe) {
     }
 }
 
-// Walks a placement's full-screen sequence by the show mechanism: by priority, the first ready
-// network; by round robin, the network at `roundRobinIndex` (a counter left beyond this
+// The adapter that serves `network` of any format: the direct network's for Admob; no other
+// network has an adapter yet.
+template <class Network>
+AdNetworkBase* FindAdapter(const TovrinAds& ads, Network network) {
+    return network == Network::Admob
+               ? ads.FindAdnetworkFromNetworksList(typeid(DirectAdsController))
+               : nullptr;
+}
+
+// What the banner and the MREC differ in when a placement's view is shown, hidden or destroyed.
+template <class Network>
+struct ViewFormat {
+    Network Placement::*network;
+    AdNetworkBase* (TovrinAds::*find)(Network) const;
+    const char* kind;  ///< "banner", "MREC"
+};
+
+const ViewFormat<BannerAdNetwork> kBanner{&Placement::bannerAd, &TovrinAds::FindBannerAdNetwork,
+                                          "banner"};
+const ViewFormat<MRECAdNetwork> kMrec{&Placement::mrecAd, &TovrinAds::FindMrecNetwork, "MREC"};
+
+enum class ViewAction { Show, Hide, Destroy };
+
+// Runs `act(adapter, placement)` on the view network of placement `p` (at index `i`, null when
+// there is none) after the line that says so; a missing network gets its error line instead.
+// An exception while showing is logged and goes no further.
+template <class Network, class Act>
+void OnView(const TovrinAds& ads, const Placement* p, int i, const ViewFormat<Network>& f,
+            ViewAction action, Act act) {
+    if (!p) return;
+    const Placement copy = *p;  // the adapter may change the placements
+    AdNetworkBase* a = (ads.*f.find)(copy.*f.network);
+    if (!a) {
+        Log::Error(kError + "Couldn't find " + f.kind + " ad network " +
+                   Blue(EnumName(copy.*f.network)) + AtIndex(i));
+        return;
+    }
+    const char* verb = action == ViewAction::Show   ? "Showing "
+                       : action == ViewAction::Hide ? "Hiding "
+                                                    : "Destroying ";
+    Log::Info(kSuccess + verb + f.kind + " ad " + Blue(a->TypeName()) + AtIndex(i));
+    if (action != ViewAction::Show) return act(*a, copy);
+    Catching([&] { act(*a, copy); },
+             [&](const std::string& e) {
+                 return kError + "Exception Occured during showing " + f.kind + " ad network " +
+                        Blue(a->TypeName()) + ". Exeption: " + e;
+             });
+}
+
+// `index`, after the error line of a lookup by name that found no placement when it is -1.
+int FoundOrLogged(int index) {
+    if (index < 0) Log::Error(kError + "Scene/Placeholder not found! <color=blue>");
+    return index;
+}
+
+// What the interstitial and the rewarded video differ in on their way through a placement.
+template <class Network>
+struct FullScreenFormat {
+    const std::vector<Network> Placement::*sequence;
+    Network Placement::*failover;
+    int TovrinAds::*roundRobinIndex;
+    AdNetworkBase* (TovrinAds::*find)(Network) const;
+    bool (AdNetworkBase::*loaded)();
+    void (AdNetworkBase::*load)();
+    const char* kind;     ///< in the lines of the walk: "interstitial", "rewarded video"
+    const char* adapter;  ///< in the lines of an adapter's exception: "interstitial", "rewarded"
+    const char* loading;  ///< "Loading <loading> Network: ..."
+};
+
+const FullScreenFormat<InterstitialAdNetwork> kInterstitial{
+    &Placement::interstitialAdSequence,
+    &Placement::failOverInterstitialAd,
+    &TovrinAds::roundRobinInterstitialAdIndex,
+    &TovrinAds::FindInterstitialAdNetwork,
+    &AdNetworkBase::IsInterstitialLoaded,
+    &AdNetworkBase::LoadInterstitial,
+    "interstitial",
+    "interstitial",
+    "Interstitial"};
+
+const FullScreenFormat<RewardedVideoAdNetwork> kRewardedVideo{
+    &Placement::rewardedVideoAdSequence,
+    &Placement::failOverRewardedAd,
+    &TovrinAds::roundRobinRewardedVideoAdIndex,
+    &TovrinAds::FindRewardedAdNetwork,
+    &AdNetworkBase::IsRewardedVideoLoaded,
+    &AdNetworkBase::LoadRewardedVideo,
+    "rewarded video",
+    "rewarded",
+    "Rewarded"};
+
+// Asks every adapter without a ready ad of the format to load one.
+template <class Network>
+void LoadFullScreen(const std::vector<std::unique_ptr<AdNetworkBase>>& adNetworks,
+                    const FullScreenFormat<Network>& f) {
+    for (const auto& network : adNetworks) {
+        AdNetworkBase& a = *network;
+        Catching(
+            [&] {
+                if ((a.*f.loaded)()) return;
+                Log::Info(std::string("Loading ") + f.loading + " Network: " + a.TypeName());
+                (a.*f.load)();
+            },
+            [&](const std::string& e) {
+                return kError + "Exception Occured during loading " + f.adapter + " ad network " +
+                       Blue(a.TypeName()) + ". Exeption: " + e;
+            });
+    }
+}
+
+// True when a network of the placement's sequence, or its failover network, is ready.
+template <class Network>
+bool FullScreenLoaded(const TovrinAds& ads, const Placement& p,
+                      const FullScreenFormat<Network>& f) {
+    for (Network n : p.*f.sequence)
+        if (AdNetworkBase* a = (ads.*f.find)(n); a && (a->*f.loaded)()) return true;
+    AdNetworkBase* a = (ads.*f.find)(p.*f.failover);
+    return a && (a->*f.loaded)();
+}
+
+// Walks placement `i`'s sequence by the show mechanism: by priority, the first ready network;
+// by round robin, the network at the format's round-robin index (a counter left beyond this
 // sequence by another placement starts again at 0), which moves on whether it was ready or
-// not. Every network found missing or not ready is logged. Null when none of the sequence is
-// ready: the caller goes on with the failover network.
-template <class Network, class Find, class Ready>
-AdNetworkBase* PickFromSequence(const std::vector<Network>& seq, AdShowMechanism mechanism,
-                                int& roundRobinIndex, int i, const std::string& kind, Find find,
-                                Ready ready) {
+// not. Every network found missing or not ready is logged. When none of the sequence is ready,
+// the failover network is shown if it is ready. `show(adapter, fromSequence)` asks the adapter
+// and raises the format's event; an exception there is logged and ends the request.
+template <class Network, class Show>
+void ShowFullScreen(TovrinAds& ads, const Placement& p, int i, const FullScreenFormat<Network>& f,
+                    Show show) {
+    const std::string kind = f.kind;
     auto usable = [&](Network n) -> AdNetworkBase* {
-        AdNetworkBase* a = find(n);
+        AdNetworkBase* a = (ads.*f.find)(n);
         if (!a) {
             Log::Error(kError + "Couldn't find " + kind + " ad network " + Blue(EnumName(n)) +
                        AtIndex(i));
             return nullptr;
         }
-        if (ready(*a)) return a;
+        if ((a->*f.loaded)()) return a;
         Log::Info(kWarning + "Couldn't load " + kind + " ad network " + Blue(a->TypeName()) +
                   AtIndex(i) + ". Trying for another network");
         return nullptr;
     };
+    const std::vector<Network>& seq = p.*f.sequence;
     const int count = static_cast<int>(seq.size());
-    if (mechanism == AdShowMechanism::Priority) {
+    AdNetworkBase* picked = nullptr;
+    if (ads.adShowMechanism == AdShowMechanism::Priority) {
         for (Network n : seq)
-            if (AdNetworkBase* a = usable(n)) return a;
-    } else if (mechanism == AdShowMechanism::RoundRobin && count > 0) {
-        int r = roundRobinIndex;
-        if (r < 0 || r >= count) r = 0;
-        roundRobinIndex = r + 1 < count ? r + 1 : 0;
-        return usable(seq[r]);
+            if ((picked = usable(n))) break;
+    } else if (ads.adShowMechanism == AdShowMechanism::RoundRobin && count > 0) {
+        int& index = ads.*f.roundRobinIndex;
+        const int r = index < 0 || index >= count ? 0 : index;
+        index = r + 1 < count ? r + 1 : 0;
+        picked = usable(seq[r]);
     }
-    return nullptr;
+    const bool fromSequence = picked != nullptr;
+    if (!picked) {
+        picked = (ads.*f.find)(p.*f.failover);
+        if (!picked || !(picked->*f.loaded)()) return;
+    }
+    AdNetworkBase& a = *picked;
+    Log::Info(kSuccess + (fromSequence ? "Showing " : "Showing failover ") + kind + " ad " +
+              Blue(a.TypeName()) + AtIndex(i));
+    Catching([&] { show(a, fromSequence); },
+             [&](const std::string& e) {
+                 return kError + "Exception Occured during showing " + f.adapter + " ad network " +
+                        Blue(a.TypeName()) + ". Exeption: " + e;
+             });
 }
 
 }  // namespace
@@ -140,6 +275,12 @@ void TovrinAds::Start() {
     startupDone_ = true;
 }
 
+template <class Network>
+void TovrinAds::CacheAdNetwork(Network network) {
+    if (network == Network::Admob)
+        InsertAdNetworkToAdNetworksList(std::make_unique<DirectAdsController>());
+}
+
 void TovrinAds::CacheAllAdNetworks() {
     Log::Info("Trying to caching ad networks");
     CacheAdNetwork(appOpenAd);
@@ -153,27 +294,6 @@ void TovrinAds::CacheAllAdNetworks() {
         CacheAdNetwork(p.failOverRewardedAd);
         CacheAdNetwork(p.mrecAd);
     }
-}
-
-void TovrinAds::CacheAdNetwork(AppOpenAdNetwork network) {
-    if (network == AppOpenAdNetwork::Admob)
-        InsertAdNetworkToAdNetworksList(std::make_unique<DirectAdsController>());
-}
-void TovrinAds::CacheAdNetwork(BannerAdNetwork network) {
-    if (network == BannerAdNetwork::Admob)
-        InsertAdNetworkToAdNetworksList(std::make_unique<DirectAdsController>());
-}
-void TovrinAds::CacheAdNetwork(InterstitialAdNetwork network) {
-    if (network == InterstitialAdNetwork::Admob)
-        InsertAdNetworkToAdNetworksList(std::make_unique<DirectAdsController>());
-}
-void TovrinAds::CacheAdNetwork(RewardedVideoAdNetwork network) {
-    if (network == RewardedVideoAdNetwork::Admob)
-        InsertAdNetworkToAdNetworksList(std::make_unique<DirectAdsController>());
-}
-void TovrinAds::CacheAdNetwork(MRECAdNetwork network) {
-    if (network == MRECAdNetwork::Admob)
-        InsertAdNetworkToAdNetworksList(std::make_unique<DirectAdsController>());
 }
 
 void TovrinAds::InsertAdNetworkToAdNetworksList(std::unique_ptr<AdNetworkBase> network) {
@@ -228,29 +348,19 @@ AdNetworkBase* TovrinAds::FindAdnetworkFromNetworksList(const std::type_info& ty
 }
 
 AdNetworkBase* TovrinAds::FindAppOpenAdNetwork(AppOpenAdNetwork network) const {
-    return network == AppOpenAdNetwork::Admob
-               ? FindAdnetworkFromNetworksList(typeid(DirectAdsController))
-               : nullptr;
+    return FindAdapter(*this, network);
 }
 AdNetworkBase* TovrinAds::FindBannerAdNetwork(BannerAdNetwork network) const {
-    return network == BannerAdNetwork::Admob
-               ? FindAdnetworkFromNetworksList(typeid(DirectAdsController))
-               : nullptr;
+    return FindAdapter(*this, network);
 }
 AdNetworkBase* TovrinAds::FindInterstitialAdNetwork(InterstitialAdNetwork network) const {
-    return network == InterstitialAdNetwork::Admob
-               ? FindAdnetworkFromNetworksList(typeid(DirectAdsController))
-               : nullptr;
+    return FindAdapter(*this, network);
 }
 AdNetworkBase* TovrinAds::FindRewardedAdNetwork(RewardedVideoAdNetwork network) const {
-    return network == RewardedVideoAdNetwork::Admob
-               ? FindAdnetworkFromNetworksList(typeid(DirectAdsController))
-               : nullptr;
+    return FindAdapter(*this, network);
 }
 AdNetworkBase* TovrinAds::FindMrecNetwork(MRECAdNetwork network) const {
-    return network == MRECAdNetwork::Admob
-               ? FindAdnetworkFromNetworksList(typeid(DirectAdsController))
-               : nullptr;
+    return FindAdapter(*this, network);
 }
 
 int TovrinAds::PlacementIndex(PlacementName name) const {
@@ -270,95 +380,36 @@ const Placement* TovrinAds::PlacementAt(int index, std::string_view operation) c
 
 void TovrinAds::ShowBanner(int i) {
     if (stopShowingAds) return;
-    const Placement* p = PlacementAt(i, "ShowBanner");
-    if (!p) return;
-    AdNetworkBase* a = FindBannerAdNetwork(p->bannerAd);
-    if (!a) {
-        Log::Error(kError + "Couldn't find banner ad network " + Blue(EnumName(p->bannerAd)) +
-                   AtIndex(i));
-        return;
-    }
-    Log::Info(kSuccess + "Showing banner ad " + Blue(a->TypeName()) + AtIndex(i));
-    const Placement copy = *p;
-    Catching(
-        [&] {
-            a->ShowBanner(i, copy.bannerAdSize, copy.bannerAdPosition, copy.allowBannerCollabsible);
-        },
-        [&](const std::string& e) {
-            return kError + "Exception Occured during showing banner ad network " +
-                   Blue(a->TypeName()) + ". Exeption: " + e;
-        });
+    OnView(*this, PlacementAt(i, "ShowBanner"), i, kBanner, ViewAction::Show,
+           [i](AdNetworkBase& a, const Placement& p) {
+               a.ShowBanner(i, p.bannerAdSize, p.bannerAdPosition, p.allowBannerCollabsible);
+           });
 }
 
 void TovrinAds::HideBanner(int i) {
-    const Placement* p = PlacementAt(i, "HideBanner");
-    if (!p) return;
-    AdNetworkBase* a = FindBannerAdNetwork(p->bannerAd);
-    if (!a) {
-        Log::Error(kError + "Couldn't find banner ad network " + Blue(EnumName(p->bannerAd)) +
-                   AtIndex(i));
-        return;
-    }
-    Log::Info(kSuccess + "Hiding banner ad " + Blue(a->TypeName()) + AtIndex(i));
-    a->HideBanner(i);
+    OnView(*this, PlacementAt(i, "HideBanner"), i, kBanner, ViewAction::Hide,
+           [i](AdNetworkBase& a, const Placement&) { a.HideBanner(i); });
 }
 
 void TovrinAds::DestroyBanner(int i) {
-    const Placement* p = PlacementAt(i, "DestroyBanner");
-    if (!p) return;
-    AdNetworkBase* a = FindBannerAdNetwork(p->bannerAd);
-    if (!a) {
-        Log::Error(kError + "Couldn't find banner ad network " + Blue(EnumName(p->bannerAd)) +
-                   AtIndex(i));
-        return;
-    }
-    Log::Info(kSuccess + "Destroying banner ad " + Blue(a->TypeName()) + AtIndex(i));
-    a->DestroyBanner(i);
+    OnView(*this, PlacementAt(i, "DestroyBanner"), i, kBanner, ViewAction::Destroy,
+           [i](AdNetworkBase& a, const Placement&) { a.DestroyBanner(i); });
 }
 
 void TovrinAds::ShowMREC(int i) {
     if (stopShowingAds) return;
-    const Placement* p = PlacementAt(i, "ShowMREC");
-    if (!p) return;
-    AdNetworkBase* a = FindMrecNetwork(p->mrecAd);
-    if (!a) {
-        Log::Error(kError + "Couldn't find MREC ad network " + Blue(EnumName(p->mrecAd)) +
-                   AtIndex(i));
-        return;
-    }
-    Log::Info(kSuccess + "Showing MREC ad " + Blue(a->TypeName()) + AtIndex(i));
-    const AdPosition position = p->mrecAdPosition;
-    Catching([&] { a->ShowMREC(position); },
-             [&](const std::string& e) {
-                 return kError + "Exception Occured during showing MREC ad network " +
-                        Blue(a->TypeName()) + ". Exeption: " + e;
-             });
+    OnView(*this, PlacementAt(i, "ShowMREC"), i, kMrec, ViewAction::Show,
+           [](AdNetworkBase& a, const Placement& p) { a.ShowMREC(p.mrecAdPosition); });
 }
 
 void TovrinAds::HideMREC(int i) {
-    const Placement* p = PlacementAt(i, "HideMREC");
-    if (!p) return;
-    AdNetworkBase* a = FindMrecNetwork(p->mrecAd);
-    if (!a) {
-        Log::Error(kError + "Couldn't find MREC ad network " + Blue(EnumName(p->mrecAd)) +
-                   AtIndex(i));
-        return;
-    }
-    Log::Info(kSuccess + "Hiding MREC ad " + Blue(a->TypeName()) + AtIndex(i));
-    a->HideMREC();
+    OnView(*this, PlacementAt(i, "HideMREC"), i, kMrec, ViewAction::Hide,
+           [](AdNetworkBase& a, const Placement&) { a.HideMREC(); });
 }
 
 void TovrinAds::DestroyMREC(int i) {
-    const Placement* p = PlacementAt(i, "DestroyMREC");
-    if (!p) return;
-    AdNetworkBase* a = FindMrecNetwork(p->mrecAd);
-    if (!a) {
-        Log::Error(kError + "Couldn't find MREC ad network " + Blue(EnumName(p->mrecAd)) +
-                   AtIndex(i));
-        return;
-    }
-    Log::Info(kSuccess + "Destroying MREC ad " + Blue(a->TypeName()) + AtIndex(i));
-    a->DestroyMREC();
+    OnView(*this, PlacementAt(i, "DestroyMREC"), i, kMrec, ViewAction::Destroy,
+           [](AdNetworkBase& a, const Placement&) { a.DestroyMREC(); });
 }
 
 void TovrinAds::ShowBanner(PlacementName name) {
@@ -383,35 +434,11 @@ void TovrinAds::DestroyMREC(PlacementName name) {
 // --- loading full-screen ads ------------------------------------------------------------------
 
 void TovrinAds::LoadInterstitial() {
-    for (const auto& network : adNetworks) {
-        AdNetworkBase& a = *network;
-        Catching(
-            [&] {
-                if (a.IsInterstitialLoaded()) return;
-                Log::Info("Loading Interstitial Network: " + a.TypeName());
-                a.LoadInterstitial();
-            },
-            [&](const std::string& e) {
-                return kError + "Exception Occured during loading interstitial ad network " +
-                       Blue(a.TypeName()) + ". Exeption: " + e;
-            });
-    }
+    LoadFullScreen(adNetworks, kInterstitial);
 }
 
 void TovrinAds::LoadRewardedVideo() {
-    for (const auto& network : adNetworks) {
-        AdNetworkBase& a = *network;
-        Catching(
-            [&] {
-                if (a.IsRewardedVideoLoaded()) return;
-                Log::Info("Loading Rewarded Network: " + a.TypeName());
-                a.LoadRewardedVideo();
-            },
-            [&](const std::string& e) {
-                return kError + "Exception Occured during loading rewarded ad network " +
-                       Blue(a.TypeName()) + ". Exeption: " + e;
-            });
-    }
+    LoadFullScreen(adNetworks, kRewardedVideo);
 }
 
 // --- interstitials ----------------------------------------------------------------------------
@@ -421,33 +448,10 @@ void TovrinAds::ShowInterstitial(int i) {
     const Placement* found = PlacementAt(i, "ShowInterstitial");
     if (!found) return;
     const Placement p = *found;  // a subscriber may change the placements
-
-    // Shows through `a`; an exception (adapter or subscriber) is logged and ends the request.
-    auto show = [&](AdNetworkBase& a, const std::string& success) {
-        Log::Info(kSuccess + success + Blue(a.TypeName()) + AtIndex(i));
-        Catching(
-            [&] {
-                a.ShowInterstitial();
-                OnInterstitialAdShown().Invoke();
-            },
-            [&](const std::string& e) {
-                return kError + "Exception Occured during showing interstitial ad network " +
-                       Blue(a.TypeName()) + ". Exeption: " + e;
-            });
-    };
-
-    if (AdNetworkBase* a = PickFromSequence(
-            p.interstitialAdSequence, adShowMechanism, roundRobinInterstitialAdIndex, i,
-            "interstitial",
-            [this](InterstitialAdNetwork n) { return FindInterstitialAdNetwork(n); },
-            [](AdNetworkBase& n) { return n.IsInterstitialLoaded(); })) {
-        show(*a, "Showing interstitial ad ");
-        return;
-    }
-
-    AdNetworkBase* a = FindInterstitialAdNetwork(p.failOverInterstitialAd);
-    if (!a || !a->IsInterstitialLoaded()) return;
-    show(*a, "Showing failover interstitial ad ");
+    ShowFullScreen(*this, p, i, kInterstitial, [](AdNetworkBase& a, bool) {
+        a.ShowInterstitial();
+        OnInterstitialAdShown().Invoke();
+    });
 }
 
 void TovrinAds::ShowInterstitial(PlacementName name) {
@@ -456,21 +460,12 @@ void TovrinAds::ShowInterstitial(PlacementName name) {
 
 bool TovrinAds::IsInterstitialLoaded(int i) {
     const Placement* p = PlacementAt(i, "IsInterstitialLoaded");
-    if (!p) return false;
-    for (InterstitialAdNetwork n : p->interstitialAdSequence)
-        if (AdNetworkBase* a = FindInterstitialAdNetwork(n); a && a->IsInterstitialLoaded())
-            return true;
-    AdNetworkBase* a = FindInterstitialAdNetwork(p->failOverInterstitialAd);
-    return a && a->IsInterstitialLoaded();
+    return p && FullScreenLoaded(*this, *p, kInterstitial);
 }
 
 bool TovrinAds::IsInterstitialLoaded(PlacementName name) {
-    const int i = PlacementIndex(name);
-    if (i < 0) {
-        Log::Error(kError + "Scene/Placeholder not found! <color=blue>");
-        return false;
-    }
-    return IsInterstitialLoaded(i);
+    const int i = FoundOrLogged(PlacementIndex(name));
+    return i >= 0 && IsInterstitialLoaded(i);
 }
 
 // --- rewarded videos --------------------------------------------------------------------------
@@ -489,30 +484,10 @@ void TovrinAds::ShowRewardedVideo(int i, std::function<void()> _onRewarded) {
             OnRewardedVideoComplete().InvokeStillSubscribed(subscribers);
         };
 
-    auto show = [&](AdNetworkBase& a, const std::string& success, std::function<void()> reward) {
-        Log::Info(kSuccess + success + Blue(a.TypeName()) + AtIndex(i));
-        Catching(
-            [&] {
-                a.ShowRewardedVideo(std::move(reward));
-                OnRewardedAdShown().Invoke();
-            },
-            [&](const std::string& e) {
-                return kError + "Exception Occured during showing rewarded ad network " +
-                       Blue(a.TypeName()) + ". Exeption: " + e;
-            });
-    };
-
-    if (AdNetworkBase* a = PickFromSequence(
-            p.rewardedVideoAdSequence, adShowMechanism, roundRobinRewardedVideoAdIndex, i,
-            "rewarded video", [this](RewardedVideoAdNetwork n) { return FindRewardedAdNetwork(n); },
-            [](AdNetworkBase& n) { return n.IsRewardedVideoLoaded(); })) {
-        show(*a, "Showing rewarded video ad ", sequenceReward);
-        return;
-    }
-
-    AdNetworkBase* a = FindRewardedAdNetwork(p.failOverRewardedAd);
-    if (!a || !a->IsRewardedVideoLoaded()) return;
-    show(*a, "Showing failover rewarded video ad ", _onRewarded);
+    ShowFullScreen(*this, p, i, kRewardedVideo, [&](AdNetworkBase& a, bool fromSequence) {
+        a.ShowRewardedVideo(fromSequence ? sequenceReward : _onRewarded);
+        OnRewardedAdShown().Invoke();
+    });
 }
 
 void TovrinAds::ShowRewardedVideo(PlacementName name, std::function<void()> _onRewarded) {
@@ -521,21 +496,12 @@ void TovrinAds::ShowRewardedVideo(PlacementName name, std::function<void()> _onR
 
 bool TovrinAds::IsRewardedVideoLoaded(int i) {
     const Placement* p = PlacementAt(i, "IsRewardedVideoLoaded");
-    if (!p) return false;
-    for (RewardedVideoAdNetwork n : p->rewardedVideoAdSequence)
-        if (AdNetworkBase* a = FindRewardedAdNetwork(n); a && a->IsRewardedVideoLoaded())
-            return true;
-    AdNetworkBase* a = FindRewardedAdNetwork(p->failOverRewardedAd);
-    return a && a->IsRewardedVideoLoaded();
+    return p && FullScreenLoaded(*this, *p, kRewardedVideo);
 }
 
 bool TovrinAds::IsRewardedVideoLoaded(PlacementName name) {
-    const int i = PlacementIndex(name);
-    if (i < 0) {
-        Log::Error(kError + "Scene/Placeholder not found! <color=blue>");
-        return false;
-    }
-    return IsRewardedVideoLoaded(i);
+    const int i = FoundOrLogged(PlacementIndex(name));
+    return i >= 0 && IsRewardedVideoLoaded(i);
 }
 
 // --- app-open ad ------------------------------------------------------------------------------

@@ -105,11 +105,9 @@ class TovrinAds : public PersistentSingleton<TovrinAds>, public AdConfiguration 
 
   private:
     void CacheAllAdNetworks();
-    void CacheAdNetwork(AppOpenAdNetwork network);
-    void CacheAdNetwork(BannerAdNetwork network);
-    void CacheAdNetwork(InterstitialAdNetwork network);
-    void CacheAdNetwork(RewardedVideoAdNetwork network);
-    void CacheAdNetwork(MRECAdNetwork network);
+    /// Registers the adapter that serves `network` (of any format), if it has one.
+    template <class Network>
+    void CacheAdNetwork(Network network);
     void InsertAdNetworkToAdNetworksList(std::unique_ptr<AdNetworkBase> network);
     void AssignIdsToEachNetwork();
     void ApplySettingsToEachNetwork();

@@ -242,18 +242,6 @@ CommandResult Tree(Context&, Runtime& rt, const ScriptLine& l) {
     return CommandResult::Ok();
 }
 
-const char* ReachabilityText(NetworkReachability r) {
-    switch (r) {
-        case NetworkReachability::ReachableViaCarrierDataNetwork:
-            return "ReachableViaCarrierDataNetwork";
-        case NetworkReachability::ReachableViaLocalAreaNetwork:
-            return "ReachableViaLocalAreaNetwork";
-        case NetworkReachability::NotReachable:
-            break;
-    }
-    return "NotReachable";
-}
-
 CommandResult Dump(Context& c, Runtime& rt, const ScriptLine&) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     // Milliseconds, as the log shows it.
@@ -261,7 +249,7 @@ CommandResult Dump(Context& c, Runtime& rt, const ScriptLine&) {
     out["scene"] = rt.ActiveScene().name();
     out["timeScale"] = rt.clock().timeScale;
     out["paused"] = rt.ApplicationPaused();
-    out["reachability"] = ReachabilityText(Device::InternetReachability());
+    out["reachability"] = EnumName(Device::InternetReachability());
     for (const auto& [key, part] : c.registry.DumpParts())
         out[key] = part();
     std::printf("%s\n", out.dump().c_str());

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/EnumNames.h"
+
 namespace hr {
 
 class Runtime;
@@ -70,3 +72,9 @@ class Device {
 };
 
 }  // namespace hr
+
+template <>
+struct hr::EnumNames<hr::NetworkReachability> {
+    static constexpr std::array<std::string_view, 3> names{
+        "NotReachable", "ReachableViaCarrierDataNetwork", "ReachableViaLocalAreaNetwork"};
+};

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+#include "platform/core/EnumNames.h"
 
 namespace hr {
 
@@ -27,7 +28,7 @@ enum class DependencyStatus {
     UnavailableOther,
 };
 
-/// "Available", "UnavailableMissing", ...
+/// "Available", "UnavailableMissing", ... ("UnavailableOther" for a value outside the list)
 const char* DependencyStatusName(DependencyStatus status);
 /// The status named `name` (case-insensitive), or nothing.
 std::optional<DependencyStatus> ParseDependencyStatus(std::string_view name);
@@ -75,3 +76,11 @@ class CloudServices {
 };
 
 }  // namespace hr
+
+template <>
+struct hr::EnumNames<hr::DependencyStatus> {
+    static constexpr std::array<std::string_view, 8> names{
+        "Available",           "UnavailableDisabled",   "UnavailableInvalid",
+        "UnavailableMissing",  "UnavailablePermission", "UnavailableUpdateRequired",
+        "UnavailableUpdating", "UnavailableOther"};
+};

@@ -9,46 +9,13 @@
 namespace hr {
 
 const char* MediationFormatLabel(MediationFormat format) {
-    switch (format) {
-        case MediationFormat::Banner:
-            return "BANNER";
-        case MediationFormat::Interstitial:
-            return "INTER";
-        case MediationFormat::Rewarded:
-            return "REWARDED";
-        case MediationFormat::AppOpen:
-            return "APPOPEN";
-        case MediationFormat::MRec:
-            return "MREC";
-    }
-    return "";
+    static constexpr std::array<std::string_view, kMediationFormatCount> labels{
+        "BANNER", "INTER", "REWARDED", "APPOPEN", "MREC"};
+    return EnumText(labels, format, "").data();
 }
 
 std::string MediationErrorCodeName(MediationErrorCode code) {
-    switch (code) {
-        case MediationErrorCode::Unspecified:
-            return "Unspecified";
-        case MediationErrorCode::NoFill:
-            return "NoFill";
-        case MediationErrorCode::AdLoadFailed:
-            return "AdLoadFailed";
-        case MediationErrorCode::AdDisplayFailed:
-            return "AdDisplayFailed";
-        case MediationErrorCode::InvalidAdUnitId:
-            return "InvalidAdUnitId";
-        case MediationErrorCode::NetworkError:
-            return "NetworkError";
-        case MediationErrorCode::NetworkTimeout:
-            return "NetworkTimeout";
-        case MediationErrorCode::NoNetwork:
-            return "NoNetwork";
-        case MediationErrorCode::FullscreenAdAlreadyShowing:
-            return "FullscreenAdAlreadyShowing";
-        case MediationErrorCode::FullscreenAdNotReady:
-            return "FullscreenAdNotReady";
-        case MediationErrorCode::SdkNotInitialized:
-            return "SdkNotInitialized";
-    }
+    if (const auto name = FindEnumName(code)) return std::string(*name);
     return "UnknownError(" + std::to_string(static_cast<int>(code)) + ")";
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/EnumNames.h"
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
 
@@ -137,3 +138,25 @@ class MediationSdk {
 };
 
 }  // namespace hr
+
+template <>
+struct hr::EnumNames<hr::MediationErrorCode> {
+    using enum MediationErrorCode;
+    static constexpr std::array values{
+        Unspecified,          NoFill,           AdLoadFailed,
+        AdDisplayFailed,      InvalidAdUnitId,  NetworkError,
+        NetworkTimeout,       NoNetwork,        FullscreenAdAlreadyShowing,
+        FullscreenAdNotReady, SdkNotInitialized};
+    static constexpr std::array<std::string_view, values.size()> names{
+        "Unspecified",          "NoFill",           "AdLoadFailed",
+        "AdDisplayFailed",      "InvalidAdUnitId",  "NetworkError",
+        "NetworkTimeout",       "NoNetwork",        "FullscreenAdAlreadyShowing",
+        "FullscreenAdNotReady", "SdkNotInitialized"};
+};
+
+template <>
+struct hr::EnumNames<hr::AdViewPosition> {
+    static constexpr std::array<std::string_view, 9> names{
+        "TopLeft",     "TopCenter",  "TopRight",     "Centered",   "CenterLeft",
+        "CenterRight", "BottomLeft", "BottomCenter", "BottomRight"};
+};

@@ -6,23 +6,9 @@
 namespace hr::mobileads {
 
 const char* AdPositionText(AdPosition position) {
-    switch (position) {
-        case AdPosition::Top:
-            return "top";
-        case AdPosition::Bottom:
-            return "bottom";
-        case AdPosition::TopLeft:
-            return "top-left";
-        case AdPosition::TopRight:
-            return "top-right";
-        case AdPosition::BottomLeft:
-            return "bottom-left";
-        case AdPosition::BottomRight:
-            return "bottom-right";
-        case AdPosition::Center:
-            return "center";
-    }
-    return "top";
+    static constexpr std::array<std::string_view, 7> texts{
+        "top", "bottom", "top-left", "top-right", "bottom-left", "bottom-right", "center"};
+    return EnumText(texts, position, "top").data();
 }
 
 MobileAds& MobileAds::Get() {

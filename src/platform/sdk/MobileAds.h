@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/EnumNames.h"
 #include "platform/core/Event.h"
 
 namespace hr {
@@ -32,6 +33,16 @@ struct AdSize {
 enum class AdPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
 /// "top", "bottom", "top-left", ...
 const char* AdPositionText(AdPosition position);
+
+}  // namespace hr::mobileads
+
+template <>
+struct hr::EnumNames<hr::mobileads::AdPosition> {
+    static constexpr std::array<std::string_view, 7> names{
+        "Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "Center"};
+};
+
+namespace hr::mobileads {
 
 struct AdError {
     std::string message;

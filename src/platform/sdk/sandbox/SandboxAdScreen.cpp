@@ -1,22 +1,15 @@
 #include "platform/sdk/sandbox/SandboxAdScreen.h"
 
+#include "platform/core/EnumNames.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 
 namespace hr {
 
 const char* SandboxAdKindText(SandboxAdKind kind) {
-    switch (kind) {
-        case SandboxAdKind::Interstitial:
-            return "interstitial";
-        case SandboxAdKind::Rewarded:
-            return "rewarded";
-        case SandboxAdKind::AppOpen:
-            return "appopen";
-        case SandboxAdKind::None:
-            break;
-    }
-    return "NONE";
+    static constexpr std::array<std::string_view, 4> texts{"NONE", "interstitial", "rewarded",
+                                                           "appopen"};
+    return EnumText(texts, kind, "NONE").data();
 }
 
 SandboxAdScreen::SandboxAdScreen(Runtime& runtime) : runtime_(runtime) {

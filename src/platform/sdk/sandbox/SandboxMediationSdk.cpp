@@ -13,26 +13,9 @@ namespace hr {
 namespace {
 
 const char* SettingsName(MediationFormat format) {
-    switch (format) {
-        case MediationFormat::Banner:
-            return "banner";
-        case MediationFormat::Interstitial:
-            return "interstitial";
-        case MediationFormat::Rewarded:
-            return "rewarded";
-        case MediationFormat::AppOpen:
-            return "appOpen";
-        case MediationFormat::MRec:
-            return "mrec";
-    }
-    return "";
-}
-
-const char* PositionName(AdViewPosition p) {
-    constexpr const char* names[] = {"TopLeft",    "TopCenter",    "TopRight",
-                                     "Centered",   "CenterLeft",   "CenterRight",
-                                     "BottomLeft", "BottomCenter", "BottomRight"};
-    return names[static_cast<int>(p)];
+    static constexpr std::array<std::string_view, kMediationFormatCount> keys{
+        "banner", "interstitial", "rewarded", "appOpen", "mrec"};
+    return EnumText(keys, format, "").data();
 }
 
 SandboxAdKind ScreenKind(MediationFormat format) {
@@ -249,7 +232,7 @@ void SandboxMediationSdk::CreateView(MediationFormat format, const std::string& 
     v = View{};
     v.position = position;
     v.generation = ++nextGeneration_;
-    Log::Info(Prefix(format) + "view created at " + PositionName(position));
+    Log::Info(Prefix(format) + "view created at " + EnumName(position));
     LoadView(format, adUnitId);
 }
 

@@ -1,15 +1,14 @@
-#include "ads/service/AdTypes.h"
+#include "platform/core/EnumNames.h"
 
 #include <charconv>
 
-namespace TovrinStudio::detail {
+namespace hr {
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
         if (lower(a[i]) != lower(b[i])) return false;
-    }
     return true;
 }
 
@@ -22,4 +21,4 @@ std::optional<std::int64_t> ParseDecimal(std::string_view text) {
     return value;
 }
 
-}  // namespace TovrinStudio::detail
+}  // namespace hr

@@ -26,5 +26,6 @@ void AddGameCommands(hr::CommandRegistry& registry) {
     hr::AddCalendarCommands(registry);
     hr::AddSandboxMediationCommands(registry);
     hr::AddSandboxRecordCommands(registry);
+    hr::AddWorldCommands(registry);
     AddMediationCommands(registry);
 }

@@ -70,7 +70,7 @@ void UiRenderer::Draw(Runtime& runtime, const Painter& painter, float width, flo
 
 void UiRenderer::Walk(GameObject& o, const UiRect& rect, Xform xf, const Painter& painter) {
     if (!o.activeSelf()) return;
-    const float k = o.transform.localScale.x;
+    const float k = o.transform.localScale().x;
     if (k <= 0.001f) return;
     if (k != 1) {
         const float cx = rect.x + rect.width * 0.5f, cy = rect.y + rect.height * 0.5f;

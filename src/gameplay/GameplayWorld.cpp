@@ -12,12 +12,12 @@ void LocalChain(const hr::GameObject& object, hr::Vec3& position, float& heading
     heading = 0;
     for (const hr::GameObject* o = &object; o; o = o->parent()) {
         // Only turns about y appear in levels: compose them as headings.
-        const float h = GameplayWorld::Heading(o->transform.localRotation);
+        const float h = GameplayWorld::Heading(o->transform.localRotation());
         const float r = h * kPi / 180;
         const hr::Vec3 p = position;
-        position = {o->transform.localPosition.x + p.x * std::cos(r) + p.z * std::sin(r),
-                    o->transform.localPosition.y + p.y,
-                    o->transform.localPosition.z - p.x * std::sin(r) + p.z * std::cos(r)};
+        const hr::Vec3 local = o->transform.localPosition();
+        position = {local.x + p.x * std::cos(r) + p.z * std::sin(r), local.y + p.y,
+                    local.z - p.x * std::sin(r) + p.z * std::cos(r)};
         heading += h;
     }
 }
@@ -44,8 +44,7 @@ void GameplayWorld::WorldPose(const hr::GameObject& object, hr::Vec3& position,
 }
 
 void GameplayWorld::ResetTruck(hr::GameObject& truck, hr::Vec3 position, hr::Quat rotation) {
-    truck.transform.localPosition = position;
-    truck.transform.localRotation = rotation;
+    truck.transform.SetLocalPositionAndRotation(position, rotation);
 }
 
 GameplayWorld::Offset GameplayWorld::ParkingOffset(const hr::GameObject& truck,

@@ -125,7 +125,7 @@ void PlayerSelection::UpdateUI() {
         model->SetActive(shown);
         // The drop position is the models' sibling, so its local position is theirs.
         if (shown && dropPosition)
-            model->transform.localPosition = dropPosition->transform.localPosition;
+            model->transform.SetLocalPosition(dropPosition->transform.localPosition());
     }
     const int count = static_cast<int>(players.size());
     const Navigation nav = Navigate(currentPlayerIndex_, count);

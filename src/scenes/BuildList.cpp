@@ -4,6 +4,7 @@
 #include "scenes/LevelSelectionScene.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/MenuPanels.h"
+#include "scenes/PhysicsYardScene.h"
 #include "scenes/PlayerSelectionScene.h"
 #include "scenes/SplashScene.h"
 #include "scenes/StartupScene.h"
@@ -17,4 +18,6 @@ void RegisterBuildList(hr::Runtime& runtime) {
     runtime.RegisterScene("PlayerSelection", BuildPlayerSelectionScene);
     runtime.RegisterScene("LevelSelection", BuildLevelSelectionScene);
     // The level scene follows.
+    // QA and benchmarks only (`scene PhysicsYard`); no menu leads there.
+    runtime.RegisterScene("PhysicsYard", BuildPhysicsYardScene);
 }

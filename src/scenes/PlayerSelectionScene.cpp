@@ -15,7 +15,7 @@ void BuildPlayerSelectionScene(hr::Scene& scene) {
     // The garage floor: where the shown truck stands, and the models.
     hr::GameObject& garage = scene.CreateObject("Garage");
     hr::GameObject& drop = garage.CreateChild("DropPosition");
-    drop.transform.localPosition = {0, 0.5f, 0};
+    drop.transform.SetLocalPosition({0, 0.5f, 0});
 
     hr::GameObject& canvas = ui::Canvas(scene, "PlayerSelectionCanvas");
     ui::Picture(canvas, "Background", "GarageBackground");

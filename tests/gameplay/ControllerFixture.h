@@ -45,8 +45,8 @@ class ControllerFixture : public MenuScreenFixture {
                     hr::GameObject& level = s.CreateObject("Level" + std::to_string(n));
                     level.SetActive(false);
                     hr::GameObject& spawn = level.CreateChild("SpawnPoint");
-                    spawn.transform.localPosition = l.spawn;
-                    spawn.transform.localRotation = GameplayWorld::FromHeading(l.heading);
+                    spawn.transform.SetLocalPositionAndRotation(
+                        l.spawn, GameplayWorld::FromHeading(l.heading));
                     LevelInfo info;
                     info.levelObject = &level;
                     info.spawnPosition = &spawn;
@@ -64,8 +64,8 @@ class ControllerFixture : public MenuScreenFixture {
                     {"Rover", [](hr::Vec3 p, hr::Quat q) -> hr::GameObject& {
                          hr::GameObject& t = hr::Runtime::Get().CreateObject("Truck");
                          t.SetTag("Player");
-                         t.transform.localPosition = p;
-                         t.transform.localRotation = q;
+                         t.transform.SetLocalPosition(p);
+                         t.transform.SetLocalRotation(q);
                          t.CreateChild("Engine").AddComponent<hr::AudioSource>().loop = true;
                          return t;
                      }});

@@ -108,8 +108,8 @@ TEST_F(Controller, ResetTruckPutsItBackAtTheSpawnPose) {
     hr::GameObject* truck = Truck();
     ASSERT_NE(truck, nullptr);
     EXPECT_EQ(truck->tag(), "Player");
-    truck->transform.localPosition = {50, 2, 50};
-    truck->transform.localRotation = GameplayWorld::FromHeading(-30);
+    truck->transform.SetLocalPosition({50, 2, 50});
+    truck->transform.SetLocalRotation(GameplayWorld::FromHeading(-30));
     t->Click("ResetTruckBtn");
     hr::Vec3 p;
     hr::Quat q;
@@ -159,7 +159,7 @@ TEST_F(Controller, LevelIndexPastTheListPlaysTheFirstLevelWhole) {
     EXPECT_TRUE(Active("Level1"));
     EXPECT_EQ(t->rt().FindObject("Level2"), nullptr);
     ASSERT_NE(Truck(), nullptr);
-    EXPECT_NEAR(Truck()->transform.localPosition.x, 3, 1e-4);
+    EXPECT_NEAR(Truck()->transform.localPosition().x, 3, 1e-4);
     EXPECT_EQ(Timer(), "01:59");
     t->RunSeconds(6);
     EXPECT_EQ(TextOf("ObjectiveText"), "First");

@@ -52,8 +52,8 @@ TEST_F(Garage, FirstVisitSavesTheCatalogueAndShowsTheFirstTruck) {
     EXPECT_EQ(TextOf("TruckName"), "Rover");
     EXPECT_FALSE(Active("PrevTruckBtn"));
     EXPECT_TRUE(Active("NextTruckBtn"));
-    EXPECT_EQ(Object("Rover").transform.localPosition,
-              Object("DropPosition").transform.localPosition);
+    EXPECT_EQ(Object("Rover").transform.localPosition(),
+              Object("DropPosition").transform.localPosition());
 }
 
 TEST_F(Garage, LockedAndOwnedTrucksShowTheirButtons) {

@@ -98,5 +98,9 @@ void AddSandboxMediationCommands(CommandRegistry& registry);
 /// "expect record analytics|attribution|revenue TEXT": some line of that record file contains
 /// TEXT.
 void AddSandboxRecordCommands(CommandRegistry& registry);
+/// "scene NAME" (load a scene of the build list at once), "expect near PATH X Y Z RADIUS",
+/// "drive THROTTLE STEER [BRAKE [HANDBRAKE]]" / "drive off" (hold the player's truck controls),
+/// and the dump line's "vehicles" and "physicsHash".
+void AddWorldCommands(CommandRegistry& registry);
 
 }  // namespace hr

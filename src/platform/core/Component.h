@@ -13,6 +13,9 @@
 
 namespace hr {
 
+class Collider;
+struct Collision;
+
 class Component {
   public:
     Component() = default;
@@ -63,10 +66,19 @@ class Component {
     virtual void OnDestroy() {}
     /// `paused` true when the application goes to the background (or an ad covers it).
     virtual void OnApplicationPause(bool /*paused*/) {}
+    // Contacts (platform/physics), delivered after the fixed step that found them, to the
+    // components of both objects. `other` is the other side's collider; the arguments live
+    // for the call only. Removing objects inside these calls is safe: what was removed gets
+    // no later call.
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnCollisionEnter(Collision& /*collision*/) {}
+    virtual void OnCollisionExit(Collision& /*collision*/) {}
 
   private:
     friend class GameObject;
     friend class Runtime;
+    friend class ContactDispatch;
 
     // Kept small (flags as bits, the routine and delayed-call ids out of line): the frame's
     // walk reads every updating component, and a smaller one is less memory to read.

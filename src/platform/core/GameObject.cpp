@@ -51,10 +51,12 @@ std::unique_ptr<GameObject> GameObject::DetachFromOwner() {
     return owned;
 }
 
-void GameObject::SetParent(GameObject* newParent) {
+void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     for (GameObject* a = newParent; a; a = a->parent_)
         if (a == this) return;  // would make a cycle
+    const Vec3 worldPosition = transform.position();
+    const Quat worldRotation = transform.rotation();
     const bool wasActive = activeInHierarchy();
     std::unique_ptr<GameObject> owned = DetachFromOwner();
     parent_ = newParent;
@@ -71,6 +73,9 @@ void GameObject::SetParent(GameObject* newParent) {
         newParent->children_.push_back(std::move(owned));
     else
         target->roots_.push_back(std::move(owned));
+    ++runtime_.hierarchyVersion_;
+    transform.MarkDirty();
+    if (worldPositionStays) transform.SetPositionAndRotation(worldPosition, worldRotation);
     const bool nowActive = activeInHierarchy();
     if (wasActive && !nowActive) {
         runtime_.DeactivateTree(*this);

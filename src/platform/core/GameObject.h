@@ -11,19 +11,13 @@
 
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/core/Transform.h"
 
 namespace hr {
 
 class Component;
 class Scene;
 class Runtime;
-
-/// Position, rotation and scale relative to the parent.
-struct Transform {
-    Vec3 localPosition;
-    Quat localRotation;
-    Vec3 localScale{1, 1, 1};
-};
 
 class GameObject {
   public:
@@ -46,7 +40,8 @@ class GameObject {
     /// first-time creation steps, and deactivation stops their routines.
     void SetActive(bool active);
 
-    Transform transform;
+    /// Position, rotation and scale (relative to the parent, and in the world).
+    Transform transform{*this};
 
     GameObject* parent() const { return parent_; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
@@ -55,7 +50,9 @@ class GameObject {
     /// Creates an active child at the end of the child list.
     GameObject& CreateChild(std::string name);
     /// Moves this object under `newParent` (null: a root of its scene), at the end of the list.
-    void SetParent(GameObject* newParent);
+    /// With `worldPositionStays` the object keeps its world pose (its local values change);
+    /// without, it keeps its local values.
+    void SetParent(GameObject* newParent, bool worldPositionStays = true);
     /// The topmost ancestor (this object when it is a root).
     GameObject& Root();
     Scene* scene() const { return scene_; }

@@ -136,6 +136,9 @@ class Runtime : public ServiceOwner<Runtime> {
     void Destroy(Component& component);
     /// Destroys now, with disable and destroy notices.
     void DestroyImmediate(GameObject& object);
+    /// Rises whenever an object changes parent, so readers that cache who is above whom (the
+    /// physics world's bodies and their colliders) can tell when to look again.
+    std::uint64_t HierarchyVersion() const { return hierarchyVersion_; }
     /// True when the component, its object or an ancestor waits for a deferred destroy or is
     /// being destroyed: such a component is no longer told of contacts.
     bool DestroyPending(const Component& component) const;
@@ -273,6 +276,7 @@ class Runtime : public ServiceOwner<Runtime> {
     Clock clock_;
     Runtime* previous_ = nullptr;
     bool quitRequested_ = false;
+    std::uint64_t hierarchyVersion_ = 0;
     bool paused_ = false;
     std::vector<bool> pauseNotices_;
     Scene* buildingScene_ = nullptr;  // the scene whose builder is running

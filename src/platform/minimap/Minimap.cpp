@@ -36,9 +36,9 @@ void Minimap::LateUpdate() {
     reportedLimits_ = false;
     GameObject* followed = target.Get();
     if (!followed) return;
-    const Vec3 at = followed->transform.localPosition;
+    const Vec3 at = followed->transform.position();
     cameraPosition_ = {at.x, at.y + height(), at.z};
-    gameObject().transform.localPosition = cameraPosition_;
+    gameObject().transform.SetPosition(cameraPosition_);
 }
 
 }  // namespace hr

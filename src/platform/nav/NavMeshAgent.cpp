@@ -15,14 +15,11 @@ namespace {
 constexpr float kMovedElsewhere = 1e-3f;
 
 Vec3 WorldPosition(const GameObject& object) {
-    Vec3 p = object.transform.localPosition;
-    for (const GameObject* o = object.parent(); o; o = o->parent())
-        p = p + o->transform.localPosition;
-    return p;
+    return object.transform.position();
 }
 
 void SetWorldPosition(GameObject& object, Vec3 p) {
-    object.transform.localPosition = p - (WorldPosition(object) - object.transform.localPosition);
+    object.transform.SetPosition(p);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ void TweenAnimation::OnDestroy() {
 }
 
 float TweenAnimation::Value() const {
-    if (animationType == TweenAnimationType::Scale) return gameObject().transform.localScale.x;
+    if (animationType == TweenAnimationType::Scale) return gameObject().transform.localScale().x;
     if (const Image* i = GetComponent<Image>()) return i->color.a;
     if (const Text* t = GetComponent<Text>()) return t->color.a;
     return from;
@@ -21,7 +21,7 @@ float TweenAnimation::Value() const {
 
 void TweenAnimation::Set(float value) {
     if (animationType == TweenAnimationType::Scale) {
-        gameObject().transform.localScale = {value, value, value};
+        gameObject().transform.SetLocalScale({value, value, value});
         return;
     }
     if (Image* i = GetComponent<Image>()) i->color.a = value;

@@ -14,7 +14,7 @@ class Minimaps : public ::testing::Test {
   protected:
     Minimaps() {
         truck = &t.rt().CreateObject("Truck");
-        truck->transform.localPosition = {10, 2, -4};
+        truck->transform.SetLocalPosition({10, 2, -4});
         map = &t.rt().CreateObject("MinimapCamera").AddComponent<hr::Minimap>();
         map->maximumHeight = 60;
         map->minimumHeight = 7;
@@ -30,7 +30,7 @@ TEST_F(Minimaps, FollowTheTargetWithinTheHeights) {
     map->target = truck;
     t.RunFrames(1);
     EXPECT_EQ(map->cameraPosition(), (Vec3{10, 62, -4})) << "the farthest zoom at first";
-    EXPECT_EQ(map->gameObject().transform.localPosition, map->cameraPosition());
+    EXPECT_EQ(map->gameObject().transform.localPosition(), map->cameraPosition());
 
     struct Step {
         float zoom;
@@ -43,7 +43,7 @@ TEST_F(Minimaps, FollowTheTargetWithinTheHeights) {
     }
     map->Zoom(-50);
     map->maximumHeight = 9;  // limits that move below the zoom pull it in
-    truck->transform.localPosition = {-3, 0, 8};
+    truck->transform.SetLocalPosition({-3, 0, 8});
     t.RunFrames(1);
     EXPECT_EQ(map->cameraPosition(), (Vec3{-3, 9, 8}));
 

@@ -25,13 +25,13 @@ class Agents : public ::testing::Test {
             if (withSurface) surface = &s.CreateObject("Ground").AddComponent<hr::NavMeshSurface>();
             if (surface) surface->extraGeometry = hrtest::NavYard();
             hr::GameObject& walker = s.CreateObject("Walker");
-            walker.transform.localPosition = start;
+            walker.transform.SetLocalPosition(start);
             agent = &walker.AddComponent<hr::NavMeshAgent>();
         });
         t.rt().LoadScene("Yard");
         t.RunFrames(1);
     }
-    Vec3 Position() const { return agent->gameObject().transform.localPosition; }
+    Vec3 Position() const { return agent->gameObject().transform.localPosition(); }
     // Runs until the agent has stopped walking (or `seconds` pass); the seconds it took.
     double Walk(double seconds) {
         const double start = hr::Time::GameTime();

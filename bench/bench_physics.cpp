@@ -1,0 +1,106 @@
+// The physics of a level-sized world: flat ground, a six-wheel truck pulling a four-wheel
+// trailer on the hitch joint, 40 crates, 8 trigger gates, and a scripted 20-second drive at
+// 60 steps a second. Goal: one fixed step of our layer (bodies stepped, transforms written
+// back, contacts delivered, the truck's and trailer's wheels) costs at most 1.2x Bullet's own
+// stepSimulation on the same world built directly with Bullet, with Bullet's ray-cast
+// vehicle for the wheels (BM_LevelWorldStep against BM_RawBulletStep).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "PhysicsYardLayout.h"
+#include "platform/core/Runtime.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/TruckBuilder.h"
+#include "platform/vehicle/VehicleControls.h"
+#include "platform/vehicle/VehicleSystem.h"
+#include "yardstick/RawBulletWorld.h"
+
+namespace {
+
+using namespace benchyard;
+
+// --- our layer ------------------------------------------------------------------------------
+
+class LayerWorld {
+  public:
+    LayerWorld() : rt_(Options()) {
+        hr::GameObject& ground = rt_.CreateObject("Ground");
+        ground.transform.SetPosition({0, -0.5f, 0});
+        ground.AddComponent<hr::BoxCollider>().SetSize({400, 1, 400});
+        for (int i = 0; i < kGates; ++i) {
+            hr::GameObject& gate = rt_.CreateObject("Gate" + std::to_string(i));
+            gate.transform.SetPosition(GateAt(i));
+            auto& zone = gate.AddComponent<hr::BoxCollider>();
+            zone.SetSize(kGateSize);
+            zone.SetTrigger(true);
+        }
+        for (int i = 0; i < kProps; ++i) {
+            hr::GameObject& prop = rt_.CreateObject("Crate" + std::to_string(i));
+            prop.transform.SetPosition(PropAt(i));
+            prop.AddComponent<hr::BoxCollider>();
+            prop.AddComponent<hr::Rigidbody>().SetMass(kPropMass);
+        }
+        hr::GameObject& truck = rt_.CreateObject("Truck");
+        const hr::TruckParts parts = hr::BuildTruck(truck, {55, 60, 70});
+        hr::GameObject& trailer = rt_.CreateObject("Trailer");
+        trailer.transform.SetPosition({0, 0, -7});
+        const hr::TrailerParts trailerParts = hr::BuildTrailer(trailer);
+        rt_.Frame();
+        hr::CoupleTrailer(trailerParts, *parts.hitch);
+        world_ = &rt_.Service<hr::PhysicsWorld>();
+        vehicles_ = &rt_.Service<hr::VehicleSystem>();
+        input_ = &rt_.Service<hr::VehicleInput>();
+        world_->Flush();
+    }
+    /// One fixed step, as the runtime's fixed-step stages run it.
+    void Step(int step) {
+        input_->Override(ControlsAt(step));
+        world_->StepBodies(kStep);
+        vehicles_->Step(kStep);
+        world_->DeliverContacts();
+    }
+
+  private:
+    static hr::RuntimeOptions Options() {
+        hr::RuntimeOptions o;
+        o.settings.Root()["runtime"]["sceneLoadSeconds"] = 0;
+        return o;
+    }
+    hr::Runtime rt_;
+    hr::PhysicsWorld* world_ = nullptr;
+    hr::VehicleSystem* vehicles_ = nullptr;
+    hr::VehicleInput* input_ = nullptr;
+};
+
+// One iteration per step of the script; the world is built afresh, out of the timing, when
+// the script ends.
+template <class World>
+void StepThroughTheScript(benchmark::State& state) {
+    auto world = std::make_unique<World>();
+    int step = 0;
+    for (auto _ : state) {
+        if (step == kScriptSteps) {
+            state.PauseTiming();
+            world.reset();
+            world = std::make_unique<World>();
+            step = 0;
+            state.ResumeTiming();
+        }
+        world->Step(step++);
+    }
+}
+
+void BM_LevelWorldStep(benchmark::State& state) {
+    StepThroughTheScript<LayerWorld>(state);
+}
+BENCHMARK(BM_LevelWorldStep)->Unit(benchmark::kMicrosecond);
+
+void BM_RawBulletStep(benchmark::State& state) {
+    StepThroughTheScript<RawBulletWorld>(state);
+}
+BENCHMARK(BM_RawBulletStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,21 @@
+#include "platform/vehicle/VehicleControls.h"
+
+#include <cmath>
+
+#include "platform/core/Math.h"
+#include "platform/core/Runtime.h"
+
+namespace hr {
+
+VehicleInput& VehicleInput::Get() {
+    return Runtime::Get().Service<VehicleInput>();
+}
+
+VehicleControls VehicleInput::Read() const {
+    const VehicleControls& c = overridden_ ? override_ : player;
+    auto unit = [](float v) { return std::isfinite(v) ? Clamp01(v) : 0.0f; };
+    return {unit(c.throttle), unit(c.brake), std::isfinite(c.steer) ? Clamp(c.steer, -1, 1) : 0.0f,
+            unit(c.handbrake)};
+}
+
+}  // namespace hr

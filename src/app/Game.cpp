@@ -3,6 +3,7 @@
 #include "ads/mediation/MediationCommands.h"
 #include "data/GameDataFileHandler.h"
 #include "data/GameDataManager.h"
+#include "gameplay/GameplayCommands.h"
 #include "platform/automation/Commands.h"
 #include "platform/core/Runtime.h"
 #include "platform/sdk/sandbox/SandboxMobileAds.h"
@@ -28,4 +29,5 @@ void AddGameCommands(hr::CommandRegistry& registry) {
     hr::AddSandboxRecordCommands(registry);
     hr::AddWorldCommands(registry);
     AddMediationCommands(registry);
+    AddGameplayCommands(registry);
 }

@@ -133,6 +133,7 @@ void GameplayController::SpawnPlayer() {
     if (level.spawnPosition) GameplayWorld::WorldPose(*level.spawnPosition, position, rotation);
     spawnedPlayer = &playersPrefabs[static_cast<size_t>(player)].Instantiate(position, rotation);
     if (minimap && !minimap->target) minimap->target = spawnedPlayer;
+    GameplayWorld::FollowTruck(*spawnedPlayer);
 }
 
 void GameplayController::StartObjective() {

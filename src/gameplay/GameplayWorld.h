@@ -1,6 +1,6 @@
 #pragma once
-// What the level scene asks of the world around the truck: poses, the truck's reset and how
-// well it stands in a bay.
+// What the level scene asks of the world around the truck: poses, the truck's reset, the
+// follow camera, and how well the truck stands in a bay.
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 
@@ -8,8 +8,11 @@ class GameplayWorld {
   public:
     /// The world position and rotation of `object`.
     static void WorldPose(const hr::GameObject& object, hr::Vec3& position, hr::Quat& rotation);
-    /// Stops the truck and puts it at the pose; the follow camera starts following again.
+    /// Stops the truck (its body's velocities to zero) and puts it at the pose; the follow
+    /// camera starts following again.
     static void ResetTruck(hr::GameObject& truck, hr::Vec3 position, hr::Quat rotation);
+    /// The follow camera of the scene (if any) takes the truck as its target.
+    static void FollowTruck(hr::GameObject& truck);
 
     /// How far the truck stands from a bay's centre line, and how far it is turned from it.
     struct Offset {

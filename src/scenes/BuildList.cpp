@@ -1,6 +1,7 @@
 #include "scenes/BuildList.h"
 
 #include "platform/core/Runtime.h"
+#include "scenes/GameplayScene.h"
 #include "scenes/LevelSelectionScene.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/MenuPanels.h"
@@ -17,7 +18,7 @@ void RegisterBuildList(hr::Runtime& runtime) {
                           [](hr::Scene& s) { AddMainMenuPanels(BuildMainMenuScene(s)); });
     runtime.RegisterScene("PlayerSelection", BuildPlayerSelectionScene);
     runtime.RegisterScene("LevelSelection", BuildLevelSelectionScene);
-    // The level scene follows.
+    runtime.RegisterScene("Gameplay", BuildGameplayScene);
     // QA and benchmarks only (`scene PhysicsYard`); no menu leads there.
     runtime.RegisterScene("PhysicsYard", BuildPhysicsYardScene);
 }

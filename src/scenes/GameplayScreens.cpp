@@ -1,6 +1,7 @@
 #include "scenes/GameplayScreens.h"
 
 #include "gameplay/DelayedCounter.h"
+#include "gameplay/OnScreenControls.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
@@ -32,6 +33,23 @@ void BuildHud(hr::GameObject& canvas, GameplayController& c) {
     hr::GameObject& coins = ui::Panel(hud, "CoinsPanel", "CoinIcon");
     c.availableCoins = &ui::Label(coins, "CoinsText", "0");
     ui::Picture(hud, "Minimap", "MinimapFrame");
+    hr::GameObject& controls = ui::Panel(hud, "Controls");
+    OnScreenControls& schemes = controls.AddComponent<OnScreenControls>();
+    hr::GameObject& touch = ui::Panel(controls, "TouchControls");
+    for (const char* b : {"AccelBtn", "BrakeBtn", "LeftBtn", "RightBtn"})
+        ui::Button(touch, b, "");
+    hr::GameObject& tilt = ui::Panel(controls, "TiltControls");
+    for (const char* b : {"AccelBtn", "BrakeBtn"})
+        ui::Button(tilt, b, "");
+    hr::GameObject& steer = ui::Panel(controls, "SteerControls");
+    for (const char* b : {"AccelBtn", "BrakeBtn"})
+        ui::Button(steer, b, "");
+    hr::Slider& wheel = steer.CreateChild("SteeringWheel").AddComponent<hr::Slider>();
+    wheel.minValue = -1;
+    wheel.maxValue = 1;
+    schemes.touchControls = &touch;
+    schemes.tiltControls = &tilt;
+    schemes.steerControls = &steer;
     ControllerButton(hud, "PauseBtn", "Pause", self, [](GameplayController& g) { g.PauseGame(); });
     ControllerButton(hud, "ResetTruckBtn", "Reset", self,
                      [](GameplayController& g) { g.RepositionPlayer(); });

@@ -4,12 +4,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/GameProcess.h"
 #include "support/Soak.h"
@@ -38,6 +39,55 @@ std::string SavingScript(int first) {
     return script;
 }
 
+/// The record without its volume, which every save changes.
+json WithoutVolume(json record) {
+    record["gameSettings"].erase("masterVolume");
+    return record;
+}
+
+/// What one lane of kills saw.
+struct Lane {
+    int kills = 0;
+    int mid = 0;  ///< kills after a run's first save and before its last
+    float volume = 0;
+};
+
+/// Kills `wanted` runs saving into `data` at random moments within `runLength`, checking the
+/// save file after each kill against `unchanging` and the volume `volume` from before.
+Lane KillWhileSaving(const std::string& data, const std::string& scriptFile, int wanted,
+                     std::chrono::microseconds runLength, unsigned seed, const json& unchanging,
+                     float volume) {
+    Lane lane;
+    lane.volume = volume;
+    const std::string save = data + "/GameData.json";
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> moment(0, runLength.count());
+    for (int round = 2; lane.kills < wanted && round < 3 * wanted; ++round) {
+        const int first = round * kSavesPerRun + 1;
+        hrtest::WriteFile(scriptFile, SavingScript(first));
+        hrtest::GameProcess game({"--headless", "--data-dir", data, "--script", scriptFile});
+        EXPECT_TRUE(game.started());
+        if (!game.started()) return lane;
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        if (game.Kill()) ++lane.kills;
+
+        const std::string text = hrtest::ReadFile(save);
+        const json record = json::parse(text, nullptr, false);
+        EXPECT_FALSE(record.is_discarded()) << "torn after kill " << lane.kills << ":\n" << text;
+        if (record.is_discarded()) return lane;
+        EXPECT_EQ(WithoutVolume(record), unchanging) << "after kill " << lane.kills;
+        const float now = record["gameSettings"]["masterVolume"].get<float>();
+        const float k = now / kStep;
+        const bool old = now == lane.volume;
+        const bool written = k == std::floor(k) && k >= first && k < first + kSavesPerRun;
+        EXPECT_TRUE(old || written) << "after kill " << lane.kills << " the volume is " << now;
+        if (!old && !written) return lane;
+        if (written && k > first && k < first + kSavesPerRun - 1) ++lane.mid;
+        lane.volume = now;
+    }
+    return lane;
+}
+
 TEST(CrashSafeSave, KilledWhileSavingTheFileIsTheOldOrTheNewRecord) {
     hrtest::TempDir dir;
     const std::string data = dir.File("data");
@@ -52,14 +102,8 @@ TEST(CrashSafeSave, KilledWhileSavingTheFileIsTheOldOrTheNewRecord) {
         ASSERT_EQ(first.Wait(60), 0) << hrtest::ReadFile(dir.File("first.err"));
     }
     const json baseline = json::parse(hrtest::ReadFile(save));
-    // The record without its volume, which every save changes.
-    auto rest = [](json record) {
-        record["gameSettings"].erase("masterVolume");
-        return record;
-    };
-    const json unchanging = rest(baseline);
-    float previous = baseline["gameSettings"]["masterVolume"].get<float>();
-    ASSERT_EQ(previous, kSavesPerRun * kStep);
+    const json unchanging = WithoutVolume(baseline);
+    ASSERT_EQ(baseline["gameSettings"]["masterVolume"].get<float>(), kSavesPerRun * kStep);
 
     // How long a whole run takes, so the kills fall anywhere in it.
     hrtest::WriteFile(dir.File("run.hrs"), SavingScript(kSavesPerRun + 1));
@@ -71,50 +115,55 @@ TEST(CrashSafeSave, KilledWhileSavingTheFileIsTheOldOrTheNewRecord) {
     }
     const auto runLength =
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-    previous = json::parse(hrtest::ReadFile(save))["gameSettings"]["masterVolume"].get<float>();
+    const float volume =
+        json::parse(hrtest::ReadFile(save))["gameSettings"]["masterVolume"].get<float>();
 
+    // Lanes of their own data directory each, side by side, so that many kills take little
+    // time where the game starts slowly (as under the sanitizers).
+    constexpr int kLanes = 4;
     const int wanted = 200 * hrtest::SoakScale();
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<long> moment(0, runLength.count());
+    std::vector<std::string> lanes;
+    for (int i = 0; i < kLanes; ++i) {
+        lanes.push_back(dir.File("lane" + std::to_string(i)));
+        std::filesystem::copy(data, lanes.back(), std::filesystem::copy_options::recursive);
+    }
+    std::vector<Lane> seen(kLanes);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kLanes; ++i)
+        threads.emplace_back([&, i] {
+            const int share = wanted / kLanes + (i < wanted % kLanes ? 1 : 0);
+            seen[i] = KillWhileSaving(lanes[i], lanes[i] + ".hrs", share, runLength, seed + i,
+                                      unchanging, volume);
+        });
+    for (std::thread& t : threads)
+        t.join();
     int kills = 0;
-    int mid = 0;  // kills after the run's first save and before its last
-    for (int round = 2; kills < wanted && round < 3 * wanted; ++round) {
-        const int first = round * kSavesPerRun + 1;
-        hrtest::WriteFile(dir.File("run.hrs"), SavingScript(first));
-        hrtest::GameProcess game(
-            {"--headless", "--data-dir", data, "--script", dir.File("run.hrs")});
-        ASSERT_TRUE(game.started());
-        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
-        if (game.Kill()) ++kills;
-
-        const json record = json::parse(hrtest::ReadFile(save), nullptr, false);
-        ASSERT_FALSE(record.is_discarded()) << "torn after kill " << kills << ":\n"
-                                            << hrtest::ReadFile(save);
-        ASSERT_EQ(rest(record), unchanging) << "after kill " << kills;
-        const float volume = record["gameSettings"]["masterVolume"].get<float>();
-        const float k = volume / kStep;
-        const bool old = volume == previous;
-        const bool written = k == std::floor(k) && k >= first && k < first + kSavesPerRun;
-        ASSERT_TRUE(old || written) << "after kill " << kills << " the volume is " << volume;
-        if (written && k > first && k < first + kSavesPerRun - 1) ++mid;
-        previous = volume;
+    int mid = 0;
+    for (const Lane& lane : seen) {
+        kills += lane.kills;
+        mid += lane.mid;
     }
     EXPECT_EQ(kills, wanted);
     // Most kills fall among the saves, not before or after them.
     EXPECT_GT(mid, kills / 3);
+    std::printf("%d kills, %d of them between a run's first and last save\n", kills, mid);
 
     // The game still starts from what is left, sets nothing aside and keeps the record.
     hrtest::WriteFile(dir.File("check.hrs"),
                       "network off\nwait 4.3\nframes 2\nexpect scene MainMenu\n");
-    hrtest::GameProcess check(
-        {"--headless", "--data-dir", data, "--script", dir.File("check.hrs")});
-    EXPECT_EQ(check.Wait(60), 0);
-    for (const auto& e : std::filesystem::directory_iterator(data))
-        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
-    EXPECT_EQ(json::parse(hrtest::ReadFile(save))["gameSettings"]["masterVolume"].get<float>(),
-              previous);
+    for (int i = 0; i < kLanes; ++i) {
+        hrtest::GameProcess check(
+            {"--headless", "--data-dir", lanes[i], "--script", dir.File("check.hrs")});
+        EXPECT_EQ(check.Wait(60), 0);
+        for (const auto& e : std::filesystem::directory_iterator(lanes[i]))
+            EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
+        EXPECT_EQ(json::parse(
+                      hrtest::ReadFile(lanes[i] + "/GameData.json"))["gameSettings"]["masterVolume"]
+                      .get<float>(),
+                  seen[i].volume);
+    }
 }
 
 }  // namespace

@@ -64,8 +64,7 @@ class ControllerFixture : public MenuScreenFixture {
                     {"Rover", [](hr::Vec3 p, hr::Quat q) -> hr::GameObject& {
                          hr::GameObject& t = hr::Runtime::Get().CreateObject("Truck");
                          t.SetTag("Player");
-                         t.transform.SetLocalPosition(p);
-                         t.transform.SetLocalRotation(q);
+                         t.transform.SetPositionAndRotation(p, q);
                          t.CreateChild("Engine").AddComponent<hr::AudioSource>().loop = true;
                          return t;
                      }});

@@ -108,8 +108,7 @@ TEST_F(Controller, ResetTruckPutsItBackAtTheSpawnPose) {
     hr::GameObject* truck = Truck();
     ASSERT_NE(truck, nullptr);
     EXPECT_EQ(truck->tag(), "Player");
-    truck->transform.SetLocalPosition({50, 2, 50});
-    truck->transform.SetLocalRotation(GameplayWorld::FromHeading(-30));
+    truck->transform.SetPositionAndRotation({50, 2, 50}, GameplayWorld::FromHeading(-30));
     t->Click("ResetTruckBtn");
     hr::Vec3 p;
     hr::Quat q;
@@ -151,6 +150,26 @@ TEST_F(Controller, TheModeChoosesItsEnvironmentFogAndMapHeights) {
     }
 }
 
+TEST_F(Controller, TheSavedSteeringKindPicksTheControls) {
+    const struct {
+        int saved;
+        const char* shown;
+    } rows[] = {
+        {0, "TouchControls"}, {1, "TiltControls"}, {2, "SteerControls"}, {7, "TouchControls"}};
+    for (const auto& r : rows) {
+        OpenLevels(Levels(1), [&](GameData& d) {
+            d.gameSettings.steeringControls =
+                static_cast<GameSettings::SteeringControlsType>(r.saved);
+            d.gameSettings.masterVolume = 0.25f;
+        });
+        for (const char* panel : {"TouchControls", "TiltControls", "SteerControls"})
+            EXPECT_EQ(Active("GameplayCanvas/HUD/Controls/" + std::string(panel)),
+                      std::string(panel) == r.shown)
+                << r.saved << " " << panel;
+        EXPECT_FLOAT_EQ(hr::AudioListener::volume(), 0.25f);  // the saved volume applies
+    }
+}
+
 TEST_F(Controller, LevelIndexPastTheListPlaysTheFirstLevelWhole) {
     OpenLevels({{.timed = true, .minutes = 2, .objective = "First", .spawn = {3, 0, 3}},
                 {.objective = "Second"}},
@@ -159,7 +178,7 @@ TEST_F(Controller, LevelIndexPastTheListPlaysTheFirstLevelWhole) {
     EXPECT_TRUE(Active("Level1"));
     EXPECT_EQ(t->rt().FindObject("Level2"), nullptr);
     ASSERT_NE(Truck(), nullptr);
-    EXPECT_NEAR(Truck()->transform.localPosition().x, 3, 1e-4);
+    EXPECT_NEAR(Truck()->transform.position().x, 3, 1e-4);
     EXPECT_EQ(Timer(), "01:59");
     t->RunSeconds(6);
     EXPECT_EQ(TextOf("ObjectiveText"), "First");
@@ -294,23 +313,35 @@ TEST_F(Controller, TheFirstOutcomeWins) {
 }
 
 TEST_F(Controller, OutcomesAndStartsReachTheAnalyticsEvents) {
-    OpenLevels(Levels(2, {.coins = 75}));
-    t->RunSeconds(3);
-    controller->LevelComplete(2);
-    t->RunSeconds(2.5);
-    const auto events = hrtest::ReadJsonLines(t->data().File("analytics-events.jsonl"));
-    std::vector<std::string> names;
-    for (const auto& e : events)
-        names.push_back(e.value("name", ""));
-    ASSERT_NE(std::find(names.begin(), names.end(), "level_start"), names.end());
-    const auto complete = std::find(names.begin(), names.end(), "level_complete");
-    ASSERT_NE(complete, names.end());
-    const auto& p = events[static_cast<size_t>(complete - names.begin())]["parameters"];
-    EXPECT_EQ(p["mode"], 0);
-    EXPECT_EQ(p["level"], 0);
-    EXPECT_EQ(p["truck"], "Rover");
-    EXPECT_EQ(p["coins"], 75);
-    EXPECT_NEAR(p["seconds"].get<double>(), 5, 0.1);
+    const struct {
+        const char* event;
+        const char* extra;  // the outcome's own parameter
+        int value;
+        double seconds;  // played when the outcome screen comes up
+    } rows[] = {{"level_complete", "coins", 75, 3 + 2}, {"level_fail", "reason", 1, 3 + 0.5}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.event);
+        OpenLevels(Levels(2, {.coins = 75}));
+        t->RunSeconds(3);
+        if (r.value == 75)
+            controller->LevelComplete(2);
+        else
+            controller->LevelFailed(0.5f, 1);
+        t->RunSeconds(2.5);
+        const auto events = hrtest::ReadJsonLines(t->data().File("analytics-events.jsonl"));
+        std::vector<std::string> names;
+        for (const auto& e : events)
+            names.push_back(e.value("name", ""));
+        ASSERT_NE(std::find(names.begin(), names.end(), "level_start"), names.end());
+        const auto outcome = std::find(names.begin(), names.end(), r.event);
+        ASSERT_NE(outcome, names.end());
+        const auto& p = events[static_cast<size_t>(outcome - names.begin())]["parameters"];
+        EXPECT_EQ(p["mode"], 0);
+        EXPECT_EQ(p["level"], 0);
+        EXPECT_EQ(p["truck"], "Rover");
+        EXPECT_EQ(p[r.extra], r.value);
+        EXPECT_NEAR(p["seconds"].get<double>(), r.seconds, 0.1);
+    }
 }
 
 }  // namespace

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "app/Game.h"
+#include "data/GameDataManager.h"
+#include "gameplay/GameplayController.h"
 #include "platform/assets/Assets.h"
+#include "platform/core/Runtime.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -89,6 +95,41 @@ TEST(LevelFile, MissingOrMalformedFileIsOneErrorLine) {
         EXPECT_FALSE(LevelFile::Load(file).has_value()) << file;
         EXPECT_EQ(t.log().CountLevel(hr::LogLevel::Error), before + 1) << file;
     }
+}
+
+// The level picked cannot be read: one error line, and the loading screen takes the player back
+// to the level selection with the saved game as it was. The levels that can be read still play.
+TEST(LevelFile, ALevelThatCannotBeReadSendsThePlayerBackToTheLevelSelection) {
+    hrtest::TempDir content;
+    std::filesystem::copy(hr::Assets::Dir() + "/content", content.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    hrtest::WriteFile(content.File(LevelFile::Name(0, 1)), "{\"objective\": ");
+    hrtest::TestRuntime t(json{{"assets", {{"contentDir", content.path()}}}});
+    InstallGame(t.rt());
+    GameData& d = GameDataManager::Instance().gameData;
+    d.coins = 777;
+    d.currentLevel = 1;
+    GameDataManager::Instance().SaveProgress();
+    const std::string saved = hrtest::ReadFile(t.data().File("GameData.json"));
+
+    t.rt().LoadScene("Gameplay");
+    ASSERT_TRUE(t.RunUntil([&] { return t.rt().ActiveScene().name() == "LevelSelection"; }, 5));
+    // One error line, naming the file (the loading screen's ads may log their own).
+    int aboutTheLevel = 0;
+    for (const hr::LogEntry& e : t.log().Entries())
+        if (e.level == hr::LogLevel::Error && e.text.find("level") != std::string::npos)
+            ++aboutTheLevel;
+    EXPECT_EQ(aboutTheLevel, 1);
+    EXPECT_EQ(t.log().Count("level02.json"), 1);
+    EXPECT_EQ(t.log().Count("Gameplay: level 2 of mode 1 started"), 0);
+    EXPECT_EQ(hrtest::ReadFile(t.data().File("GameData.json")), saved);
+    EXPECT_EQ(GameDataManager::Instance().gameData.coins, 777);
+
+    d.currentLevel = 2;
+    t.rt().LoadScene("Gameplay");
+    t.RunFrames(2);
+    EXPECT_EQ(t.log().Count("Gameplay: level 3 of mode 1 started"), 1);
 }
 
 }  // namespace

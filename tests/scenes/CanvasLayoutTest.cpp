@@ -56,7 +56,7 @@ TEST(CanvasLayout, TheShippedLayoutNamesOnlyObjectsTheScreensHave) {
     hrtest::TestRuntime t;
     t.BootGame();
     for (const char* scene :
-         {"Startup", "Splash", "MainMenu", "PlayerSelection", "LevelSelection"}) {
+         {"Startup", "Splash", "MainMenu", "PlayerSelection", "LevelSelection", "Gameplay"}) {
         t.rt().LoadScene(scene);
         t.RunFrames(2);
         EXPECT_EQ(t.rt().ActiveScene().name(), scene);

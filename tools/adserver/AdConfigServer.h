@@ -7,7 +7,8 @@
 //
 // Store layout: STORE/<platform>/<bundle id>.json holds the last accepted upload (checked and
 // normalised), written atomically. Every request is logged as one line
-// "METHOD PATH STATUS[ - reason]".
+// "METHOD PATH STATUS[ - reason]" before its answer is sent, so the lines of one client's
+// requests come in the order it made them.
 #include <functional>
 #include <memory>
 #include <mutex>

@@ -178,7 +178,7 @@ std::string WithoutExpect(std::string_view request, size_t headerLength) {
 }
 
 struct HttpGate::Impl {
-    enum class Phase { Reading, Handling, Writing };
+    enum class Phase { Reading, Handling, Writing, Lingering };
     struct Connection {
         int fd = -1;
         std::string peerIp;
@@ -288,12 +288,13 @@ struct HttpGate::Impl {
         connections.erase(it);
     }
 
-    /// The connection that has waited longest for a request that is still not whole.
+    /// The connection that has waited longest for a request that is still not whole (or that
+    /// lingers after its last answer).
     std::optional<uint64_t> Slowest() const {
         std::optional<uint64_t> slowest;
         Clock::time_point oldest = Clock::time_point::max();
         for (const auto& [id, c] : connections)
-            if (c.phase == Phase::Reading && c.since < oldest) {
+            if ((c.phase == Phase::Reading || c.phase == Phase::Lingering) && c.since < oldest) {
                 oldest = c.since;
                 slowest = id;
             }
@@ -399,8 +400,12 @@ struct HttpGate::Impl {
                 return;
             }
         }
-        if (c.closeAfterWrite || stopping) {
+        if (stopping || c.peerClosed) {
             Close(id);
+            return;
+        }
+        if (c.closeAfterWrite) {
+            Linger(id, c);
             return;
         }
         c.out.clear();
@@ -410,6 +415,31 @@ struct HttpGate::Impl {
         c.continueSent = false;
         Watch(id, c.fd, EPOLLIN, EPOLL_CTL_MOD);
         Frame(id, c);  // a pipelined request may be waiting already
+    }
+
+    /// After an answer that ends the connection: nothing more is sent, and what the client
+    /// still sends is dropped until it closes or `lingerSeconds` pass. Closing with its bytes
+    /// unread would reset the connection, and the client could lose the answer.
+    void Linger(uint64_t id, Connection& c) {
+        ::shutdown(c.fd, SHUT_WR);
+        c.phase = Phase::Lingering;
+        c.since = Clock::now();
+        c.in.clear();
+        c.out.clear();
+        Watch(id, c.fd, EPOLLIN, EPOLL_CTL_MOD);
+    }
+
+    void Drain(uint64_t id, Connection& c) {
+        char buf[64 * 1024];
+        // A bounded share per wake-up, so a fast sender cannot hold the thread.
+        for (int i = 0; i < 16; ++i) {
+            const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+            if (n > 0) continue;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            break;  // the client has closed (or failed)
+        }
+        Close(id);
     }
 
     void Read(uint64_t id, Connection& c) {
@@ -508,7 +538,8 @@ struct HttpGate::Impl {
         std::vector<uint64_t> late;
         for (auto& [id, c] : connections) {
             const Clock::duration waited = now - c.since;
-            if (c.phase == Phase::Writing && waited > Seconds(options.writeSeconds)) {
+            if ((c.phase == Phase::Writing && waited > Seconds(options.writeSeconds)) ||
+                (c.phase == Phase::Lingering && waited > Seconds(options.lingerSeconds))) {
                 idle.push_back(id);
             } else if (c.phase == Phase::Reading) {
                 if (c.in.empty() && waited > Seconds(options.idleSeconds)) {
@@ -542,7 +573,8 @@ struct HttpGate::Impl {
                 ::epoll_ctl(epollFd, EPOLL_CTL_DEL, listenFd, nullptr);
                 std::vector<uint64_t> waiting;
                 for (const auto& [id, c] : connections)
-                    if (c.phase == Phase::Reading) waiting.push_back(id);
+                    if (c.phase == Phase::Reading || c.phase == Phase::Lingering)
+                        waiting.push_back(id);
                 for (const uint64_t id : waiting)
                     Close(id);
             }
@@ -566,6 +598,8 @@ struct HttpGate::Impl {
                     Read(id, c);
                 } else if (c.phase == Phase::Writing && (ev & (EPOLLOUT | EPOLLHUP | EPOLLERR))) {
                     Write(id, c);
+                } else if (c.phase == Phase::Lingering && (ev & (EPOLLIN | EPOLLHUP | EPOLLERR))) {
+                    Drain(id, c);
                 } else if (ev & (EPOLLHUP | EPOLLERR)) {
                     Close(id);
                 }

@@ -4,7 +4,10 @@
 // workers. A client that trickles its request holds a few bytes of memory, never a worker:
 // the header section must arrive within `headerSeconds` and the whole request within
 // `requestSeconds` of the connection (or of the previous answer on it), or it is answered 408
-// and dropped; a connection that sends nothing for `idleSeconds` is closed.
+// and dropped; a connection that sends nothing for `idleSeconds` is closed. An answer that
+// closes the connection (a refused request, a body too large to read) is followed by a
+// lingering close: the gate sends nothing more and drops what the client still sends for up to
+// `lingerSeconds`, so the client reads the answer rather than a reset.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -44,6 +47,7 @@ struct HttpGateOptions {
     double requestSeconds = 10;
     double idleSeconds = 5;
     double writeSeconds = 10;
+    double lingerSeconds = 2;
     size_t maxHeader = 64 * 1024;
     size_t maxBody = 1024 * 1024;
     size_t maxConnections = 4096;

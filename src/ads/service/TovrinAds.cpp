@@ -305,7 +305,7 @@ void TovrinAds::InsertAdNetworkToAdNetworksList(std::unique_ptr<AdNetworkBase> n
 void TovrinAds::AssignIdsToEachNetwork() {
     for (const auto& network : adNetworks) {
         auto* direct = dynamic_cast<DirectAdsController*>(network.get());
-        if (!direct || typeid(*network) != typeid(DirectAdsController)) continue;
+        if (!direct || typeid(*direct) != typeid(DirectAdsController)) continue;
         direct->bannerId = adIds.admobBannerId;
         direct->interstitialId = adIds.admobInterstitialId;
         direct->rewardedVideoId = adIds.admobRewardedVideoId;

@@ -7,10 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/net/HttpClient.h"
@@ -572,10 +576,11 @@ TEST_F(AdServerTest, AFieldGivenTwiceIs400EvenWhenBothAreEqual) {
 }
 
 TEST_F(AdServerTest, EveryRequestIsOneLogLine) {
-    Fetch("com.example.game", "Apple");
-    Push(R"({"bundleIdentifier": "com.example.game", "platform": "Apple"})");
-    Push("{}");
-    HttpClient::Get(server_->BaseUrl() + "a%0Ab%1B", kTimeout);
+    // Each answered, so each was logged before the next was sent.
+    EXPECT_EQ(Fetch("com.example.game", "Apple").status, 404);
+    EXPECT_EQ(Push(R"({"bundleIdentifier": "com.example.game", "platform": "Apple"})").status, 200);
+    EXPECT_EQ(Push("{}").status, 400);
+    EXPECT_EQ(HttpClient::Get(server_->BaseUrl() + "a%0Ab%1B", kTimeout).status, 404);
     const std::vector<std::string> lines = LogAfterStop();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0],
@@ -584,6 +589,53 @@ TEST_F(AdServerTest, EveryRequestIsOneLogLine) {
     EXPECT_EQ(lines[1], "POST /api/push-app-data.php 200");
     EXPECT_TRUE(lines[2].starts_with("POST /api/push-app-data.php 400 - bad upload: ")) << lines[2];
     EXPECT_EQ(lines[3], "GET /a\\x0Ab\\x1B 404 - not found");
+}
+
+// A request's line is logged before its answer leaves, so one client's requests are logged
+// in the order it made them: those the routes answer and those the connection gate refuses.
+TEST(AdServer, ARequestIsLoggedBeforeItsAnswerLeaves) {
+    hrtest::TempDir root;
+    std::atomic<bool> answered{false};
+    std::mutex mutex;
+    std::vector<std::string> early;
+    std::vector<std::string> late;
+    hr::adserver::AdConfigServerOptions options;
+    options.port = 0;
+    options.storeDir = root.File("store");
+    options.log = [&](const std::string& line) {
+        // Time enough for an answer sent before the line to reach the client.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::lock_guard lock(mutex);
+        (answered ? late : early).push_back(line);
+    };
+    hr::adserver::AdConfigServer server(options);
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    const std::vector<std::function<int()>> requests = {
+        [&] {
+            return HttpClient::Get(
+                       server.BaseUrl() + "api/fetch-app-data.php?b_id=a&platform=Apple", kTimeout)
+                .status;
+        },
+        [&] {
+            return HttpClient::PostForm(
+                       server.BaseUrl() + "api/push-app-data.php",
+                       {{"data", R"({"bundleIdentifier": "a", "platform": "Apple"})"}}, kTimeout)
+                .status;
+        },
+        [&] {
+            return RawRequest(server.port(),
+                              "POST /api/push-app-data.php HTTP/1.1\r\nContent-Length: x\r\n\r\n");
+        },
+    };
+    for (const auto& request : requests) {
+        answered = false;
+        EXPECT_NE(request(), 0);
+        answered = true;
+    }
+    server.Stop();
+    EXPECT_EQ(early.size(), requests.size());
+    EXPECT_TRUE(late.empty()) << late.front();
 }
 
 TEST(AdServer, StartFailsOnAnAddressInUseOrAnUnusableStore) {

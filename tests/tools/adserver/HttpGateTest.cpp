@@ -8,13 +8,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "adserver/AdConfigServer.h"
 #include "platform/net/HttpClient.h"
+#include "support/Soak.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -193,6 +197,47 @@ TEST_F(GateTest, TrickledOrSilentClientsAreDroppedAtTheirDeadline) {
     EXPECT_EQ(refusals_, std::vector<int>{408});
 }
 
+// A body too large to read is refused at once; the client, still sending it, reads the whole
+// answer and then the end of the connection, not a reset that could swallow the answer.
+TEST(Gate, AnAnswerThatEndsTheConnectionIsNotLostToAReset) {
+    // A slow handler: the client's bytes are still arriving when the answer goes.
+    hr::adserver::HttpGate gate(
+        {},
+        [](std::string_view, const std::string&, int) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return hr::adserver::GateReply{"HTTP/1.1 413 Payload Too Large\r\n\r\n", true};
+        },
+        nullptr);
+    std::string error;
+    ASSERT_TRUE(gate.Start(&error)) << error;
+    const int fd = Connect(gate.port());
+    ASSERT_GE(fd, 0);
+    const std::string head = kPost + "Content-Length: 100000000\r\n\r\n";
+    ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(head.size()));
+    std::thread sender([fd] {
+        const std::string chunk(64 * 1024, 'x');
+        for (int i = 0; i < 64; ++i)
+            if (::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) <= 0) return;
+    });
+    std::string got;
+    ssize_t last = 1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (last > 0 && std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        char buf[4096];
+        last = ::recv(fd, buf, sizeof buf, 0);
+        if (last > 0) got.append(buf, static_cast<size_t>(last));
+    }
+    const int failure = last < 0 ? errno : 0;
+    ::shutdown(fd, SHUT_RDWR);  // ends the sender's last send
+    sender.join();
+    ::close(fd);
+    EXPECT_EQ(got, "HTTP/1.1 413 Payload Too Large\r\n\r\n");
+    EXPECT_EQ(last, 0) << std::strerror(failure);
+}
+
 TEST_F(GateTest, ExpectContinueGetsTheGoAheadBeforeTheBody) {
     const int fd = Connect(gate_->port());
     ASSERT_GE(fd, 0);
@@ -206,7 +251,8 @@ TEST_F(GateTest, ExpectContinueGetsTheGoAheadBeforeTheBody) {
 }
 
 // Many clients that send a header byte now and then hold no worker: the server still answers
-// a normal fetch at once.
+// every normal fetch at once, also after it has dropped the first of them at their deadline
+// and they have come back (the long form under `make soak` fetches for 25 s).
 TEST(AdServerUnderAttack, SlowClientsDoNotShutOutAFetch) {
     hrtest::TempDir root;
     hr::adserver::AdConfigServerOptions options;
@@ -217,33 +263,54 @@ TEST(AdServerUnderAttack, SlowClientsDoNotShutOutAFetch) {
     std::string error;
     ASSERT_TRUE(server.Start(&error)) << error;
 
-    std::vector<int> slow;
-    for (int i = 0; i < 200; ++i) {
-        const int fd = Connect(server.port());
-        ASSERT_GE(fd, 0);
-        slow.push_back(fd);
+    struct Slow {
+        int fd = -1;
+        size_t at = 0;  ///< bytes of the head sent on this connection
+    };
+    std::vector<Slow> slow(200);
+    for (Slow& s : slow) {
+        s.fd = Connect(server.port());
+        ASSERT_GE(s.fd, 0);
     }
     std::atomic<bool> attacking{true};
+    std::atomic<int> comebacks{0};
     std::thread attacker([&] {
         const std::string head = "GET /api/fetch-app-data.php?b_id=x&platform=Google HTTP/1.1\r\n";
-        for (size_t at = 0; attacking && at < head.size(); ++at) {
-            for (const int fd : slow)
-                (void)!::send(fd, &head[at], 1, MSG_NOSIGNAL);
+        while (attacking) {
+            for (Slow& s : slow) {
+                // A connection the server dropped comes back and starts over.
+                if (s.fd < 0 || ::send(s.fd, &head[s.at % head.size()], 1, MSG_NOSIGNAL) != 1) {
+                    if (s.fd >= 0) ::close(s.fd);
+                    s.fd = Connect(server.port());
+                    s.at = 0;
+                    ++comebacks;
+                    continue;
+                }
+                ++s.at;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string url =
         server.BaseUrl() + "api/fetch-app-data.php?b_id=com.example.game&platform=Google";
-    for (int i = 0; i < 5; ++i) {
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::seconds(hrtest::SoakScale() > 1 ? 25 : 7);
+    int fetches = 0;
+    while (std::chrono::steady_clock::now() < until) {
         const hr::HttpResponse r = hr::HttpClient::Get(url, 2.0);
-        EXPECT_TRUE(r.transportOk) << r.error;
-        EXPECT_EQ(r.status, 404);
+        ++fetches;
+        ASSERT_TRUE(r.transportOk) << "fetch " << fetches << ": " << r.error;
+        ASSERT_EQ(r.status, 404);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     attacking = false;
     attacker.join();
-    for (const int fd : slow)
-        ::close(fd);
+    for (const Slow& s : slow)
+        if (s.fd >= 0) ::close(s.fd);
+    // The server dropped the attackers at its five-second header deadline while the fetches
+    // went on.
+    EXPECT_GE(comebacks, 200);
 }
 
 }  // namespace

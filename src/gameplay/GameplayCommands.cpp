@@ -1,0 +1,55 @@
+#include "gameplay/GameplayCommands.h"
+
+#include "data/GameDataManager.h"
+#include "gameplay/AttachTrailor.h"
+#include "gameplay/Autopilot.h"
+#include "gameplay/GameplayController.h"
+#include "platform/core/Runtime.h"
+
+namespace {
+
+std::string NoArguments(const hr::ScriptLine& l) {
+    return l.args.empty() ? "" : "expected no arguments";
+}
+
+}  // namespace
+
+void AddGameplayCommands(hr::CommandRegistry& r) {
+    r.Add("drive auto", {NoArguments,
+                         [](hr::Runtime&, const hr::ScriptLine&) {
+                             return Autopilot::Engage()
+                                        ? hr::CommandResult::Ok()
+                                        : hr::CommandResult::Fail("no level is being played");
+                         },
+                         "drive auto"});
+    r.Add("expect state", {[](const hr::ScriptLine& l) -> std::string {
+                               static const char* names[] = {"Paused", "Playing", "Failed", "Won"};
+                               if (l.args.size() == 1)
+                                   for (const char* n : names)
+                                       if (l.args[0] == n) return "";
+                               return "expected Playing, Won, Failed or Paused";
+                           },
+                           [](hr::Runtime&, const hr::ScriptLine& l) {
+                               const GameplayController* c = GameplayController::Instance.Get();
+                               if (!c) return hr::CommandResult::Fail("there is no level scene");
+                               const std::string state = GameStateName(c->currentGameState);
+                               return state == l.args[0]
+                                          ? hr::CommandResult::Ok()
+                                          : hr::CommandResult::Fail("the state is " + state);
+                           },
+                           "expect state Playing|Won|Failed|Paused"});
+    r.AddDumpPart("gameplay", [] {
+        const GameplayController* c = GameplayController::Instance.Get();
+        if (!c) return nlohmann::ordered_json();
+        const GameData& d = GameDataManager::Instance().gameData;
+        const AttachTrailor* hitch = hr::FindObjectOfType<AttachTrailor>();
+        nlohmann::ordered_json out;
+        out["mode"] = d.currentMode;
+        out["level"] = d.currentLevel;
+        out["state"] = GameStateName(c->currentGameState);
+        out["timer"] =
+            c->IsTimed() ? nlohmann::ordered_json(c->RemainingSeconds()) : nlohmann::ordered_json();
+        out["trailerCoupled"] = hitch && hitch->coupled();
+        return out;
+    });
+}

@@ -1,0 +1,9 @@
+#include "gameplay/LevelFailed.h"
+
+#include "gameplay/GameplayController.h"
+#include "platform/physics/Collider.h"
+
+void LevelFailed::OnTriggerEnter(hr::Collider& other) {
+    if (!other.gameObject().Root().CompareTag("Player")) return;
+    if (GameplayController::Instance) GameplayController::Instance->LevelFailed(0.5f, 1);
+}

@@ -1,0 +1,47 @@
+#include "gameplay/OpenCloseGate.h"
+
+#include "platform/physics/Collider.h"
+
+namespace {
+
+bool IsTruck(hr::Collider& other) {
+    return other.gameObject().Root().CompareTag("Player");
+}
+
+}  // namespace
+
+void OpenCloseGate::LookUpLeaves() {
+    hr::GameObject& gate = gameObject();
+    c1 = gate.ChildCount() > 0 ? gate.Child(0)->GetComponent<hr::Animator>() : nullptr;
+    c2 = gate.ChildCount() > 1 ? gate.Child(1)->GetComponent<hr::Animator>() : nullptr;
+}
+
+void OpenCloseGate::SetGateState(int index) {
+    if (index < 0 || index >= static_cast<int>(animationBools.size())) return;
+    for (hr::Animator* leaf : {c1.Get(), c2.Get()}) {
+        if (!leaf) continue;
+        for (const std::string& name : animationBools)
+            leaf->SetBool(name, false);
+        leaf->SetBool(animationBools[static_cast<size_t>(index)], true);
+    }
+    state_ = index;
+}
+
+void OpenCloseGate::OnTriggerEnter(hr::Collider& other) {
+    if (!IsTruck(other)) return;
+    LookUpLeaves();
+    SetGateState(0);
+    if (sound) sound->Play();
+}
+
+void OpenCloseGate::OnTriggerExit(hr::Collider& other) {
+    if (!IsTruck(other)) return;
+    LookUpLeaves();
+    SetGateState(1);
+    hr::Handle<OpenCloseGate> self(this);
+    Invoke(
+        [self] {
+            if (self) self->SetGateState(2);
+        },
+        1);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// A gate: its two leaves (the animators of the gate's first two children) open while the
+// truck is inside the gate's volume and close behind it; one second after closing they enter
+// their rest state. Every collider of the truck opens and closes it anew.
+#include <string>
+#include <vector>
+
+#include "platform/anim/Animator.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Component.h"
+
+class OpenCloseGate : public hr::Component {
+  public:
+    hr::Handle<hr::AudioSource> sound;
+    /// Parameter names: [0] opens, [1] closes, [2] the state one second after closing.
+    std::vector<std::string> animationBools;
+
+    /// The state set last (0 open, 1 closed, 2 at rest; -1 before the truck came).
+    int state() const { return state_; }
+
+  protected:
+    void OnTriggerEnter(hr::Collider& other) override;
+    void OnTriggerExit(hr::Collider& other) override;
+
+  private:
+    void LookUpLeaves();
+    void SetGateState(int index);
+
+    hr::Handle<hr::Animator> c1, c2;
+    int state_ = -1;
+};

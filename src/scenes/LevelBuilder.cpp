@@ -1,0 +1,249 @@
+#include "scenes/LevelBuilder.h"
+
+#include <cstdio>
+
+#include "gameplay/AttachTrailor.h"
+#include "gameplay/CollissionAndTriggerEnter.h"
+#include "gameplay/GameplayWorld.h"
+#include "gameplay/LevelComplete.h"
+#include "gameplay/LevelFailed.h"
+#include "gameplay/ObjectSpawner.h"
+#include "gameplay/OnCollision.h"
+#include "gameplay/OpenCloseGate.h"
+#include "gameplay/RandomMovement.h"
+#include "gameplay/RotateObject.h"
+#include "gameplay/StraightTruck.h"
+#include "platform/anim/Animator.h"
+#include "platform/assets/Assets.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/TruckBuilder.h"
+#include "shell/Helper.h"
+
+namespace {
+
+hr::GameObject& Place(hr::GameObject& parent, const std::string& name, hr::Vec3 at, float heading) {
+    hr::GameObject& o = parent.CreateChild(name);
+    o.transform.SetLocalPositionAndRotation(at, GameplayWorld::FromHeading(heading));
+    return o;
+}
+
+hr::BoxCollider& Box(hr::GameObject& parent, const std::string& name, const LevelBox& b,
+                     bool trigger) {
+    hr::GameObject& o = Place(parent, name, b.at, b.heading);
+    hr::BoxCollider& box = o.AddComponent<hr::BoxCollider>();
+    box.SetSize(b.size);
+    box.SetTrigger(trigger);
+    return box;
+}
+
+hr::AudioSource& Sound(hr::GameObject& o, const std::string& clip) {
+    hr::AudioSource& s = o.AddComponent<hr::AudioSource>();
+    s.clip = hr::Assets::GetClip(clip);
+    return s;
+}
+
+std::string Numbered(const char* name, size_t index) {
+    return name + std::to_string(index + 1);
+}
+
+// A gate: the trigger across the road and two leaves with their animators.
+void BuildGate(hr::GameObject& level, const LevelGate& g, size_t index) {
+    hr::GameObject& gate = Place(level, Numbered("Gate", index), g.pose.at, g.pose.heading);
+    const std::vector<std::string> bools = {"Open", "Close", "Rest"};
+    const char* states[] = {"Opening", "Closing", "Closed"};
+    for (int side = 0; side < 2; ++side) {
+        hr::GameObject& leaf = Place(gate, side == 0 ? "LeafLeft" : "LeafRight",
+                                     {(side == 0 ? -0.25f : 0.25f) * g.width, 1.2f, 0}, 0);
+        hr::Animator& animator = leaf.AddComponent<hr::Animator>();
+        animator.defaultState = "Closed";
+        for (size_t i = 0; i < bools.size(); ++i) {
+            animator.AddParameter(bools[i]);
+            animator.AddTransition(bools[i], true, states[i]);
+        }
+    }
+    hr::BoxCollider& volume = gate.AddComponent<hr::BoxCollider>();
+    volume.SetSize({g.width, 5, 6});
+    volume.SetCenter({0, 2.5f, 0});
+    volume.SetTrigger(true);
+    OpenCloseGate& opener = gate.AddComponent<OpenCloseGate>();
+    opener.animationBools = bools;
+    opener.sound = &Sound(gate, "GateOpen");
+}
+
+// The events of a general trigger, as the level file names them.
+void Wire(hr::Event<>& event, const std::vector<std::string>& names, hr::GameObject& level) {
+    hr::Handle<hr::GameObject> root(&level);
+    for (const std::string& e : names) {
+        const std::string arg = e.substr(e.find(':') + 1);
+        if (e.rfind("log:", 0) == 0) {
+            event.AddListener([arg] { hr::Log::Info("Gameplay: " + arg); });
+            continue;
+        }
+        const bool show = e.rfind("show:", 0) == 0;
+        event.AddListener([root, arg, show] {
+            if (!root) return;
+            if (hr::GameObject* o = Helper::FindChild(*root, arg))
+                o->SetActive(show);
+            else
+                hr::Log::Error("Gameplay: a trigger names '" + arg + "', which the level lacks");
+        });
+    }
+}
+
+void BuildTrigger(hr::GameObject& level, const LevelTrigger& t, size_t index) {
+    hr::BoxCollider& box = Box(level, Numbered("Trigger", index), t.box, !t.collision);
+    CollissionAndTriggerEnter& c = box.gameObject().AddComponent<CollissionAndTriggerEnter>();
+    c.comparingTag = t.tag;
+    (t.collision ? c.isCollisionToBeCalled : c.isTriggerToBeCalled) = true;
+    (t.collision ? c.isDestroyAfterCollision : c.isDestroyAfterTrigger) = t.destroyAfter;
+    Wire(t.collision ? c.CollisionCallBack : c.TriggerCallBack, t.onEnter, level);
+    Wire(t.collision ? c.CollisionExitBack : c.TriggerExitBack, t.onExit, level);
+}
+
+// The trailer with its coupling point, lights and guidance.
+void BuildTrailerWithCoupling(hr::GameObject& level, const LevelPose& pose,
+                              hr::GameObject* alignment, hr::GameObject& dropArrow) {
+    hr::GameObject& root = Place(level, "Trailer", pose.at, pose.heading);
+    const hr::TrailerParts parts = hr::BuildTrailer(root);
+    AttachTrailor& a = parts.couplingZone->AddComponent<AttachTrailor>();
+    a.trailorRB = parts.body;
+    a.attachPointTrailor = parts.attachPoint;
+    a.truckStraightPoint = alignment;
+    for (hr::GameObject* w : parts.wheels)
+        a.wheels.emplace_back(w);
+    hr::GameObject& lights = Place(root, "TrailerLights", {0, 2.0f, -6.1f}, 0);
+    lights.SetActive(false);
+    a.lights = &lights;
+    hr::GameObject& sign = Place(level, "ParkingSign", pose.at + hr::Vec3{3, 0, 0}, pose.heading);
+    a.parkingSign = &sign;
+    a.attachTrailorArrow =
+        &Place(level, "AttachArrow", parts.attachPoint->transform.position() + hr::Vec3{0, 4, 0},
+               pose.heading);
+    a.dropTrailorArrow = &dropArrow;
+    a.attachmentSfx = &Sound(*parts.couplingZone, "TrailerCoupling");
+}
+
+}  // namespace
+
+LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int levelIndex) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Mode%dLevel%02d", modeIndex + 1, levelIndex + 1);
+    hr::GameObject& level = scene.CreateObject(name);
+    level.SetActive(false);
+    LevelInfo info;
+    info.levelObject = &level;
+    info.isTimeBased = d.timed;
+    info.timeInMinutes = d.minutes;
+    info.coinsReward = d.coins;
+    info.levelObjText = d.objective;
+    info.route = d.route;
+    info.parSeconds = d.parSeconds;
+    info.spawnPosition = &Place(level, "SpawnPoint", d.spawn.at, d.spawn.heading);
+
+    for (size_t i = 0; i < d.ground.size(); ++i)
+        Box(level, Numbered("Ground", i), d.ground[i], false);
+    for (size_t i = 0; i < d.buildings.size(); ++i)
+        Box(level, Numbered("Building", i), d.buildings[i], false).navigationWalkable = false;
+
+    hr::GameObject* alignment = nullptr;
+    if (d.alignment) {
+        hr::GameObject& point =
+            Place(level, "AlignmentPoint", d.alignment->at, d.alignment->heading);
+        hr::BoxCollider& volume = point.AddComponent<hr::BoxCollider>();
+        volume.SetSize({3, 3, 1.5f});
+        volume.SetCenter({0, 1.5f, 0});
+        volume.SetTrigger(true);
+        point.AddComponent<StraightTruck>();
+        alignment = &point;
+    }
+
+    hr::BoxCollider& finish = Box(level, "FinishZone", *d.finish, true);
+    LevelComplete& complete = finish.gameObject().AddComponent<LevelComplete>();
+    hr::GameObject& particle = Place(finish.gameObject(), "FinishParticle", {0, 1, 0}, 0);
+    particle.SetActive(false);
+    complete.particle = &particle;
+    complete.win = &Sound(finish.gameObject(), "FinishWin");
+    info.finishZone = &finish.gameObject();
+    hr::GameObject& dropArrow =
+        Place(level, "DropArrow", d.finish->at + hr::Vec3{0, 5, 0}, d.finish->heading);
+
+    if (d.trailer) BuildTrailerWithCoupling(level, *d.trailer, alignment, dropArrow);
+    dropArrow.SetActive(!d.trailer);
+    for (size_t i = 0; i < d.gates.size(); ++i)
+        BuildGate(level, d.gates[i], i);
+    for (size_t i = 0; i < d.failZones.size(); ++i)
+        Box(level, Numbered("FailZone", i), d.failZones[i], true)
+            .gameObject()
+            .AddComponent<LevelFailed>();
+    for (size_t i = 0; i < d.props.size(); ++i) {
+        hr::BoxCollider& box = Box(level, Numbered("Prop", i), d.props[i], false);
+        hr::GameObject& prop = box.gameObject();
+        prop.AddComponent<hr::Rigidbody>().SetMass(40);
+        prop.AddComponent<OnCollision>().collision = &Sound(prop, "PropHit");
+    }
+    for (size_t i = 0; i < d.wanderers.size(); ++i) {
+        const LevelWanderer& w = d.wanderers[i];
+        hr::GameObject& centre = Place(level, Numbered("WanderArea", i), w.centre, 0);
+        hr::GameObject& walker = Place(level, Numbered("Wanderer", i), w.at, 0);
+        hr::NavMeshAgent& agent = walker.AddComponent<hr::NavMeshAgent>();
+        agent.speed = 1.4f;
+        agent.stoppingDistance = 0.3f;
+        RandomMovement& wander = walker.AddComponent<RandomMovement>();
+        wander.range = w.range;
+        wander.centrePoint = &centre;
+    }
+    for (size_t i = 0; i < d.spinners.size(); ++i)
+        Place(level, Numbered("Spinner", i), d.spinners[i].at, d.spinners[i].heading)
+            .AddComponent<RotateObject>();
+    if (!d.spawner.empty()) {
+        hr::GameObject& spawnerObject = level.CreateChild("ObjectSpawner");
+        ObjectSpawner& spawner = spawnerObject.AddComponent<ObjectSpawner>();
+        for (size_t i = 0; i < d.spawner.size(); ++i) {
+            hr::GameObject& extra =
+                Box(spawnerObject, Numbered("Extra", i), d.spawner[i], false).gameObject();
+            extra.SetActive(false);
+            spawner.objs.emplace_back(&extra);
+        }
+    }
+    for (size_t i = 0; i < d.triggers.size(); ++i)
+        BuildTrigger(level, d.triggers[i], i);
+    hr::GameObject& arrows = level.CreateChild("GuideArrows");
+    for (size_t i = 0; i < d.route.size(); ++i)
+        if (!d.route[i].reverse) Place(arrows, Numbered("Arrow", i), d.route[i].position, 0);
+    return info;
+}
+
+hr::GameObject& BuildEnvironment(hr::Scene& scene, const std::string& name) {
+    hr::GameObject& root = scene.CreateObject(name);
+    root.SetActive(false);
+    // Scenery well outside the levels' ground: blocks of town, or hills and rocks.
+    const bool city = name == "City";
+    for (int i = 0; i < 16; ++i) {
+        const float heading = 22.5f * static_cast<float>(i);
+        const hr::Vec3 out = GameplayWorld::FromHeading(heading) * hr::Vec3{0, 0, 260};
+        const hr::Vec3 size = city ? hr::Vec3{30, 20.0f + static_cast<float>(i % 4) * 12, 30}
+                                   : hr::Vec3{60, 8.0f + static_cast<float>(i % 3) * 6, 45};
+        LevelBox b{out + hr::Vec3{0, size.y / 2, 0}, size, heading};
+        Box(root, Numbered(city ? "Block" : "Hill", static_cast<size_t>(i)), b, false)
+            .navigationWalkable = false;
+    }
+    return root;
+}
+
+TruckTemplate TruckTemplateFor(const PlayerInfo& truck) {
+    const hr::TruckStats stats{truck.speed, truck.brakes, truck.control};
+    return {truck.name, [stats](hr::Vec3 position, hr::Quat rotation) -> hr::GameObject& {
+                hr::GameObject& root = hr::Runtime::Get().CreateObject("Truck");
+                root.transform.SetPositionAndRotation(position, rotation);
+                hr::BuildTruck(root, stats);
+                hr::AudioSource& engine = Sound(root.CreateChild("EngineSound"), "Engine");
+                engine.loop = true;
+                engine.Play();
+                return root;
+            }};
+}

@@ -1,0 +1,92 @@
+// The level scene's automation: `scene Gameplay` plays the saved level, `expect state`, the
+// dump line's "gameplay" part, and `drive auto` beside the plain `drive` lines.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/Game.h"
+#include "data/GameDataManager.h"
+#include "gameplay/GameplayCommands.h"
+#include "platform/automation/Commands.h"
+#include "platform/automation/Script.h"
+#include "support/TestRuntime.h"
+
+namespace {
+
+class LevelCommands : public ::testing::Test {
+  protected:
+    hrtest::TestRuntime t;
+    hr::CommandRegistry registry;
+
+    void SetUp() override {
+        InstallGame(t.rt());
+        hr::AddCoreCommands(registry, t.log());
+        hr::AddWorldCommands(registry);
+        AddGameplayCommands(registry);
+    }
+    void Save(int mode, int level) {
+        GameData& d = GameDataManager::Instance().gameData;
+        d.currentMode = mode;
+        d.currentLevel = level;
+    }
+    /// Runs `text` as a script; "" when it passed, otherwise what failed.
+    std::string Run(const std::string& text) {
+        std::istringstream in(text);
+        hr::Script script;
+        std::string error;
+        if (!hr::ParseScript(in, registry, script, error)) return "parse: " + error;
+        return hr::RunScript(t.rt(), registry, script, error) == 0 ? "" : error;
+    }
+    nlohmann::ordered_json Gameplay() { return registry.DumpParts().at("gameplay")(); }
+};
+
+TEST_F(LevelCommands, SceneGameplayPlaysTheSavedLevelAndTheDumpSaysWhichAndHow) {
+    Save(1, 3);  // "Trailer Parking", level 4: timed, three quarters of a minute
+    EXPECT_EQ(Run("scene Gameplay\nwait 2\nexpect state Playing\n"), "");
+    EXPECT_GE(t.log().Count("Gameplay: level 4 of mode 2 started"), 1);
+    nlohmann::ordered_json g = Gameplay();
+    EXPECT_EQ(g["mode"], 1);
+    EXPECT_EQ(g["level"], 3);
+    EXPECT_EQ(g["state"], "Playing");
+    ASSERT_TRUE(g["timer"].is_number());
+    EXPECT_NEAR(g["timer"].get<double>(), 45 - 2, 0.1);
+    EXPECT_EQ(g["trailerCoupled"], false);
+
+    const std::string wrong = Run("expect state Won\n");
+    EXPECT_NE(wrong.find("the state is Playing"), std::string::npos) << wrong;
+
+    // The autopilot couples and parks; the dump follows.
+    EXPECT_EQ(Run("drive auto\nwait 40\nexpect state Won\n"), "");
+    g = Gameplay();
+    EXPECT_EQ(g["state"], "Won");
+    EXPECT_EQ(g["trailerCoupled"], true);
+    EXPECT_GT(g["timer"].get<double>(), 0);
+}
+
+TEST_F(LevelCommands, AnUntimedLevelDumpsNoTimer) {
+    Save(0, 0);
+    EXPECT_EQ(Run("scene Gameplay\nwait 1\n"), "");
+    EXPECT_TRUE(Gameplay()["timer"].is_null());
+    EXPECT_EQ(Gameplay()["state"], "Playing");
+}
+
+TEST_F(LevelCommands, ADriveLineOverridesTheAutopilotAndDriveOffHandsTheTruckBack) {
+    Save(0, 0);
+    // On the handbrake the truck stays at the spawn point whatever the autopilot would do.
+    EXPECT_EQ(Run("scene Gameplay\nwait 1\ndrive auto\ndrive 0 0 0 1\nwait 6\n"
+                  "expect near Truck 0 0 0 0.5\nexpect state Playing\n"),
+              "");
+    EXPECT_EQ(Run("drive off\nwait 30\nexpect state Won\n"), "");
+}
+
+TEST_F(LevelCommands, WithoutALevelDriveAutoAndExpectStateFail) {
+    EXPECT_NE(Run("drive auto\n").find("no level is being played"), std::string::npos);
+    EXPECT_NE(Run("expect state Playing\n").find("there is no level scene"), std::string::npos);
+    EXPECT_TRUE(Gameplay().is_null());
+    hr::ScriptLine line;
+    for (const char* bad :
+         {"expect state", "expect state Running", "expect state Won Failed", "drive auto now"})
+        EXPECT_NE(registry.Parse(bad, 1, line), "") << bad;
+}
+
+}  // namespace

@@ -1,9 +1,14 @@
 // One frame of a busy scene: 10,000 objects with an updating component each, 1,000 of them
-// also running a routine that waits. Goal: under 1 ms a frame on one core. Also the scene
-// switch that tears such a scene down.
+// also running a routine that waits. Goal: at most four times BM_ReferenceLoop, a plain loop
+// over as many virtual calls, run by the same program. Also the scene switch that tears such a
+// scene down.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <vector>
+
 #include "platform/core/Runtime.h"
+#include "support/PlainMover.h"
 
 namespace {
 
@@ -59,6 +64,24 @@ void BM_BusyFrame(benchmark::State& state) {
     state.counters["routines"] = rt.RoutineCount();
 }
 BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMicrosecond);
+
+// What the busy frame is measured against: a plain loop over as many virtual calls, each
+// adding the frame's delta to a member as Mover does. BM_BusyFrame should cost at most four
+// times this.
+void BM_ReferenceLoop(benchmark::State& state) {
+    std::vector<std::unique_ptr<benchref::PlainBase>> objects;
+    for (int i = 0; i < kObjects; ++i)
+        objects.push_back(benchref::MakePlainMover());
+    double dt = 1.0 / 60;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dt);
+        for (const auto& o : objects)
+            o->Update(dt);
+        benchmark::ClobberMemory();
+    }
+    state.counters["calls"] = kObjects;
+}
+BENCHMARK(BM_ReferenceLoop)->Unit(benchmark::kMicrosecond);
 
 // Switching away from the busy scene: every component is destroyed, each stopping its
 // routines and delayed calls.

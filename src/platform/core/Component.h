@@ -3,6 +3,7 @@
 // they need; every call from the runtime is guarded, so an exception is logged, not fatal.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,20 +80,32 @@ class Component {
     friend class Runtime;
     friend class ContactDispatch;
 
+    // Kept small (flags as bits, the routine and delayed-call ids out of line): the frame's
+    // walk reads every updating component, and a smaller one is less memory to read.
     GameObject* object_ = nullptr;
-    bool enabled_ = true;
-    bool awakened_ = false;
-    bool enableNotified_ = false;  // OnEnable delivered and not yet undone by OnDisable
-    bool started_ = false;
-    bool startQueued_ = false;
-    bool destroying_ = false;
-    bool destroyQueued_ = false;  // a deferred destroy of this component is pending
-    bool destroyed_ = false;
-    int slot_ = -1;  // index in the runtime's list of live components
+    bool enabled_ : 1 = true;
+    bool awakened_ : 1 = false;
+    bool enableNotified_ : 1 = false;  // OnEnable delivered and not yet undone by OnDisable
+    bool started_ : 1 = false;
+    bool startQueued_ : 1 = false;
+    bool destroying_ : 1 = false;
+    bool destroyQueued_ : 1 = false;  // a deferred destroy of this component is pending
+    bool destroyed_ : 1 = false;
+    // The per-frame steps this type overrides (Runtime::kUpdates and on), found when it is
+    // added; the runtime walks only the components that have a step.
+    std::uint8_t steps_ = 0xff;
+    int slots_[4] = {-1, -1, -1, -1};  // index in each of the runtime's component lists
     // Ids of this component's running routines and pending delayed calls, so stopping them
-    // costs what the component owns, not what the whole runtime runs.
-    std::vector<std::uint64_t> routineIds_;
-    std::vector<std::uint64_t> invokeIds_;
+    // costs what the component owns, not what the whole runtime runs. Made on first use.
+    struct Work {
+        std::vector<std::uint64_t> routineIds;
+        std::vector<std::uint64_t> invokeIds;
+    };
+    std::unique_ptr<Work> work_;
+    Work& work() {
+        if (!work_) work_ = std::make_unique<Work>();
+        return *work_;
+    }
     Lifetime lifetime_;
 };
 

@@ -105,6 +105,10 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     runtime_.OnComponentAttached(c);
 }
 
+void GameObject::SetSteps(Component& c, std::uint8_t steps) {
+    c.steps_ = steps;
+}
+
 bool GameObject::IsDestroying(const Component& c) {
     return c.destroying_;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Objects of a scene: a name, a tag, an active flag, a parent, ordered children and components.
 // A scene owns its root objects; an object owns its children and its components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,6 +67,7 @@ class GameObject {
         static_assert(std::is_base_of_v<Component, T>);
         auto owned = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *owned;
+        SetSteps(ref, StepsOf<T>());
         Attach(std::move(owned));
         return ref;
     }
@@ -110,6 +112,34 @@ class GameObject {
     friend class Component;
     void Attach(std::unique_ptr<Component> component);
     static bool IsDestroying(const Component& c);
+    static void SetSteps(Component& c, std::uint8_t steps);
+    // Bit 1 << n for the per-frame steps T overrides: Update (n = 1), FixedUpdate (2) and
+    // LateUpdate (3). `&T::Update` names Component's own (reachable: Component befriends
+    // GameObject) unless a class between overrides it, whose protected one is out of reach or
+    // whose public one has another type: either way the step counts.
+    template <class T>
+    static constexpr std::uint8_t StepsOf() {
+        std::uint8_t steps = 0;
+        if constexpr (requires { &T::Update; }) {
+            if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>)
+                steps |= 1 << 1;
+        } else {
+            steps |= 1 << 1;
+        }
+        if constexpr (requires { &T::FixedUpdate; }) {
+            if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
+                steps |= 1 << 2;
+        } else {
+            steps |= 1 << 2;
+        }
+        if constexpr (requires { &T::LateUpdate; }) {
+            if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
+                steps |= 1 << 3;
+        } else {
+            steps |= 1 << 3;
+        }
+        return steps;
+    }
     std::unique_ptr<GameObject> DetachFromOwner();
 
     Runtime& runtime_;

@@ -10,13 +10,13 @@
 namespace hr {
 
 namespace {
-Runtime* g_current = nullptr;
 constexpr double kDefaultFixedStep = 1.0 / 60.0;
 }  // namespace
 
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
-    previous_ = g_current;
-    g_current = this;
+    previous_ = current_;
+    current_ = this;
+    Clock::current_ = &clock_;
     clock_.frameSeconds = options_.frameSeconds;
     const double step = options_.settings.Get("physics.fixedStepSeconds", kDefaultFixedStep);
     if (step > 0 && std::isfinite(step))
@@ -49,16 +49,12 @@ Runtime::~Runtime() {
     for (Scene* s : {active_.get(), survivors_.get()})
         s->services_.Clear();
     services_.Clear();
-    g_current = previous_;
+    current_ = previous_;
+    Clock::current_ = previous_ ? &previous_->clock_ : nullptr;
 }
 
-Runtime* Runtime::Current() {
-    return g_current;
-}
-
-Runtime& Runtime::Get() {
-    if (!g_current) throw std::logic_error("no runtime is running");
-    return *g_current;
+void Runtime::NoRuntime() {
+    throw std::logic_error("no runtime is running");
 }
 
 void Runtime::Guard(const Component* component, std::string_view what,

@@ -64,9 +64,13 @@ class Runtime : public ServiceOwner<Runtime> {
     Runtime& operator=(const Runtime&) = delete;
 
     /// The current runtime, or null.
-    static Runtime* Current();
+    static Runtime* Current() { return current_; }
     /// The current runtime; throws std::logic_error when there is none.
-    static Runtime& Get();
+    static Runtime& Get() {
+        if (!current_) [[unlikely]]
+            NoRuntime();
+        return *current_;
+    }
 
     // --- the frame -------------------------------------------------------------------------
     /// Runs one frame of `frameSeconds` real time (see the order above).
@@ -175,6 +179,17 @@ class Runtime : public ServiceOwner<Runtime> {
     friend class Component;
 
     static constexpr double kEpsilon = 1e-9;  // slack for comparing clock readings
+    inline static Runtime* current_ = nullptr;
+    [[noreturn]] static void NoRuntime();
+
+    // Awakened components in creation order (null where one has gone): every one (kLive), and
+    // those whose type has an Update, a FixedUpdate, a LateUpdate, so a frame walks dense
+    // lists of what it calls.
+    enum ComponentList { kLive, kUpdates, kFixedUpdates, kLateUpdates, kListCount };
+    struct Components {
+        std::vector<Component*> items;
+        bool holes = false;
+    };
 
     // Routines and delayed calls, reached through Component.
     RoutineHandle StartRoutine(Component& owner, Routine routine);
@@ -243,14 +258,19 @@ class Runtime : public ServiceOwner<Runtime> {
     void RunDestroys(size_t fromComponent = 0, size_t fromObject = 0);
     void DeliverPauseNotice(bool paused);
     void Drive(RoutineEntry& entry);
+    void Schedule(RoutineEntry& entry);
+    void SweepRoutinesAndInvokes();
     static bool WaitOver(const Routine::promise_type& p, const Clock& clock);
     void DestroyEntry(RoutineEntry& entry);
     void KillRoutine(RoutineEntry& entry);
     RoutineEntry* FindRoutine(std::uint64_t id);
     InvokeEntry* FindInvoke(std::uint64_t id);
     std::shared_ptr<AsyncOperation> QueueLoad(int index, bool async);
+    void Enlist(Component& c);
+    void Delist(Component& c);
+    void CompactLists();
     template <class F>
-    void ForEachLive(F&& f);
+    void ForEachIn(ComponentList list, F&& f);
 
     RuntimeOptions options_;
     Clock clock_;
@@ -266,13 +286,26 @@ class Runtime : public ServiceOwner<Runtime> {
     std::unique_ptr<Scene> survivors_;
     std::vector<PendingLoad> pendingLoads_;
 
-    std::vector<Component*> live_;  // awakened components in creation order; null when gone
-    bool liveHoles_ = false;
+    Components lists_[kListCount];
     std::vector<Handle<Component>> startQueue_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;  // sorted by id
     std::uint64_t nextRoutineId_ = 0;
     std::vector<InvokeEntry> invokes_;  // sorted by id
     std::uint64_t nextInvokeId_ = 0;
+    int deadEntries_ = 0;  // routines and delayed calls ended and not yet swept
+    // What waits costs nothing until it is due: routines waiting on a clock and delayed calls
+    // sit in min-heaps by due time; only the routines whose wait is a condition, a frame or a
+    // load are looked at every frame. Heap entries of ended ones are skipped, and swept.
+    struct Timer {
+        double due;
+        std::uint64_t id;
+        bool operator>(const Timer& other) const {
+            return due > other.due || (due == other.due && id > other.id);
+        }
+    };
+    std::vector<Timer> gameTimers_, realTimers_, invokeTimers_;
+    std::vector<std::uint64_t> polled_;
+    std::vector<std::uint64_t> due_;  // scratch of one walk
     std::vector<Handle<GameObject>> destroyObjects_;
     std::vector<Handle<Component>> destroyComponents_;
     std::vector<HookEntry> hooks_;

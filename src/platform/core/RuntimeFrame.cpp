@@ -46,10 +46,10 @@ void Runtime::Frame() {
 
     // 4. Start, update, routines, delayed calls, late update, tweens.
     RunStarts();
-    ForEachLive([](Component& c) { c.Update(); });
+    ForEachIn(kUpdates, [](Component& c) { c.Update(); });
     RunRoutines();
     RunInvokes();
-    ForEachLive([](Component& c) { c.LateUpdate(); });
+    ForEachIn(kLateUpdates, [](Component& c) { c.LateUpdate(); });
     RunHooks(HookSlot(FramePhase::Tweens), clock_.unscaledDeltaTime);
 
     // 5. Draw.
@@ -71,12 +71,22 @@ void Runtime::RunSeconds(double seconds) {
                                                         : static_cast<int>(frames));
 }
 
+namespace {
+constexpr size_t kPrefetchAhead = 8;
+}  // namespace
+
 template <class F>
-void Runtime::ForEachLive(F&& f) {
-    const size_t n = live_.size();
+void Runtime::ForEachIn(ComponentList list, F&& f) {
+    // Components added meanwhile wait for the next walk; the list may grow, so by index.
+    std::vector<Component*>& items = lists_[list].items;
+    const size_t n = items.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+        // The components are apart in memory: ask for one a few turns ahead, so its line is
+        // on its way while this one runs (a prefetch of null or of a gone one is harmless).
+        if (i + kPrefetchAhead < n) __builtin_prefetch(items[i + kPrefetchAhead]);
+        Component* c = items[i];
+        // Enabled and active in the hierarchy: the enable notice came and no disable since.
+        if (!c || !c->started_ || !c->enableNotified_) continue;
         try {
             f(*c);
         } catch (const std::exception& e) {
@@ -135,7 +145,7 @@ void Runtime::RunFixedSteps() {
         // during it (by FixedUpdate, a stage hook, a contact callback) take effect after it.
         const size_t componentMark = destroyComponents_.size();
         const size_t objectMark = destroyObjects_.size();
-        ForEachLive([](Component& c) { c.FixedUpdate(); });
+        ForEachIn(kFixedUpdates, [](Component& c) { c.FixedUpdate(); });
         for (FixedStepStage stage :
              {FixedStepStage::Physics, FixedStepStage::Vehicles, FixedStepStage::Contacts})
             RunHooks(HookSlot(stage), step);
@@ -171,9 +181,10 @@ void Runtime::SetApplicationPaused(bool paused) {
 }
 
 void Runtime::DeliverPauseNotice(bool paused) {
-    const size_t n = live_.size();
+    const std::vector<Component*>& live = lists_[kLive].items;
+    const size_t n = live.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
+        Component* c = live[i];
         if (!c || !c->isActiveAndEnabled()) continue;
         Guard(c, "", [c, paused] { c->OnApplicationPause(paused); });
     }

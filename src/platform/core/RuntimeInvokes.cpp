@@ -2,6 +2,8 @@
 #include "platform/core/Runtime.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "platform/core/Log.h"
 
@@ -12,9 +14,12 @@ void Runtime::AddInvoke(Component& owner, std::function<void()> action, double d
         Log::Error("A repeating call of " + owner.gameObject().Path() + " needs a rate above 0");
         return;
     }
-    invokes_.push_back({++nextInvokeId_, &owner, Handle<Component>(&owner), std::move(action),
-                        clock_.gameTime + std::max(0.0, delay), rate});
-    owner.invokeIds_.push_back(nextInvokeId_);
+    const double due = clock_.gameTime + std::max(0.0, delay);
+    invokes_.push_back(
+        {++nextInvokeId_, &owner, Handle<Component>(&owner), std::move(action), due, rate});
+    owner.work().invokeIds.push_back(nextInvokeId_);
+    invokeTimers_.push_back({due, nextInvokeId_});
+    std::push_heap(invokeTimers_.begin(), invokeTimers_.end(), std::greater<>());
 }
 
 Runtime::InvokeEntry* Runtime::FindInvoke(std::uint64_t id) {
@@ -24,28 +29,44 @@ Runtime::InvokeEntry* Runtime::FindInvoke(std::uint64_t id) {
 }
 
 void Runtime::CancelInvoke(Component& owner) {
-    const std::vector<std::uint64_t> ids = std::move(owner.invokeIds_);
-    owner.invokeIds_.clear();
+    if (!owner.work_) return;
+    const std::vector<std::uint64_t> ids = std::exchange(owner.work_->invokeIds, {});
     for (std::uint64_t id : ids)
-        if (InvokeEntry* e = FindInvoke(id)) e->dead = true;
+        if (InvokeEntry* e = FindInvoke(id); e && !e->dead) {
+            e->dead = true;
+            ++deadEntries_;
+        }
 }
 
 void Runtime::RunInvokes() {
-    const size_t n = invokes_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (invokes_[i].dead) continue;
-        if (!invokes_[i].ownerHandle) {
-            invokes_[i].dead = true;
+    // The calls due now, in the order they were asked for; each runs at most once a frame, and
+    // calls asked for meanwhile wait for the next frame.
+    std::vector<std::uint64_t>& due = due_;
+    due.clear();
+    while (!invokeTimers_.empty() && invokeTimers_.front().due <= clock_.gameTime + kEpsilon) {
+        due.push_back(invokeTimers_.front().id);
+        std::pop_heap(invokeTimers_.begin(), invokeTimers_.end(), std::greater<>());
+        invokeTimers_.pop_back();
+    }
+    std::sort(due.begin(), due.end());
+    for (size_t i = 0; i < due.size(); ++i) {
+        InvokeEntry* e = FindInvoke(due[i]);
+        if (!e || e->dead) continue;
+        if (!e->ownerHandle) {
+            e->dead = true;
+            ++deadEntries_;
             continue;
         }
-        if (clock_.gameTime + kEpsilon < invokes_[i].due) continue;
-        const auto action = invokes_[i].action;  // the list may grow while it runs
-        Component* owner = invokes_[i].owner;
-        if (invokes_[i].rate > 0) {
-            invokes_[i].due += invokes_[i].rate;
+        const auto action = e->action;  // the list may grow while it runs
+        Component* owner = e->owner;
+        if (e->rate > 0) {
+            e->due += e->rate;
+            invokeTimers_.push_back({e->due, e->id});
+            std::push_heap(invokeTimers_.begin(), invokeTimers_.end(), std::greater<>());
         } else {
-            invokes_[i].dead = true;
-            std::erase(owner->invokeIds_, invokes_[i].id);
+            e->dead = true;
+            ++deadEntries_;
+            std::erase(owner->work().invokeIds, e->id);
         }
         Guard(owner, "", action);
     }

@@ -13,10 +13,37 @@ using walk::WalkAll;
 void Runtime::OnComponentAttached(Component& c) {
     if (Building(c.gameObject()) || !c.gameObject().activeInHierarchy()) return;
     c.awakened_ = true;
-    c.slot_ = static_cast<int>(live_.size());
-    live_.push_back(&c);
+    Enlist(c);
     Guard(&c, "", [&c] { c.Awake(); });
     if (c.enabled_ && !c.destroying_ && c.gameObject().activeInHierarchy()) NotifyEnable(c);
+}
+
+void Runtime::Enlist(Component& c) {
+    for (int list = 0; list < kListCount; ++list) {
+        if (list != kLive && !(c.steps_ & (1 << list))) continue;
+        c.slots_[list] = static_cast<int>(lists_[list].items.size());
+        lists_[list].items.push_back(&c);
+    }
+}
+
+void Runtime::Delist(Component& c) {
+    for (int list = 0; list < kListCount; ++list) {
+        if (c.slots_[list] < 0) continue;
+        lists_[list].items[c.slots_[list]] = nullptr;
+        lists_[list].holes = true;
+        c.slots_[list] = -1;
+    }
+}
+
+void Runtime::CompactLists() {
+    for (int list = 0; list < kListCount; ++list) {
+        Components& l = lists_[list];
+        if (!l.holes) continue;
+        std::erase(l.items, nullptr);
+        for (size_t i = 0; i < l.items.size(); ++i)
+            l.items[i]->slots_[list] = static_cast<int>(i);
+        l.holes = false;
+    }
 }
 
 void Runtime::NotifyEnable(Component& c) {
@@ -50,8 +77,7 @@ void Runtime::ActivateTree(GameObject& root) {
             if (c.destroying_) continue;
             if (!c.awakened_) {
                 c.awakened_ = true;
-                c.slot_ = static_cast<int>(live_.size());
-                live_.push_back(&c);
+                Enlist(c);
                 Guard(&c, "", [&c] { c.Awake(); });
             }
             if (alive && c.enabled_ && !c.destroying_ && o->activeInHierarchy()) NotifyEnable(c);
@@ -102,11 +128,7 @@ void Runtime::DestroyComponentNow(Component& c) {
     // The runtime lets go of it first: its notices may take its whole object at once.
     StopAllRoutines(c);
     CancelInvoke(c);
-    if (c.slot_ >= 0) {
-        live_[c.slot_] = nullptr;
-        liveHoles_ = true;
-        c.slot_ = -1;
-    }
+    Delist(c);
     const Handle<Component> self(&c);
     NotifyDisable(c);
     if (self && c.awakened_) Guard(&c, "", [&c] { c.OnDestroy(); });
@@ -156,17 +178,8 @@ void Runtime::RunDestroys(size_t fromComponent, size_t fromObject) {
         for (const auto& h : objects)
             if (GameObject* o = h.Get()) DestroyObjectNow(*o);
     }
-    if (liveHoles_) {
-        std::erase(live_, nullptr);
-        for (size_t i = 0; i < live_.size(); ++i)
-            live_[i]->slot_ = static_cast<int>(i);
-        liveHoles_ = false;
-    }
-    // Frames are freed first: a local's destructor may start or stop routines.
-    for (size_t i = 0; i < routines_.size(); ++i)
-        if (routines_[i]->dead) DestroyEntry(*routines_[i]);
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return r->dead; });
-    std::erase_if(invokes_, [](const InvokeEntry& e) { return e.dead; });
+    CompactLists();
+    SweepRoutinesAndInvokes();
 }
 
 }  // namespace hr

@@ -2,6 +2,8 @@
 #include "platform/core/Runtime.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "platform/core/Log.h"
 
@@ -21,7 +23,7 @@ RoutineHandle Runtime::StartRoutine(Component& owner, Routine routine) {
     entry->stack.push_back(routine.Release());
     RoutineEntry& ref = *entry;
     routines_.push_back(std::move(entry));
-    owner.routineIds_.push_back(ref.id);
+    owner.work().routineIds.push_back(ref.id);
     const std::uint64_t id = ref.id;
     Drive(ref);
     return {id};
@@ -38,7 +40,8 @@ Runtime::RoutineEntry* Runtime::FindRoutine(std::uint64_t id) {
 void Runtime::KillRoutine(RoutineEntry& entry) {
     if (entry.dead) return;
     entry.dead = true;
-    if (Component* owner = entry.ownerHandle.Get()) std::erase(owner->routineIds_, entry.id);
+    ++deadEntries_;
+    if (Component* owner = entry.ownerHandle.Get()) std::erase(owner->work().routineIds, entry.id);
     if (!entry.running) DestroyEntry(entry);
 }
 
@@ -48,8 +51,8 @@ void Runtime::StopRoutine(Component& owner, RoutineHandle handle) {
 }
 
 void Runtime::StopAllRoutines(Component& owner) {
-    const std::vector<std::uint64_t> ids = std::move(owner.routineIds_);
-    owner.routineIds_.clear();
+    if (!owner.work_) return;
+    const std::vector<std::uint64_t> ids = std::exchange(owner.work_->routineIds, {});
     for (std::uint64_t id : ids)
         if (RoutineEntry* r = FindRoutine(id)) KillRoutine(*r);
 }
@@ -115,15 +118,58 @@ void Runtime::Drive(RoutineEntry& entry) {
             entry.stack.push_back(std::exchange(p.child, {}));
             continue;  // the nested routine starts at once
         }
+        Schedule(entry);
         return;
     }
 }
 
+void Runtime::Schedule(RoutineEntry& entry) {
+    const auto& wait = entry.stack.back().promise().wait;
+    std::vector<Timer>* timers = nullptr;
+    double due = 0;
+    if (const auto* g = std::get_if<detail::WaitGameUntil>(&wait)) {
+        timers = &gameTimers_;
+        due = g->time;
+    } else if (const auto* r = std::get_if<detail::WaitRealUntil>(&wait)) {
+        timers = &realTimers_;
+        due = r->time;
+    }
+    if (!timers) {
+        polled_.push_back(entry.id);
+        return;
+    }
+    timers->push_back({due, entry.id});
+    std::push_heap(timers->begin(), timers->end(), std::greater<>());
+}
+
+namespace {
+// Moves the ids of the timers due by `now` from the heap to `out`.
+template <class Timer>
+void PopDue(std::vector<Timer>& timers, double now, std::vector<std::uint64_t>& out) {
+    while (!timers.empty() && timers.front().due <= now) {
+        out.push_back(timers.front().id);
+        std::pop_heap(timers.begin(), timers.end(), std::greater<>());
+        timers.pop_back();
+    }
+}
+}  // namespace
+
 void Runtime::RunRoutines() {
-    const size_t n = routines_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineEntry& entry = *routines_[i];
-        if (entry.dead) continue;
+    // The routines that may resume, in the order they were started: those whose clock wait is
+    // due, and every one waiting on something else. Each is checked at its turn, so a routine
+    // resumed earlier in the walk can end the wait of a later one. Routines started meanwhile
+    // wait for the next frame.
+    std::vector<std::uint64_t>& due = due_;
+    due.clear();
+    PopDue(gameTimers_, clock_.gameTime + kEpsilon, due);
+    PopDue(realTimers_, clock_.realTime + kEpsilon, due);
+    due.insert(due.end(), polled_.begin(), polled_.end());
+    polled_.clear();
+    std::sort(due.begin(), due.end());
+    for (size_t i = 0; i < due.size(); ++i) {
+        RoutineEntry* found = FindRoutine(due[i]);
+        if (!found || found->dead) continue;
+        RoutineEntry& entry = *found;
         if (!entry.ownerHandle) {
             KillRoutine(entry);
             continue;
@@ -139,8 +185,29 @@ void Runtime::RunRoutines() {
             Guard(owner, "a routine", [&] { std::rethrow_exception(error); });
             continue;
         }
-        if (over) Drive(entry);
+        if (over)
+            Drive(entry);
+        else
+            Schedule(entry);  // waits on, at least until the next frame
     }
+}
+
+void Runtime::SweepRoutinesAndInvokes() {
+    if (deadEntries_ == 0) return;
+    deadEntries_ = 0;
+    // Frames are freed first: a local's destructor may start or stop routines.
+    for (size_t i = 0; i < routines_.size(); ++i)
+        if (routines_[i]->dead) DestroyEntry(*routines_[i]);
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return r->dead; });
+    std::erase_if(invokes_, [](const InvokeEntry& e) { return e.dead; });
+    auto gone = [this](std::uint64_t id) { return !FindRoutine(id); };
+    for (std::vector<Timer>* timers : {&gameTimers_, &realTimers_}) {
+        std::erase_if(*timers, [&](const Timer& t) { return gone(t.id); });
+        std::make_heap(timers->begin(), timers->end(), std::greater<>());
+    }
+    std::erase_if(polled_, gone);
+    std::erase_if(invokeTimers_, [this](const Timer& t) { return !FindInvoke(t.id); });
+    std::make_heap(invokeTimers_.begin(), invokeTimers_.end(), std::greater<>());
 }
 
 }  // namespace hr

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -22,39 +23,16 @@ double Clock::FixedStepFraction() const {
     return std::clamp(fixedAccumulator / fixedDeltaTime, 0.0, 1.0);
 }
 
-double Time::TimeScale() {
-    return Runtime::Get().clock().timeScale;
+void Clock::NoClock() {
+    throw std::logic_error("no runtime is running");
 }
+
 void Time::SetTimeScale(double scale) {
     if (!std::isfinite(scale)) {
         Log::Error("Time scale " + std::to_string(scale) + " ignored: it must be a finite number");
         return;
     }
-    Runtime::Get().clock().timeScale = scale < 0 ? 0 : scale;
-}
-double Time::DeltaTime() {
-    return Runtime::Get().clock().deltaTime;
-}
-double Time::UnscaledDeltaTime() {
-    return Runtime::Get().clock().unscaledDeltaTime;
-}
-double Time::GameTime() {
-    return Runtime::Get().clock().gameTime;
-}
-double Time::RealTime() {
-    return Runtime::Get().clock().realTime;
-}
-double Time::FixedDeltaTime() {
-    return Runtime::Get().clock().fixedDeltaTime;
-}
-std::int64_t Time::FrameCount() {
-    return Runtime::Get().clock().frameCount;
-}
-int Time::TargetFrameRate() {
-    return Runtime::Get().clock().targetFrameRate;
-}
-void Time::SetTargetFrameRate(int fps) {
-    Runtime::Get().clock().targetFrameRate = fps;
+    Clock::Current().timeScale = scale < 0 ? 0 : scale;
 }
 
 namespace detail {

@@ -22,27 +22,39 @@ struct Clock {
     /// bodies between their last two poses.
     double FixedStepFraction() const;
 
+    /// The current runtime's clock; throws std::logic_error when no runtime runs.
+    static Clock& Current() {
+        if (!current_) [[unlikely]]
+            NoClock();
+        return *current_;
+    }
+
     /// Starts the next frame: `realSeconds` of real time passed; game time only while running.
     void Advance(double realSeconds, bool gameRunning);
+
+  private:
+    friend class Runtime;  // sets it as runtimes start and end
+    inline static Clock* current_ = nullptr;
+    [[noreturn]] static void NoClock();
 };
 
 /// Class-wide access to the current runtime's clock.
 class Time {
   public:
-    static double TimeScale();
+    static double TimeScale() { return Clock::Current().timeScale; }
     /// Sets the time scale; 0 stops game time, negative values are taken as 0; a value that is
     /// not a finite number is refused with an error line.
     static void SetTimeScale(double scale);
-    static double DeltaTime();
-    static double UnscaledDeltaTime();
+    static double DeltaTime() { return Clock::Current().deltaTime; }
+    static double UnscaledDeltaTime() { return Clock::Current().unscaledDeltaTime; }
     /// Game seconds since the runtime started.
-    static double GameTime();
+    static double GameTime() { return Clock::Current().gameTime; }
     /// Real seconds since the runtime started.
-    static double RealTime();
-    static double FixedDeltaTime();
-    static std::int64_t FrameCount();
-    static int TargetFrameRate();
-    static void SetTargetFrameRate(int fps);
+    static double RealTime() { return Clock::Current().realTime; }
+    static double FixedDeltaTime() { return Clock::Current().fixedDeltaTime; }
+    static std::int64_t FrameCount() { return Clock::Current().frameCount; }
+    static int TargetFrameRate() { return Clock::Current().targetFrameRate; }
+    static void SetTargetFrameRate(int fps) { Clock::Current().targetFrameRate = fps; }
 };
 
 }  // namespace hr

@@ -25,7 +25,7 @@ struct TweenCore {
     std::function<void()> onUpdate;
     std::function<void()> onComplete;
     std::function<void()> onRewind;
-    std::vector<std::weak_ptr<char>> targets;
+    std::vector<LifetimeTag> targets;
 
     // Where it is.
     double delayLeft = 0;
@@ -100,7 +100,7 @@ class TweenSystem {
 
 bool TargetsAlive(const TweenCore& core) {
     for (const auto& t : core.targets)
-        if (t.expired()) return false;
+        if (!t.Alive()) return false;
     for (const auto& m : core.members)
         if (!m.tween->killed && !TargetsAlive(*m.tween)) return false;
     return true;

@@ -81,6 +81,18 @@ hr::Vec3 ChaseAlong(const std::vector<RoutePoint>& route, size_t target, hr::Vec
     return from + dir * (done + ahead);
 }
 
+// The middle of the trailer's wheels.
+hr::Vec3 TrailerAxle(const AttachTrailor& hitch) {
+    hr::Vec3 sum;
+    int n = 0;
+    for (const hr::Handle<hr::GameObject>& w : hitch.wheels)
+        if (w) {
+            sum = sum + w->transform.position();
+            ++n;
+        }
+    return n > 0 ? sum / static_cast<float>(n) : hitch.trailorRB->gameObject().transform.position();
+}
+
 // The truck's wheelbase and the trailer's length from where their wheels are.
 Autopilot::Rig RigOf(const hr::VehicleController& truck, const AttachTrailor& hitch) {
     Autopilot::Rig rig;
@@ -97,29 +109,10 @@ Autopilot::Rig RigOf(const hr::VehicleController& truck, const AttachTrailor& hi
         }
     }
     if (rears > 0) rig.wheelbase = front - rear / static_cast<float>(rears);
-    hr::Vec3 axle;
-    int axles = 0;
-    for (const hr::Handle<hr::GameObject>& w : hitch.wheels)
-        if (w) {
-            axle = axle + w->transform.position();
-            ++axles;
-        }
-    if (axles > 0 && hitch.attachPointTrailor)
+    if (hitch.attachPointTrailor)
         rig.trailerLength =
-            Flat(hitch.attachPointTrailor->transform.position() - axle / static_cast<float>(axles));
+            Flat(hitch.attachPointTrailor->transform.position() - TrailerAxle(hitch));
     return rig;
-}
-
-// The middle of the trailer's wheels.
-hr::Vec3 TrailerAxle(const AttachTrailor& hitch) {
-    hr::Vec3 sum;
-    int n = 0;
-    for (const hr::Handle<hr::GameObject>& w : hitch.wheels)
-        if (w) {
-            sum = sum + w->transform.position();
-            ++n;
-        }
-    return n > 0 ? sum / static_cast<float>(n) : hitch.trailorRB->gameObject().transform.position();
 }
 
 }  // namespace

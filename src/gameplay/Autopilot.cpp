@@ -221,8 +221,10 @@ void Autopilot::FixedUpdate() {
     hr::VehicleControls& controls = hr::VehicleInput::Get().player;
     const LevelInfo* level = c ? c->CurrentLevel() : nullptr;
     hr::GameObject* truckObject = c ? c->spawnedPlayer.Get() : nullptr;
-    hr::VehicleController* truck =
-        truckObject ? truckObject->GetComponent<hr::VehicleController>() : nullptr;
+    // The truck's controller, looked up again only when the level spawns another truck.
+    if (truckObject && (!truck_ || &truck_->gameObject() != truckObject))
+        truck_ = truckObject->GetComponent<hr::VehicleController>();
+    hr::VehicleController* truck = truckObject ? truck_.Get() : nullptr;
     if (!level || !truck || c->currentGameState != GameState::Playing ||
         target_ >= level->route.size()) {
         controls = {};

@@ -1,8 +1,8 @@
 // The level scene headless. Goals: a whole level played by the autopilot at least 500x faster
 // than real time (BM_AutopilotLevel, counter "x_realtime"); a level frame (logic and physics)
-// at most 1.3x the physics step of the same world alone (BM_LevelFrame against
-// BM_LevelPhysicsStep); the level scene loaded, navigation mesh included, in under 100 ms
-// (BM_LevelSceneLoad).
+// at most 1.3x the physics step of the same world (BM_LevelFrame, counter "x_physics": the
+// frame over the physics inside it; beside it BM_LevelPhysicsStep steps the same world alone);
+// the level scene loaded, navigation mesh included, in under 100 ms (BM_LevelSceneLoad).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -149,7 +149,8 @@ hr::VehicleControls Autopilot::Steer(hr::Vec3 position, float heading, float spe
     // The angle between where the truck points (its tail, backwards) and the chased point.
     float error = Bearing(position, chase) - (backwards ? heading + 180 : heading);
     error = std::remainder(error, 360.0f);
-    c.steer = std::clamp(error / kFullLockDegrees, -1.0f, 1.0f);
+    // Backwards the tail goes the way the wheels are turned, so the nose turns the other way.
+    c.steer = std::clamp((backwards ? -error : error) / kFullLockDegrees, -1.0f, 1.0f);
     Pedals(speedKmh, gear, wantedKmh, c);
     return c;
 }
@@ -221,8 +222,10 @@ void Autopilot::FixedUpdate() {
     hr::VehicleControls& controls = hr::VehicleInput::Get().player;
     const LevelInfo* level = c ? c->CurrentLevel() : nullptr;
     hr::GameObject* truckObject = c ? c->spawnedPlayer.Get() : nullptr;
-    hr::VehicleController* truck =
-        truckObject ? truckObject->GetComponent<hr::VehicleController>() : nullptr;
+    // The truck's controller, looked up again only when the level spawns another truck.
+    if (truckObject && (!truck_ || &truck_->gameObject() != truckObject))
+        truck_ = truckObject->GetComponent<hr::VehicleController>();
+    hr::VehicleController* truck = truckObject ? truck_.Get() : nullptr;
     if (!level || !truck || c->currentGameState != GameState::Playing ||
         target_ >= level->route.size()) {
         controls = {};

@@ -16,11 +16,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleControls.h"
-
-namespace hr {
-class VehicleController;
-}
 
 class Autopilot : public hr::Component {
   public:
@@ -64,6 +61,7 @@ class Autopilot : public hr::Component {
                      hr::Vec3 from, float wantedKmh);
 
     hr::Handle<AttachTrailor> hitch_;  // the level's trailer coupling, found when engaged
+    hr::Handle<hr::VehicleController> truck_;
     size_t target_ = 0;
     bool coupledAtStart_ = false;  // the trailer's state when the current point was taken on
     bool startTaken_ = false;

@@ -191,6 +191,38 @@ TEST_F(LevelRun, AFoldedTrailerIsPulledStraightAndBackedInAgain) {
     EXPECT_LT(folded(), 5);
 }
 
+// The truck alone, forwards and backwards: it steers towards the chased point, backwards by
+// turning the wheels the way its tail has to go.
+struct SteerCase {
+    const char* what;
+    hr::Vec3 position;
+    float wantedKmh;
+    int steerSign;
+};
+
+class SteeringTheTruck : public ::testing::TestWithParam<SteerCase> {};
+
+TEST_P(SteeringTheTruck, TurnsTowardsTheRoute) {
+    const SteerCase& k = GetParam();
+    // Facing +z on the line x = 0, in the gear of the way it goes.
+    const float to = k.wantedKmh < 0 ? -20.0f : 20.0f;
+    const hr::VehicleControls c =
+        Autopilot::Steer(k.position, 0, k.wantedKmh < 0 ? -3.0f : 3.0f, k.wantedKmh < 0 ? -1 : 1,
+                         {0, 0, 0}, {0, 0, to}, k.wantedKmh);
+    if (k.steerSign == 0)
+        EXPECT_NEAR(c.steer, 0, 0.01f) << k.what;
+    else
+        EXPECT_GT(c.steer * static_cast<float>(k.steerSign), 0.05f) << k.what << ": " << c.steer;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SteeringTheTruck,
+                         ::testing::Values(SteerCase{"forwards on the line", {0, 0, 0}, 20, 0},
+                                           SteerCase{"forwards right of it", {1, 0, 0}, 20, -1},
+                                           SteerCase{"forwards left of it", {-1, 0, 0}, 20, 1},
+                                           SteerCase{"backwards on the line", {0, 0, 0}, -5, 0},
+                                           SteerCase{"backwards right of it", {1, 0, 0}, -5, -1},
+                                           SteerCase{"backwards left of it", {-1, 0, 0}, -5, 1}));
+
 // The steering rule for backing: the trailer's tail is sent to the chased point by steering the
 // truck the other way, and a growing fold is met by steering into it.
 struct BackingCase {

@@ -9,8 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "support/GameProcess.h"
 #include "support/Soak.h"
@@ -21,8 +24,27 @@ namespace {
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSavesPerRun = 100;
 constexpr float kStep = 1.0f / (1 << 20);  // volumes k * kStep are exact floats, all distinct
+
+/// Where the data directories live, and how many saves a run makes there so that saving is
+/// most of a run (the start-up takes some 20 ms).
+struct Storage {
+    std::filesystem::path parent;
+    int savesPerRun;
+};
+
+/// In memory (/dev/shm) where the machine has it, else the temporary folder. SIGKILL ends the
+/// process, not the machine, so what a save handed to the kernel stays either way; a disk's
+/// flushes only make each kill slower, and with some 100 saves a run is mostly saving there.
+Storage ChooseStorage() {
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK | X_OK) == 0)
+        return {"/dev/shm", 1000};
+    return {std::filesystem::temp_directory_path(), 100};
+}
+
+const Storage kStorage = ChooseStorage();
+const int kSavesPerRun = kStorage.savesPerRun;
 
 /// A run from the main menu that saves the settings kSavesPerRun times, the volume of save i
 /// being (first + i) * kStep.
@@ -89,7 +111,7 @@ Lane KillWhileSaving(const std::string& data, const std::string& scriptFile, int
 }
 
 TEST(CrashSafeSave, KilledWhileSavingTheFileIsTheOldOrTheNewRecord) {
-    hrtest::TempDir dir;
+    hrtest::TempDir dir(kStorage.parent);
     const std::string data = dir.File("data");
     const std::string save = data + "/GameData.json";
     hrtest::WriteFile(

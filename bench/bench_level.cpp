@@ -1,8 +1,8 @@
 // The level scene headless. Goals: a whole level played by the autopilot at least 500x faster
 // than real time (BM_AutopilotLevel, counter "x_realtime"); a level frame (logic and physics)
-// at most 1.3x the physics step of the same world alone (BM_LevelFrame against
-// BM_LevelPhysicsStep); the level scene loaded, navigation mesh included, in under 100 ms
-// (BM_LevelSceneLoad).
+// at most 1.3x the physics step of the same world (BM_LevelFrame, counter "x_physics": the
+// frame over the physics inside it; beside it BM_LevelPhysicsStep steps the same world alone);
+// the level scene loaded, navigation mesh included, in under 100 ms (BM_LevelSceneLoad).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Game.h"
 #include "data/GameDataManager.h"
@@ -20,6 +21,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/vehicle/VehicleControls.h"
 #include "platform/vehicle/VehicleSystem.h"
 
 namespace {
@@ -84,40 +86,100 @@ void BM_AutopilotLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_AutopilotLevel)->Arg(0)->Arg(11)->Unit(benchmark::kMillisecond);
 
-// Midway along the route of the last level of the first mode, trailer coupled.
-void BM_LevelFrame(benchmark::State& state) {
+// The level frame and the physics step alone time the same stretches of one world: the last
+// level of the first mode from 12 s in (trailer coupled, on the road) for 5 s, the level loaded
+// again (out of the timing) before each stretch.
+constexpr int kStretchSteps = 300;
+
+template <class Step, class Begin>
+void TimeStretches(benchmark::State& state, Step step, Begin begin) {
     LevelRun run(11);
-    GameplayController* c = run.Load();
-    if (!c || !Autopilot::Engage()) return state.SkipWithError("no level");
-    run.rt().RunSeconds(12);
+    int left = 0;
     for (auto _ : state) {
-        run.rt().Frame();
-        if (c->currentGameState != GameState::Playing) {
-            // Parked: the level starts again, out of the timing.
+        if (left == 0) {
             state.PauseTiming();
-            c = run.Load();
-            Autopilot::Engage();
+            GameplayController* c = run.Load();
+            if (!c || !Autopilot::Engage()) return state.SkipWithError("no level");
             run.rt().RunSeconds(12);
+            if (c->currentGameState != GameState::Playing)
+                return state.SkipWithError("the level ended early");
+            begin(run);
+            left = kStretchSteps;
             state.ResumeTiming();
         }
+        step(run);
+        --left;
     }
+}
+
+// Marks the start of the physics in each fixed step: its FixedUpdate is the step's last (it is
+// added after every other component), and the physics, vehicle and contact stages follow.
+struct PhysicsProbe : hr::Component {
+    static inline std::chrono::steady_clock::time_point stepStart;
+    void FixedUpdate() override { stepStart = std::chrono::steady_clock::now(); }
+};
+
+// Besides the frame's time, the share of it the physics took in the same frames: counter
+// "x_physics" is the frame's time over the physics stages' time inside it (the goal: <= 1.3).
+void BM_LevelFrame(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    double frameSeconds = 0, physicsSeconds = 0;
+    bool timing = false;
+    int hook = -1;
+    TimeStretches(
+        state,
+        [&](LevelRun& run) {
+            timing = true;
+            const auto begin = Clock::now();
+            run.rt().Frame();
+            frameSeconds += std::chrono::duration<double>(Clock::now() - begin).count();
+            timing = false;
+        },
+        [&](LevelRun& run) {
+            if (hook < 0)
+                hook = run.rt().AddHook(hr::FixedStepStage::Contacts, [&](double) {
+                    if (timing)
+                        physicsSeconds +=
+                            std::chrono::duration<double>(Clock::now() - PhysicsProbe::stepStart)
+                                .count();
+                });
+            run.rt().CreateObject("PhysicsProbe").AddComponent<PhysicsProbe>();
+        });
+    if (physicsSeconds > 0) state.counters["x_physics"] = frameSeconds / physicsSeconds;
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
 
-// The same world's fixed step alone: bodies, vehicles and contacts, nothing of the game.
-void BM_LevelPhysicsStep(benchmark::State& state) {
+// The controls the autopilot gives, step by step, over a stretch (the level plays the same way
+// every time it is loaded).
+std::vector<hr::VehicleControls> StretchControls() {
     LevelRun run(11);
-    GameplayController* c = run.Load();
-    if (!c || !Autopilot::Engage()) return state.SkipWithError("no level");
+    run.Load();
+    Autopilot::Engage();
     run.rt().RunSeconds(12);
-    hr::PhysicsWorld& world = hr::PhysicsWorld::Get();
-    hr::VehicleSystem& vehicles = run.rt().Service<hr::VehicleSystem>();
-    const double step = hr::Time::FixedDeltaTime();
-    for (auto _ : state) {
-        world.StepBodies(step);
-        vehicles.Step(step);
-        world.DeliverContacts();
+    std::vector<hr::VehicleControls> out;
+    for (int i = 0; i < kStretchSteps; ++i) {
+        run.rt().Frame();
+        out.push_back(hr::VehicleInput::Get().player);
     }
+    return out;
+}
+
+// The same world's fixed step alone: bodies, vehicles and contacts, nothing of the game, the
+// truck given the controls the autopilot gave it at that step.
+void BM_LevelPhysicsStep(benchmark::State& state) {
+    const std::vector<hr::VehicleControls> controls = StretchControls();
+    size_t next = 0;
+    TimeStretches(
+        state,
+        [&](LevelRun& run) {
+            hr::VehicleInput::Get().player = controls[next++ % controls.size()];
+            hr::PhysicsWorld& world = hr::PhysicsWorld::Get();
+            const double step = hr::Time::FixedDeltaTime();
+            world.StepBodies(step);
+            run.rt().Service<hr::VehicleSystem>().Step(step);
+            world.DeliverContacts();
+        },
+        [&](LevelRun&) { next = 0; });
 }
 BENCHMARK(BM_LevelPhysicsStep)->Unit(benchmark::kMicrosecond);
 

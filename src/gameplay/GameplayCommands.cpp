@@ -22,22 +22,21 @@ void AddGameplayCommands(hr::CommandRegistry& r) {
                                         : hr::CommandResult::Fail("no level is being played");
                          },
                          "drive auto"});
-    r.Add("expect state", {[](const hr::ScriptLine& l) -> std::string {
-                               static const char* names[] = {"Paused", "Playing", "Failed", "Won"};
-                               if (l.args.size() == 1)
-                                   for (const char* n : names)
-                                       if (l.args[0] == n) return "";
-                               return "expected Playing, Won, Failed or Paused";
-                           },
-                           [](hr::Runtime&, const hr::ScriptLine& l) {
-                               const GameplayController* c = GameplayController::Instance.Get();
-                               if (!c) return hr::CommandResult::Fail("there is no level scene");
-                               const std::string state = GameStateName(c->currentGameState);
-                               return state == l.args[0]
-                                          ? hr::CommandResult::Ok()
-                                          : hr::CommandResult::Fail("the state is " + state);
-                           },
-                           "expect state Playing|Won|Failed|Paused"});
+    r.Add("expect state",
+          {[](const hr::ScriptLine& l) -> std::string {
+               return l.args.size() == 1 && hr::ParseEnumName<GameState>(l.args[0])
+                          ? ""
+                          : "expected Playing, Won, Failed or Paused";
+           },
+           [](hr::Runtime&, const hr::ScriptLine& l) {
+               const GameplayController* c = GameplayController::Instance.Get();
+               if (!c) return hr::CommandResult::Fail("there is no level scene");
+               return hr::ParseEnumName<GameState>(l.args[0]) == c->currentGameState
+                          ? hr::CommandResult::Ok()
+                          : hr::CommandResult::Fail(std::string("the state is ") +
+                                                    GameStateName(c->currentGameState));
+           },
+           "expect state Playing|Won|Failed|Paused"});
     r.AddDumpPart("gameplay", [] {
         const GameplayController* c = GameplayController::Instance.Get();
         if (!c) return nlohmann::ordered_json();

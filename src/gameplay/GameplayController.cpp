@@ -166,15 +166,24 @@ void GameplayController::StopTyping() {
 void GameplayController::Update() {
     if (currentGameState != GameState::Playing || !startTimer) return;
     timer -= static_cast<float>(hr::Time::DeltaTime());
-    if (levelTimer) levelTimer->text = FormatTime(timer);
+    // The text changes once a second: written then, not every frame.
+    const long long shown = ShownSeconds(timer);
+    if (levelTimer && shown != shownSeconds_) {
+        levelTimer->text = FormatTime(timer);
+        shownSeconds_ = shown;
+    }
     if (timer <= 0) LevelFailed(0, 0);
 }
 
+long long GameplayController::ShownSeconds(float seconds) {
+    // A time span rounded to whole milliseconds, in whole seconds. The last frame may overshoot
+    // below zero; the display stops at 00:00.
+    return std::max(0LL, std::llround(static_cast<double>(seconds) * 1000.0)) / 1000;
+}
+
 std::string GameplayController::FormatTime(float seconds) {
-    // A time span rounded to whole milliseconds; its minutes (0..59) and seconds components.
-    // The last frame may overshoot below zero; the display stops at 00:00.
-    const long long ms = std::max(0LL, std::llround(static_cast<double>(seconds) * 1000.0));
-    const long long totalSeconds = ms / 1000;
+    // The minutes (0..59) and seconds components.
+    const long long totalSeconds = ShownSeconds(seconds);
     auto two = [](long long v) { return (v <= 9 ? "0" : "") + std::to_string(v); };
     return two((totalSeconds / 60) % 60) + ":" + two(totalSeconds % 60);
 }

@@ -102,9 +102,12 @@ class GameplayController : public hr::Component {
     void LoadScene(const std::string& sceneName);
     void LogLevelEvent(const std::string& name, int coins, int reason) const;
 
+    static long long ShownSeconds(float seconds);
+
     std::vector<LevelInfo> levels;
     bool startTimer = false;
     float timer = 0;
+    long long shownSeconds_ = -1;  // the whole seconds the timer text shows
     int currentLvl = 0;
     bool setUp_ = false;
     double startedAt_ = 0;  // game time of the level start

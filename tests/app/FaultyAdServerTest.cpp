@@ -35,6 +35,18 @@ bool SendAll(int fd, std::string_view bytes) {
     return true;
 }
 
+/// Holds the connection for up to `seconds` until the client closes it or the server stops;
+/// true when the client has gone.
+bool WaitUntilGone(int fd, const std::atomic<bool>& stopping, double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    char buf[256];
+    while (!stopping && Clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) > 0 && ::recv(fd, buf, sizeof buf, 0) <= 0) return true;
+    }
+    return false;
+}
+
 /// A loopback server that answers each connection with `behave(fd, stopping)`, for at most
 /// ten seconds a connection.
 class FaultyServer {
@@ -58,23 +70,40 @@ class FaultyServer {
                 const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
                 if (fd < 0) continue;
                 std::lock_guard lock(mutex_);
+                if (connections_.empty()) firstAccept_ = Clock::now();
                 connections_.emplace_back([this, fd] {
                     behave_(fd, stopping_, port_);
                     ::close(fd);
+                    std::lock_guard done(mutex_);
+                    lastClose_ = std::max(lastClose_, Clock::now());
                 });
             }
         });
     }
     ~FaultyServer() {
-        stopping_ = true;
-        acceptor_.join();
-        for (std::thread& t : connections_)
-            t.join();
+        Stop();
         ::close(listen_);
     }
     int port() const { return port_; }
 
+    /// Stops serving once every connection has ended and returns how long the server was
+    /// busy: from the first connection to the last one's end (a behaviour that holds a
+    /// connection ends when its client goes). This is the wait the client's deadline bounds,
+    /// measured where the machine's load does not inflate it as it inflates a whole game run.
+    double BusySeconds() {
+        Stop();
+        if (connections_.empty()) return 0;
+        return std::chrono::duration<double>(lastClose_ - firstAccept_).count();
+    }
+
   private:
+    void Stop() {
+        if (stopping_.exchange(true)) return;
+        acceptor_.join();
+        for (std::thread& t : connections_)
+            t.join();
+    }
+
     Behaviour behave_;
     int listen_ = -1;
     int port_ = 0;
@@ -82,6 +111,8 @@ class FaultyServer {
     std::thread acceptor_;
     std::mutex mutex_;
     std::vector<std::thread> connections_;
+    Clock::time_point firstAccept_;
+    Clock::time_point lastClose_;
 };
 
 /// Reads the request's header section (or waits until the client goes).
@@ -94,16 +125,6 @@ void ReadRequest(int fd) {
         const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
         if (n <= 0) return;
         in.append(buf, static_cast<size_t>(n));
-    }
-}
-
-/// Holds the connection until the client closes it or the server stops.
-void HoldUntilGone(int fd, const std::atomic<bool>& stopping) {
-    const auto end = Clock::now() + std::chrono::seconds(10);
-    char buf[256];
-    while (!stopping && Clock::now() < end) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 20) > 0 && ::recv(fd, buf, sizeof buf, 0) <= 0) return;
     }
 }
 
@@ -134,16 +155,14 @@ std::vector<Fault> Faults() {
         {"NoAnswer",
          [](int fd, const std::atomic<bool>& stopping, int) {
              ReadRequest(fd);
-             HoldUntilGone(fd, stopping);
+             WaitUntilGone(fd, stopping, 10);
          }},
         {"OneByteASecond",
          [](int fd, const std::atomic<bool>& stopping, int) {
              ReadRequest(fd);
              const std::string answer = Ok(R"({"ad_show_mechanism": "RoundRobin"})");
              for (size_t i = 0; i < answer.size() && !stopping; ++i) {
-                 if (!SendAll(fd, answer.substr(i, 1))) return;
-                 for (int t = 0; t < 50 && !stopping; ++t)
-                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                 if (!SendAll(fd, answer.substr(i, 1)) || WaitUntilGone(fd, stopping, 1.0)) return;
              }
          }},
         {"GarbageBytes", Answer(std::string(kGarbage, sizeof kGarbage - 1))},
@@ -225,8 +244,12 @@ TEST_P(FaultyAdServer, StartUpReachesTheMenuAfterOneErrorLine) {
     }
     const GameRun run = RunGame(port);
     EXPECT_EQ(run.status, 0) << run.log;
-    // Only the fetch waits in real time: its four seconds, and a margin for the rest.
-    EXPECT_LT(run.seconds, 4.0 + 1.5 + reference.seconds) << run.log;
+    // The fetch gives up after four seconds: the server sees the game go by then, give or take
+    // the scheduler.
+    if (server)
+        EXPECT_LT(server->BusySeconds(), 4.0 + 0.5) << run.log;
+    else  // a refused connection fails at once: the run takes as long as the reference
+        EXPECT_LT(run.seconds, 4.0 + 1.5 + reference.seconds) << run.log;
     std::vector<std::string> extra = run.errors;
     for (const std::string& line : reference.errors) {
         const auto it = std::find(extra.begin(), extra.end(), line);

@@ -2,40 +2,22 @@
 // dump line's "gameplay" part, and `drive auto` beside the plain `drive` lines.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "app/Game.h"
 #include "data/GameDataManager.h"
 #include "gameplay/GameplayCommands.h"
-#include "platform/automation/Commands.h"
-#include "platform/automation/Script.h"
-#include "support/TestRuntime.h"
+#include "support/ScriptFixture.h"
 
 namespace {
 
-class LevelCommands : public ::testing::Test {
+class LevelCommands : public hrtest::ScriptFixture {
   protected:
-    hrtest::TestRuntime t;
-    hr::CommandRegistry registry;
-
     void SetUp() override {
-        InstallGame(t.rt());
-        hr::AddCoreCommands(registry, t.log());
-        hr::AddWorldCommands(registry);
+        ScriptFixture::SetUp();
         AddGameplayCommands(registry);
     }
     void Save(int mode, int level) {
         GameData& d = GameDataManager::Instance().gameData;
         d.currentMode = mode;
         d.currentLevel = level;
-    }
-    /// Runs `text` as a script; "" when it passed, otherwise what failed.
-    std::string Run(const std::string& text) {
-        std::istringstream in(text);
-        hr::Script script;
-        std::string error;
-        if (!hr::ParseScript(in, registry, script, error)) return "parse: " + error;
-        return hr::RunScript(t.rt(), registry, script, error) == 0 ? "" : error;
     }
     nlohmann::ordered_json Gameplay() { return registry.DumpParts().at("gameplay")(); }
 };

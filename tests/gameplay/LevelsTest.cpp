@@ -1,7 +1,11 @@
 // Every level of both modes, played by the autopilot from a fresh save: from the spawn to the
-// level-complete screen. And a timed level left standing until its time runs out.
+// level-complete screen; every truck of the catalogue through a level; a trailer folded while
+// backing, which the autopilot straightens; and a timed level left standing until its time
+// runs out. Besides, the steering rule for backing a trailer on its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/Game.h"
@@ -11,6 +15,7 @@
 #include "gameplay/GameplayController.h"
 #include "gameplay/GameplayWorld.h"
 #include "menus/MenuContent.h"
+#include "menus/PlayerInfo.h"
 #include "platform/assets/Assets.h"
 #include "platform/vehicle/VehicleController.h"
 #include "support/TestRuntime.h"
@@ -37,16 +42,17 @@ std::vector<LevelCase> AllLevels() {
     return out;
 }
 
-class LevelPlay : public ::testing::TestWithParam<LevelCase> {
+class LevelRun : public ::testing::Test {
   protected:
     hrtest::TestRuntime t;
 
-    // Opens the level scene straight away with the level saved as the current one.
-    GameplayController& Open(int mode, int level) {
+    // Opens the level scene straight away with the level (and truck) saved as the current one.
+    GameplayController& Open(int mode, int level, int truck = 0) {
         InstallGame(t.rt());
         GameData& d = GameDataManager::Instance().gameData;
         d.currentMode = mode;
         d.currentLevel = level;
+        d.currentPlayer = truck;
         t.rt().LoadScene("Gameplay");
         t.RunFrames(2);
         GameplayController* c = GameplayController::Instance.Get();
@@ -76,6 +82,8 @@ class LevelPlay : public ::testing::TestWithParam<LevelCase> {
     }
 };
 
+class LevelPlay : public LevelRun, public ::testing::WithParamInterface<LevelCase> {};
+
 TEST_P(LevelPlay, TheAutopilotParksInTheFinishZone) {
     const LevelCase level = GetParam();
     GameplayController& c = Open(level.mode, level.level);
@@ -86,14 +94,24 @@ TEST_P(LevelPlay, TheAutopilotParksInTheFinishZone) {
         << Where(c);
     ASSERT_EQ(c.currentGameState, GameState::Won) << Where(c) << "\n" << LogText();
     const AttachTrailor* hitch = hr::FindObjectOfType<AttachTrailor>();
-    EXPECT_TRUE(hitch && hitch->coupled());
+    ASSERT_TRUE(hitch && hitch->coupled() && hitch->trailorRB);
+    const LevelInfo* played = c.CurrentLevel();
+    ASSERT_TRUE(played && played->finishZone);
+    // A bay the route backs into (a reverse point after the coupling) holds the trailer deeper
+    // than the truck: it went in tail first.
+    const bool backsIn = std::any_of(played->route.begin() + 1, played->route.end(),
+                                     [](const RoutePoint& p) { return p.reverse; });
+    const hr::Vec3 bay = played->finishZone->transform.position();
+    const float trailerDepth =
+        hr::Distance(hitch->trailorRB->gameObject().transform.position(), bay);
+    const float truckDepth = hr::Distance(c.spawnedPlayer->transform.position(), bay);
+    EXPECT_EQ(trailerDepth < truckDepth, backsIn)
+        << "trailer " << trailerDepth << " m from the bay, truck " << truckDepth << " m";
     std::printf("[ par      ] mode %d level %d: %.1f s\n", level.mode + 1, level.level + 1,
                 hr::Time::GameTime() - start);
     t.RunSeconds(2.2);
     EXPECT_TRUE(t.rt().FindObject("GameplayCanvas/LevelCompleteScreen")->activeInHierarchy());
     // Parked straight in the bay, and the screen says so beside the par time.
-    const LevelInfo* played = c.CurrentLevel();
-    ASSERT_TRUE(played && played->finishZone);
     const GameplayWorld::Offset off =
         GameplayWorld::ParkingOffset(*c.spawnedPlayer, *played->finishZone);
     EXPECT_LT(off.metres, 1.0f);
@@ -101,6 +119,141 @@ TEST_P(LevelPlay, TheAutopilotParksInTheFinishZone) {
     EXPECT_NE(c.parkingReport->text.find("Parked"), std::string::npos);
     EXPECT_NE(c.parTimeText->text.find("Par "), std::string::npos);
 }
+
+// Each truck of the catalogue plays the first level whole, tagged as the level's triggers
+// expect and tuned from its own garage bars.
+class EveryTruck : public LevelRun, public ::testing::WithParamInterface<int> {};
+
+std::vector<TruckEntry> Catalogue() {
+    return MenuContent::LoadTrucks(hr::Assets::Dir() + "/content/trucks.json");
+}
+
+TEST_P(EveryTruck, PlaysTheFirstLevelToTheEnd) {
+    const int index = GetParam();
+    const PlayerInfo info = Catalogue().at(static_cast<size_t>(index)).info;
+    GameplayController& c = Open(0, 0, index);
+    ASSERT_EQ(c.currentGameState, GameState::Playing);
+    hr::GameObject& truck = *c.spawnedPlayer;
+    EXPECT_TRUE(truck.CompareTag("Player"));
+    EXPECT_TRUE(t.rt().FindObject("Truck/Hitch")->CompareTag("Attach"));
+    EXPECT_TRUE(t.rt().FindObject("Truck/StraightMarker")->CompareTag("Straight"));
+    const hr::VehicleController& v = *truck.GetComponent<hr::VehicleController>();
+    // The bars: speed 0..100 is a top speed of 60..120 km/h, control a lock of 28..40 degrees.
+    EXPECT_NEAR(v.tuning.topSpeedKmh, 60 + 0.6f * info.speed, 0.01f);
+    EXPECT_NEAR(v.tuning.lowSpeedSteerDegrees, 28 + 0.12f * info.control, 0.01f);
+
+    ASSERT_TRUE(Autopilot::Engage());
+    ASSERT_TRUE(t.RunUntil([&] { return c.currentGameState != GameState::Playing; }, 120))
+        << info.name << ": " << Where(c);
+    EXPECT_EQ(c.currentGameState, GameState::Won) << info.name << ": " << Where(c);
+    t.RunSeconds(2.2);
+    EXPECT_TRUE(t.rt().FindObject("GameplayCanvas/LevelCompleteScreen")->activeInHierarchy())
+        << info.name;
+}
+
+std::string TruckName(const ::testing::TestParamInfo<int>& info) {
+    return Catalogue().at(static_cast<size_t>(info.param)).info.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, EveryTruck,
+                         ::testing::Range(0, static_cast<int>(Catalogue().size())), TruckName);
+
+// Backing into the bay of mode 2 level 6, the player folds the trailer hard and hands the truck
+// back: the autopilot pulls forward until the trailer is straight and backs it in after all.
+TEST_F(LevelRun, AFoldedTrailerIsPulledStraightAndBackedInAgain) {
+    GameplayController& c = Open(1, 5);
+    ASSERT_TRUE(Autopilot::Engage());
+    const Autopilot& pilot = *c.GetComponent<Autopilot>();
+    const std::vector<RoutePoint>& route = c.CurrentLevel()->route;
+    hr::GameObject& truck = *c.spawnedPlayer;
+    const auto* v = truck.GetComponent<hr::VehicleController>();
+    const AttachTrailor& hitch = *hr::FindObjectOfType<AttachTrailor>();
+    const auto folded = [&] {
+        return std::fabs(Autopilot::HitchAngle(
+            v->headingDegrees(),
+            GameplayWorld::Heading(hitch.trailorRB->gameObject().transform.rotation())));
+    };
+    ASSERT_TRUE(t.RunUntil(
+        [&] { return pilot.target() > 0 && route[pilot.target()].reverse && v->speedKmh() < -5; },
+        90))
+        << Where(c);
+    hr::VehicleControls hard;
+    hard.brake = 1;  // in reverse the brake pedal drives backwards
+    hard.steer = 1;
+    hr::VehicleInput::Get().Override(hard);
+    ASSERT_TRUE(t.RunUntil([&] { return folded() > 55; }, 20)) << Where(c);
+    hr::VehicleInput::Get().ReleaseOverride();
+    ASSERT_TRUE(t.RunUntil([&] { return c.currentGameState != GameState::Playing; }, 150))
+        << Where(c);
+    EXPECT_EQ(c.currentGameState, GameState::Won) << Where(c) << "\n" << LogText();
+    EXPECT_GE(pilot.pullForwards(), 1);
+    EXPECT_GE(t.log().Count("Autopilot: the trailer folded, pulling forward"), 1);
+    EXPECT_LT(folded(), 5);
+}
+
+// The truck alone, forwards and backwards: it steers towards the chased point, backwards by
+// turning the wheels the way its tail has to go.
+struct SteerCase {
+    const char* what;
+    hr::Vec3 position;
+    float wantedKmh;
+    int steerSign;
+};
+
+class SteeringTheTruck : public ::testing::TestWithParam<SteerCase> {};
+
+TEST_P(SteeringTheTruck, TurnsTowardsTheRoute) {
+    const SteerCase& k = GetParam();
+    // Facing +z on the line x = 0, in the gear of the way it goes.
+    const float to = k.wantedKmh < 0 ? -20.0f : 20.0f;
+    const hr::VehicleControls c =
+        Autopilot::Steer(k.position, 0, k.wantedKmh < 0 ? -3.0f : 3.0f, k.wantedKmh < 0 ? -1 : 1,
+                         {0, 0, 0}, {0, 0, to}, k.wantedKmh);
+    if (k.steerSign == 0)
+        EXPECT_NEAR(c.steer, 0, 0.01f) << k.what;
+    else
+        EXPECT_GT(c.steer * static_cast<float>(k.steerSign), 0.05f) << k.what << ": " << c.steer;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SteeringTheTruck,
+                         ::testing::Values(SteerCase{"forwards on the line", {0, 0, 0}, 20, 0},
+                                           SteerCase{"forwards right of it", {1, 0, 0}, 20, -1},
+                                           SteerCase{"forwards left of it", {-1, 0, 0}, 20, 1},
+                                           SteerCase{"backwards on the line", {0, 0, 0}, -5, 0},
+                                           SteerCase{"backwards right of it", {1, 0, 0}, -5, -1},
+                                           SteerCase{"backwards left of it", {-1, 0, 0}, -5, 1}));
+
+// The steering rule for backing: the trailer's tail is sent to the chased point by steering the
+// truck the other way, and a growing fold is met by steering into it.
+struct BackingCase {
+    const char* what;
+    float truckHeading, trailerHeading;
+    hr::Vec3 chase;  // the trailer's axle is at the origin
+    int wheelSign;   // -1 left, 0 straight, 1 right
+};
+
+class BackingATrailer : public ::testing::TestWithParam<BackingCase> {};
+
+TEST_P(BackingATrailer, SteersTheTruckSoTheTrailerFollows) {
+    const BackingCase& k = GetParam();
+    const float wheel = Autopilot::TrailerBackSteerDegrees(k.truckHeading, k.trailerHeading, {},
+                                                           k.chase, Autopilot::Rig{});
+    if (k.wheelSign == 0)
+        EXPECT_NEAR(wheel, 0, 0.5f) << k.what;
+    else
+        EXPECT_GT(wheel * static_cast<float>(k.wheelSign), 2) << k.what << ": " << wheel;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackingATrailer,
+    ::testing::Values(
+        BackingCase{"straight on its line", 0, 0, {0, 0, -10}, 0},
+        BackingCase{"tail to go right", 0, 0, {3, 0, -10}, -1},
+        BackingCase{"tail to go left", 0, 0, {-3, 0, -10}, 1},
+        BackingCase{"folded right on its line", 20, 0, {0, 0, -10}, 1},
+        BackingCase{"folded left on its line", -20, 0, {0, 0, -10}, -1},
+        BackingCase{"facing east, tail to go north (its left)", 90, 90, {-10, 0, 3}, 1},
+        BackingCase{"folded left across the wrap-around", 175, -175, {0.87f, 0, 9.96f}, -1}));
 
 // Level 4 of the first mode is timed: a truck that never moves fails it by time, at once.
 TEST(TimedLevel, StandingStillRunsOutOfTime) {

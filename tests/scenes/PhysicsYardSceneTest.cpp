@@ -6,37 +6,19 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Game.h"
-#include "platform/automation/Commands.h"
-#include "platform/automation/Script.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "support/TestRuntime.h"
+#include "support/ScriptFixture.h"
 
 namespace {
 
-class PhysicsYardDrive : public ::testing::Test {
+class PhysicsYardDrive : public hrtest::ScriptFixture {
   protected:
-    hrtest::TestRuntime t;
-    hr::CommandRegistry registry;
-
-    void SetUp() override {
-        InstallGame(t.rt());
-        hr::AddCoreCommands(registry, t.log());
-        hr::AddWorldCommands(registry);
-    }
-    int Run(const std::string& text, std::string& error) {
-        std::istringstream in(text);
-        hr::Script script;
-        if (!hr::ParseScript(in, registry, script, error)) return 2;
-        return hr::RunScript(t.rt(), registry, script, error);
-    }
     /// Runs the scenario script; the world's hash at its end.
     std::string Drive() {
         std::ifstream file(HR_SCENARIOS_DIR "/physicsyard.hrs");
         std::stringstream text;
         text << file.rdbuf();
-        std::string error;
-        EXPECT_EQ(Run(text.str(), error), 0) << error;
+        EXPECT_EQ(Run(text.str()), "");
         return t.rt().Service<hr::PhysicsWorld>().HashHex();
     }
 };
@@ -58,16 +40,17 @@ TEST_F(PhysicsYardDrive, BadWorldLinesAreRefusedBeforeTheScriptRuns) {
           "drive 1 x", "expect near Truck 1 2 3", "expect near Truck 1 2 3 -1",
           "expect near Truck a 2 3 1", "scene", "scene A B"})
         EXPECT_NE(registry.Parse(bad, 1, line), "") << bad;
-    std::string error;
-    EXPECT_EQ(Run("scene NoSuchScene\n", error), 1);
+    // Both parse and fail when they run.
+    std::string error = Run("scene NoSuchScene\n");
     EXPECT_NE(error.find("unknown scene 'NoSuchScene'"), std::string::npos) << error;
-    EXPECT_EQ(Run("scene PhysicsYard\nexpect near Truck 0 50 0 1\n", error), 1);
+    EXPECT_NE(error.rfind("parse: ", 0), 0u) << error;
+    error = Run("scene PhysicsYard\nexpect near Truck 0 50 0 1\n");
     EXPECT_NE(error.find("'Truck' is at"), std::string::npos) << error;
+    EXPECT_NE(error.rfind("parse: ", 0), 0u) << error;
 }
 
 TEST_F(PhysicsYardDrive, DumpListsTheVehiclesAndHashesTheWorld) {
-    std::string error;
-    ASSERT_EQ(Run("scene PhysicsYard\ndrive 1 0\nwait 3\n", error), 0) << error;
+    ASSERT_EQ(Run("scene PhysicsYard\ndrive 1 0\nwait 3\n"), "");
     const nlohmann::ordered_json vehicles = registry.DumpParts().at("vehicles")();
     ASSERT_EQ(vehicles.size(), 1u);
     EXPECT_EQ(vehicles[0]["name"], "Truck");
@@ -80,7 +63,7 @@ TEST_F(PhysicsYardDrive, DumpListsTheVehiclesAndHashesTheWorld) {
     EXPECT_GE(vehicles[0]["gear"].get<int>(), 1);
     const std::string hash = registry.DumpParts().at("physicsHash")();
     EXPECT_EQ(hash.size(), 16u);
-    ASSERT_EQ(Run("wait 0.1\n", error), 0);
+    ASSERT_EQ(Run("wait 0.1\n"), "");
     EXPECT_NE(registry.DumpParts().at("physicsHash")().get<std::string>(), hash);
 }
 

@@ -85,8 +85,7 @@ CommandResult SetToggle(Context&, Runtime& rt, const ScriptLine& l) {
     std::string why;
     Toggle* t = WidgetAt<Toggle>(rt, l.args[0], "toggle", why);
     if (!t) return CommandResult::Fail(why);
-    if (!t->interactable)
-        return CommandResult::Fail("toggle '" + l.args[0] + "' is not interactable");
+    if (!TakesInput(*t)) return CommandResult::Fail(NotInteractable("toggle", l.args[0]));
     rt.Guard(t, "", [&] { t->SetIsOn(l.args[1] == "on"); });
     return CommandResult::Ok();
 }
@@ -101,8 +100,7 @@ CommandResult Slide(Context&, Runtime& rt, const ScriptLine& l) {
     std::string why;
     Slider* s = WidgetAt<Slider>(rt, l.args[0], "slider", why);
     if (!s) return CommandResult::Fail(why);
-    if (!s->interactable)
-        return CommandResult::Fail("slider '" + l.args[0] + "' is not interactable");
+    if (!TakesInput(*s)) return CommandResult::Fail(NotInteractable("slider", l.args[0]));
     double v = 0;
     ParseNumber(l.args[1], v);
     rt.Guard(s, "", [&] { s->SetValue(static_cast<float>(v)); });

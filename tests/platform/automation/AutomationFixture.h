@@ -25,8 +25,8 @@ struct RevealAfterASecond : hr::Component {
 
 // "UI": a test command `quit` (the game quits) and Canvas with Play, Locked (not interactable), Off
 // (disabled button), Hidden (inactive), Sound (toggle), Volume (slider), Title (text), an
-// inactive Panel holding Label (text), Mute (toggle, not interactable) and Later (text, inactive
-// until a second has passed).
+// inactive Panel holding Label (text), Mute (toggle, not interactable), Later (text, inactive
+// until a second has passed), Switch (disabled toggle) and Dial (disabled slider).
 class Automation : public ::testing::Test {
   public:
     Automation() {
@@ -62,6 +62,8 @@ class Automation : public ::testing::Test {
             later.AddComponent<hr::Text>().text = "Later";
             later.SetActive(false);
             canvas.AddComponent<RevealAfterASecond>().target = &later;
+            canvas.CreateChild("Switch").AddComponent<hr::Toggle>().SetEnabled(false);
+            canvas.CreateChild("Dial").AddComponent<hr::Slider>().SetEnabled(false);
         });
         t.rt().LoadScene("UI");
         t.RunFrames(1);

@@ -114,6 +114,14 @@ const RunCase kRunCases[] = {
      }},
     {"ToggleWrongWidget", "toggle Canvas/Volume on", 1, "object 'Canvas/Volume' has no toggle",
      nullptr},
+    // A widget that takes no input refuses the script as it refuses the player.
+    {"ToggleNotInteractable", "toggle Canvas/Mute on", 1,
+     "toggle 'Canvas/Mute' is not interactable",
+     [](Automation& c) { EXPECT_FALSE(c.Widget<hr::Toggle>("Canvas/Mute").isOn()); }},
+    {"ToggleDisabled", "toggle Canvas/Switch on", 1, "toggle 'Canvas/Switch' is not interactable",
+     [](Automation& c) { EXPECT_FALSE(c.Widget<hr::Toggle>("Canvas/Switch").isOn()); }},
+    {"SlideDisabled", "slide Canvas/Dial 0.5", 1, "slider 'Canvas/Dial' is not interactable",
+     [](Automation& c) { EXPECT_EQ(c.Widget<hr::Slider>("Canvas/Dial").value(), 0.0f); }},
     {"SlideClamps", "slide Canvas/Volume 2.5", 0, "",
      [](Automation& c) { EXPECT_EQ(c.Widget<hr::Slider>("Canvas/Volume").value(), 1.0f); }},
     {"ExpectText", "expect text Canvas/Title Haul Route", 0, "", nullptr},
@@ -351,6 +359,8 @@ TEST_F(Automation, TreeShowsFlagsWidgetsAndTexts) {
               "    Label \"Level 3 locked\"\n"
               "  Mute [toggle off, not interactable]\n"
               "  Later (inactive) \"Later\"\n"
+              "  Switch [toggle off, disabled]\n"
+              "  Dial [slider 0, disabled]\n"
               "Label (inactive parent) \"Level 3 locked\"\n");
 }
 

@@ -30,7 +30,7 @@ namespace {
 // the log kept in memory (so no output slows it down).
 class LevelRun {
   public:
-    explicit LevelRun(int level) {
+    explicit LevelRun(int level, int mode = 0) {
         char pattern[] = "/tmp/hrbench-level-XXXXXX";
         dataDir_ = ::mkdtemp(pattern) ? pattern : "/tmp";
         sink_ = std::make_unique<hr::ScopedLogSink>(&log_);
@@ -40,6 +40,7 @@ class LevelRun {
         o.settings.Root()["runtime"]["sceneLoadSeconds"] = 0;
         rt_ = std::make_unique<hr::Runtime>(std::move(o));
         InstallGame(*rt_);
+        GameDataManager::Instance().gameData.currentMode = mode;
         GameDataManager::Instance().gameData.currentLevel = level;
     }
     ~LevelRun() {
@@ -66,7 +67,7 @@ class LevelRun {
 void BM_AutopilotLevel(benchmark::State& state) {
     double gameSeconds = 0, wallSeconds = 0;
     for (auto _ : state) {
-        LevelRun run(static_cast<int>(state.range(0)));
+        LevelRun run(static_cast<int>(state.range(1)), static_cast<int>(state.range(0)));
         const auto begin = std::chrono::steady_clock::now();
         GameplayController* c = run.Load();
         if (!c || !Autopilot::Engage()) {
@@ -84,7 +85,12 @@ void BM_AutopilotLevel(benchmark::State& state) {
     state.counters["x_realtime"] = gameSeconds / wallSeconds;
     state.counters["level_s"] = gameSeconds / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_AutopilotLevel)->Arg(0)->Arg(11)->Unit(benchmark::kMillisecond);
+// Mode 1 levels 1 and 12, and mode 2 level 10 (backed into its bay).
+BENCHMARK(BM_AutopilotLevel)
+    ->Args({0, 0})
+    ->Args({0, 11})
+    ->Args({1, 9})
+    ->Unit(benchmark::kMillisecond);
 
 // The level frame and the physics step alone time the same stretches of one world: the last
 // level of the first mode from 12 s in (trailer coupled, on the road) for 5 s, the level loaded

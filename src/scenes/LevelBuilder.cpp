@@ -212,9 +212,14 @@ LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int le
     }
     for (size_t i = 0; i < d.triggers.size(); ++i)
         BuildTrigger(level, d.triggers[i], i);
+    // An arrow at each route point but the backing up under the trailer at the start (the
+    // attach arrow shows that): on the road, and along the trailer's way into a reverse bay.
     hr::GameObject& arrows = level.CreateChild("GuideArrows");
-    for (size_t i = 0; i < d.route.size(); ++i)
-        if (!d.route[i].reverse) Place(arrows, Numbered("Arrow", i), d.route[i].position, 0);
+    bool underway = false;
+    for (size_t i = 0; i < d.route.size(); ++i) {
+        underway = underway || !d.route[i].reverse;
+        if (underway) Place(arrows, Numbered("Arrow", i), d.route[i].position, 0);
+    }
     return info;
 }
 

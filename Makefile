@@ -3,6 +3,15 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 BUILD_SAN ?= build-san
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# What every build of this Makefile shares: warnings stop it, the headers nearly every file
+# includes are precompiled, and the debug information is line tables (-g1), which is all a
+# backtrace or a sanitizer report needs to name function, file and line, at a fraction of the
+# full information's compile and link time.
+HR_FLAGS = -DHR_WERROR=ON -DHR_PCH=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+	-DCMAKE_CXX_FLAGS_DEBUG=-g1
+# Under `make test` (or any make -jN) a build takes its share of make's job slots, which CMake's
+# makefiles use; alone it takes JOBS.
+BUILD_JOBS = $(if $(findstring jobserver,$(MAKEFLAGS)),,-j $(JOBS))
 
 .PHONY: run test deps build build-san test-normal test-san format format-check bench clean \
 	build-fuzz test-fuzz fuzz soak
@@ -20,18 +29,39 @@ run: build
 		     "WAYLAND_DISPLAY set) 'make run' opens the window; or: ./$(BUILD)/haulroute"; \
 	fi
 
-test: check-layers format-check test-normal test-san test-fuzz
+# The layer and format checks, then the three builds and their suites side by side, on one
+# budget of JOBS job slots: the builds come one after the other (normal, sanitizers, fuzzers)
+# and take the slots, and each suite starts as soon as its own build is done, while the next
+# build goes on. Each part prints in one piece when it ends; a build prints one line (or its
+# errors), its whole output is in its directory's build.log.
+test: check-layers format-check
+	@$(MAKE) --no-print-directory -j $(JOBS) --output-sync=target HR_IN_TEST=1 \
+		test-normal test-san test-fuzz
+ifdef HR_IN_TEST
+build-san: | build
+build-fuzz: | build-san
+endif
+
+# $(call cmake_build,DIR,CONFIGURE FLAGS,BUILD FLAGS): configures and builds DIR; under
+# `make test` quietly, into DIR/build.log.
+ifdef HR_IN_TEST
+cmake_build = +@mkdir -p $(1) && start=$$(date +%s) && \
+	if { cmake -S . -B $(1) $(2) && cmake --build $(1) $(BUILD_JOBS) $(3); } >$(1)/build.log 2>&1; \
+	then echo "$(1): built in $$(( $$(date +%s) - start )) s (output: $(1)/build.log)"; \
+	else grep -v -E '^\[ *[0-9]+%\]|^(Consolidate compiler|Scanning dependencies)|: (Entering|Leaving) directory' \
+		$(1)/build.log; echo "$(1): the build failed (whole output: $(1)/build.log)"; exit 1; fi
+else
+cmake_build = +cmake -S . -B $(1) $(2) && cmake --build $(1) $(BUILD_JOBS) $(3)
+endif
 
 deps:
 	./scripts/install-deps
 
 build: deps
-	cmake -S . -B $(BUILD) -DHR_WERROR=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
+	$(call cmake_build,$(BUILD),$(HR_FLAGS) $(CMAKE_FLAGS))
 
 build-san: deps
-	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DHR_SANITIZE=ON -DHR_BENCH=OFF -DHR_WERROR=ON
-	cmake --build $(BUILD_SAN) -j $(JOBS)
+	$(call cmake_build,$(BUILD_SAN),$(HR_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DHR_SANITIZE=ON -DHR_BENCH=OFF)
 
 test-normal: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -46,9 +76,8 @@ test-san: build-san
 BUILD_FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 60
 build-fuzz: deps
-	cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHR_FUZZ=ON \
-		-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
-	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzzers
+	$(call cmake_build,$(BUILD_FUZZ),$(HR_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHR_FUZZ=ON \
+		-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14,--target fuzzers)
 
 test-fuzz: build-fuzz
 	./tests/fuzz/run-fuzzers $(BUILD_FUZZ)

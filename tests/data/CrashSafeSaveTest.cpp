@@ -9,8 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "support/GameProcess.h"
 #include "support/Soak.h"
@@ -21,15 +24,27 @@ namespace {
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSavesPerRun = 100;
 constexpr float kStep = 1.0f / (1 << 20);  // volumes k * kStep are exact floats, all distinct
 
-/// A run from the main menu that saves the settings kSavesPerRun times, the volume of save i
-/// being (first + i) * kStep.
-std::string SavingScript(int first) {
-    std::string script = "network off\nwait 4.3\nframes 2\nexpect scene MainMenu\n";
+/// The start of a run: the game up to its main menu, with the data already there.
+const std::string kStartUp = "network off\nwait 4.3\nframes 2\nexpect scene MainMenu\n";
+
+/// Where the data directories live: in memory (/dev/shm) where the machine has it, else the
+/// temporary folder. SIGKILL ends the process, not the machine, so what a save handed to the
+/// kernel stays either way; a disk's flushes only make each kill slower.
+std::filesystem::path DataParent() {
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK | X_OK) == 0)
+        return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
+/// A run from the main menu that saves the settings `saves` times, the volume of save i being
+/// (first + i) * kStep.
+std::string SavingScript(int first, int saves) {
+    std::string script = kStartUp;
     char line[160];
-    for (int i = 0; i < kSavesPerRun; ++i) {
+    for (int i = 0; i < saves; ++i) {
         std::snprintf(line, sizeof line,
                       "click MainMenuCanvas/SettingsBtn\nslide VolumeSlider %.17g\n"
                       "click SaveSettingsBtn\n",
@@ -52,19 +67,33 @@ struct Lane {
     float volume = 0;
 };
 
-/// Kills `wanted` runs saving into `data` at random moments within `runLength`, checking the
-/// save file after each kill against `unchanging` and the volume `volume` from before.
-Lane KillWhileSaving(const std::string& data, const std::string& scriptFile, int wanted,
-                     std::chrono::microseconds runLength, unsigned seed, const json& unchanging,
-                     float volume) {
+/// How long a run of the script in `scriptFile` on `data` takes, start to exit.
+std::chrono::microseconds TimeRun(const std::string& data, const std::string& scriptFile) {
+    const auto start = Clock::now();
+    hrtest::GameProcess run({"--headless", "--data-dir", data, "--script", scriptFile});
+    EXPECT_EQ(run.Wait(60), 0) << scriptFile;
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+}
+
+/// The runs of the kills: `saves` saves each, taking about `length`.
+struct Runs {
+    int saves;
+    std::chrono::microseconds length;
+};
+
+/// Kills `wanted` runs saving into `data` at random moments within a run's length, checking
+/// the save file after each kill against `unchanging` and the volume `volume` from before.
+/// The volumes of the saves start above `used`.
+Lane KillWhileSaving(const std::string& data, const std::string& scriptFile, int wanted, Runs runs,
+                     int used, unsigned seed, const json& unchanging, float volume) {
     Lane lane;
     lane.volume = volume;
     const std::string save = data + "/GameData.json";
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long> moment(0, runLength.count());
-    for (int round = 2; lane.kills < wanted && round < 3 * wanted; ++round) {
-        const int first = round * kSavesPerRun + 1;
-        hrtest::WriteFile(scriptFile, SavingScript(first));
+    std::uniform_int_distribution<long> moment(0, runs.length.count());
+    for (int round = 0; lane.kills < wanted && round < 3 * wanted; ++round) {
+        const int first = used + round * runs.saves + 1;
+        hrtest::WriteFile(scriptFile, SavingScript(first, runs.saves));
         hrtest::GameProcess game({"--headless", "--data-dir", data, "--script", scriptFile});
         EXPECT_TRUE(game.started());
         if (!game.started()) return lane;
@@ -79,22 +108,23 @@ Lane KillWhileSaving(const std::string& data, const std::string& scriptFile, int
         const float now = record["gameSettings"]["masterVolume"].get<float>();
         const float k = now / kStep;
         const bool old = now == lane.volume;
-        const bool written = k == std::floor(k) && k >= first && k < first + kSavesPerRun;
+        const bool written = k == std::floor(k) && k >= first && k < first + runs.saves;
         EXPECT_TRUE(old || written) << "after kill " << lane.kills << " the volume is " << now;
         if (!old && !written) return lane;
-        if (written && k > first && k < first + kSavesPerRun - 1) ++lane.mid;
+        if (written && k > first && k < first + runs.saves - 1) ++lane.mid;
         lane.volume = now;
     }
     return lane;
 }
 
 TEST(CrashSafeSave, KilledWhileSavingTheFileIsTheOldOrTheNewRecord) {
-    hrtest::TempDir dir;
+    hrtest::TempDir dir(DataParent());
     const std::string data = dir.File("data");
     const std::string save = data + "/GameData.json";
-    hrtest::WriteFile(
-        dir.File("first.hrs"),
-        "network off\nwait 0.2\nclick ConsentCanvas/ConsentDialog/AcceptBtn\n" + SavingScript(1));
+    constexpr int kFirstSaves = 100;
+    hrtest::WriteFile(dir.File("first.hrs"),
+                      "network off\nwait 0.2\nclick ConsentCanvas/ConsentDialog/AcceptBtn\n" +
+                          SavingScript(1, kFirstSaves));
     {
         hrtest::GameProcess first(
             {"--headless", "--data-dir", data, "--script", dir.File("first.hrs")},
@@ -103,18 +133,29 @@ TEST(CrashSafeSave, KilledWhileSavingTheFileIsTheOldOrTheNewRecord) {
     }
     const json baseline = json::parse(hrtest::ReadFile(save));
     const json unchanging = WithoutVolume(baseline);
-    ASSERT_EQ(baseline["gameSettings"]["masterVolume"].get<float>(), kSavesPerRun * kStep);
+    ASSERT_EQ(baseline["gameSettings"]["masterVolume"].get<float>(), kFirstSaves * kStep);
 
-    // How long a whole run takes, so the kills fall anywhere in it.
-    hrtest::WriteFile(dir.File("run.hrs"), SavingScript(kSavesPerRun + 1));
-    const auto start = Clock::now();
-    {
-        hrtest::GameProcess whole(
-            {"--headless", "--data-dir", data, "--script", dir.File("run.hrs")});
-        ASSERT_EQ(whole.Wait(60), 0);
+    // As many saves a run as make the saving three times as long as the start-up before it (at
+    // least 100), so most kills fall among the saves however fast the storage and the build
+    // save (the quickest of three runs each, against the machine's other work); then how long
+    // such a whole run takes, so the kills fall anywhere in it.
+    hrtest::WriteFile(dir.File("check.hrs"), kStartUp);
+    int used = kFirstSaves;
+    auto startUp = std::chrono::microseconds::max();
+    auto hundred = std::chrono::microseconds::max();
+    for (int i = 0; i < 3; ++i, used += 100) {
+        hrtest::WriteFile(dir.File("hundred.hrs"), SavingScript(used + 1, 100));
+        startUp = std::min(startUp, TimeRun(data, dir.File("check.hrs")));
+        hundred = std::min(hundred, TimeRun(data, dir.File("hundred.hrs")));
     }
-    const auto runLength =
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+    const auto perSave = (hundred - startUp) / 100;
+    Runs runs{1000, {}};  // the most whose volumes stay below 1 in the long form's rounds
+    if (perSave.count() > 0)
+        runs.saves = std::clamp(static_cast<int>(3 * startUp / perSave), 100, runs.saves);
+    hrtest::WriteFile(dir.File("run.hrs"), SavingScript(used + 1, runs.saves));
+    runs.length = TimeRun(data, dir.File("run.hrs"));
+    used += runs.saves;
+    ASSERT_FALSE(HasFailure());
     const float volume =
         json::parse(hrtest::ReadFile(save))["gameSettings"]["masterVolume"].get<float>();
 
@@ -134,7 +175,7 @@ TEST(CrashSafeSave, KilledWhileSavingTheFileIsTheOldOrTheNewRecord) {
     for (int i = 0; i < kLanes; ++i)
         threads.emplace_back([&, i] {
             const int share = wanted / kLanes + (i < wanted % kLanes ? 1 : 0);
-            seen[i] = KillWhileSaving(lanes[i], lanes[i] + ".hrs", share, runLength, seed + i,
+            seen[i] = KillWhileSaving(lanes[i], lanes[i] + ".hrs", share, runs, used, seed + i,
                                       unchanging, volume);
         });
     for (std::thread& t : threads)
@@ -148,11 +189,10 @@ TEST(CrashSafeSave, KilledWhileSavingTheFileIsTheOldOrTheNewRecord) {
     EXPECT_EQ(kills, wanted);
     // Most kills fall among the saves, not before or after them.
     EXPECT_GT(mid, kills / 3);
-    std::printf("%d kills, %d of them between a run's first and last save\n", kills, mid);
+    std::printf("%d kills, %d of them between a run's first and last save (%d saves a run)\n",
+                kills, mid, runs.saves);
 
     // The game still starts from what is left, sets nothing aside and keeps the record.
-    hrtest::WriteFile(dir.File("check.hrs"),
-                      "network off\nwait 4.3\nframes 2\nexpect scene MainMenu\n");
     for (int i = 0; i < kLanes; ++i) {
         hrtest::GameProcess check(
             {"--headless", "--data-dir", lanes[i], "--script", dir.File("check.hrs")});

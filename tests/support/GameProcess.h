@@ -21,8 +21,8 @@ class GameProcess {
     /// Starts HR_GAME_EXE with `args`; standard output is dropped, standard error goes to
     /// `errFile` ("" drops it too).
     GameProcess(std::vector<std::string> args, const std::string& errFile = "") {
-        args.insert(args.begin(), HR_GAME_EXE);
-        std::vector<char*> argv;
+        std::string program = HR_GAME_EXE;
+        std::vector<char*> argv{program.data()};
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);

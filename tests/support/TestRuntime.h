@@ -15,10 +15,10 @@
 
 namespace hrtest {
 
-/// A temporary directory removed with the object.
+/// A temporary directory (in `parent`, by default the temporary folder) removed with the object.
 class TempDir {
   public:
-    TempDir();
+    explicit TempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path());
     ~TempDir();
     const std::string& path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,14 +32,16 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: haulroute [--headless] [--window WxH] [--fullscreen] [--seconds S] [--script FILE]\n"
-    "                 [--data-dir DIR] [--settings FILE] [--offline] [--log FILE] [--help]\n"
-    "                 [--junit FILE] [--version] [--print-ad-config | --push-ad-config]\n"
+    "                 [--draw-every N] [--data-dir DIR] [--settings FILE] [--offline]\n"
+    "                 [--log FILE] [--help] [--junit FILE] [--version]\n"
+    "                 [--print-ad-config | --push-ad-config]\n"
     "\n"
     "  --headless       no window; frames of 1/60 s of virtual time, as fast as possible\n"
     "  --window WxH     the window's size in pixels (default 1280x720)\n"
     "  --fullscreen     the window covers the screen\n"
     "  --seconds S      stop after S seconds of virtual time\n"
     "  --script FILE    run the automation commands in FILE ('-': standard input), then exit\n"
+    "  --draw-every N   windowed with --script or --seconds: draw one frame in N (default 1)\n"
     "  --data-dir DIR   the persistent data directory (default $XDG_DATA_HOME/haulroute)\n"
     "  --settings FILE  settings JSON laid over the shipped defaults\n"
     "  --offline        the device reports no network for the whole run\n"
@@ -147,6 +150,11 @@ int ParseArgs(int argc, char** argv, Options& o, const CommandRegistry& registry
             if (!value(v) || !ParseNumber(v, s) || s < 0)
                 return Usage("--seconds needs a number of seconds");
             o.seconds = s;
+        } else if (a == "--draw-every") {
+            double n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 1000 || n != std::floor(n))
+                return Usage("--draw-every needs a whole number of frames from 1 to 1000");
+            o.window.drawEvery = static_cast<int>(n);
         } else if (a == "--script") {
             if (!value(o.script)) return Usage("--script needs a file");
         } else if (a == "--data-dir") {

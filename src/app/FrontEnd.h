@@ -16,6 +16,10 @@ struct WindowOptions {
     /// Frames advance by the measured frame time (the player's run); false keeps 1/60 s
     /// frames, so a script means the same as it does headless.
     bool realTime = true;
+    /// With 1/60 s frames, one frame in `drawEvery` is drawn and shown; the others are laid
+    /// out, so the pointer meets the widgets where they stand, but not drawn (software OpenGL
+    /// takes tens of milliseconds to draw a level). Screenshots draw whatever the frame.
+    int drawEvery = 1;
 };
 
 class FrontEnd {

@@ -81,6 +81,7 @@ struct DesktopWindow::Impl {
     FrameStats stats;
     std::uint64_t lastFrame = 0;
     bool firstFrameLogged = false;
+    int framesNotDrawn = 0;   // since the last frame drawn
     bool worldSetUp = false;  // the 3D renderer's set-up is all done
     double refresh = 60;
     float pixelScale = 1;  // drawable pixels per window point
@@ -89,7 +90,8 @@ struct DesktopWindow::Impl {
     void Close();
     void Input();
     void Drive();
-    void Render();
+    /// Lays the frame out and, with `draw`, draws it into the back buffer.
+    void Render(bool draw = true);
     void EndFrame();
     float Width() const { return ImGui::GetIO().DisplaySize.x; }
     float Height() const { return ImGui::GetIO().DisplaySize.y; }
@@ -169,6 +171,12 @@ bool DesktopWindow::Impl::Open(Runtime& rt, const WindowOptions& o, std::string&
         rt.AddHook(FixedStepStage::Contacts, [this](double) { level.RecordPoses(*runtime); });
     drawHook = rt.AddHook(FramePhase::Draw, [this](double) {
         sound.Sync(*runtime);
+        // The first frame is always drawn; with a script's frames, then one in `drawEvery`.
+        if (firstFrameLogged && !options.realTime && ++framesNotDrawn < options.drawEvery) {
+            Render(false);
+            return;
+        }
+        framesNotDrawn = 0;
         Render();
         SDL_GL_SwapWindow(window);
         EndFrame();
@@ -330,19 +338,20 @@ void DesktopWindow::Impl::Drive() {
     driving.Apply(*runtime, in);
 }
 
-void DesktopWindow::Impl::Render() {
+void DesktopWindow::Impl::Render(bool draw) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     const ImGuiIO& io = ImGui::GetIO();
-    glViewport(0, 0, static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x),
-               static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y));
-    items.clear();
-    view = View3D{};
     const int pw = static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x);
     const int ph = static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y);
+    if (draw) glViewport(0, 0, pw, ph);
+    items.clear();
+    view = View3D{};
     Painter painter{ImGui::GetBackgroundDrawList(), regular, bold, runtime->clock().realTime};
-    if (level.Build(*runtime, runtime->clock().realTime, *world, view, items)) {
+    if (!draw) {
+        // Laid out only: the widgets get their rectangles, nothing reaches OpenGL.
+    } else if (level.Build(*runtime, runtime->clock().realTime, *world, view, items)) {
         world->Draw(view, items, pw, ph);
         View3D map;
         if (level.MapView(*runtime, map, painter.minimapHeading)) {
@@ -361,7 +370,7 @@ void DesktopWindow::Impl::Render() {
     ads.Draw(*runtime, over, Width(), Height());
     ui.SetBlocked(ads.Covering());
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (draw) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
 void DesktopWindow::Impl::EndFrame() {

@@ -24,6 +24,8 @@ class WindowFixture : public ::testing::Test {
         window.AddCommands(registry);
         hr::WindowOptions options;
         options.realTime = false;
+        // The tests look at the screen through screenshots, which draw the frame themselves.
+        options.drawEvery = 4;
         std::string error;
         ASSERT_TRUE(window.Open(game.rt(), options, error)) << error;
     }

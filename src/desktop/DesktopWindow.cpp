@@ -81,6 +81,7 @@ struct DesktopWindow::Impl {
     FrameStats stats;
     std::uint64_t lastFrame = 0;
     bool firstFrameLogged = false;
+    bool worldSetUp = false;  // the 3D renderer's set-up is all done
     double refresh = 60;
     float pixelScale = 1;  // drawable pixels per window point
 
@@ -326,7 +327,7 @@ void DesktopWindow::Impl::Drive() {
     const bool free = !ads.Covering() && !in.held;
     in.leftButton = free && leftButton;
     in.rightButton = free && rightButton;
-    driving.Apply(*runtime, in, runtime->clock().unscaledDeltaTime);
+    driving.Apply(*runtime, in);
 }
 
 void DesktopWindow::Impl::Render() {
@@ -382,6 +383,10 @@ void DesktopWindow::Impl::EndFrame() {
         Log::Info("Window: first frame drawn " + std::to_string(ms) + " ms after start");
     } else {
         stats.Add(seconds * 1000);
+        // Once the first frame is up, the 3D view's set-up goes on a piece a frame, so the
+        // first frame does not wait for it (software OpenGL compiles a program in tens of
+        // milliseconds) and neither does the first screen that draws in 3D.
+        if (!worldSetUp) worldSetUp = !world->SetUpStep();
     }
     if (options.realTime) runtime->clock().frameSeconds = std::clamp(seconds, 0.001, 0.1);
 }

@@ -6,22 +6,26 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Widgets.h"
+#include "platform/vehicle/InputSchemes.h"
+#include "platform/vehicle/VehicleControls.h"
 
 namespace hr::desktop {
 
 namespace {
 
-// The shown panel of the scheme `name` under the HUD's controls, or null.
-GameObject* Scheme(Runtime& runtime, const char* name) {
+// The shown panel of the HUD's controls that carries the scheme `T`, or null.
+template <class T>
+T* Scheme(Runtime& runtime, const char* name) {
     for (const auto& root : runtime.ActiveScene().roots())
         if (GameObject* o = root->FindByPath(std::string("HUD/Controls/") + name);
             o && o->activeInHierarchy())
-            return o;
+            return o->GetComponent<T>();
     return nullptr;
 }
 
-bool IsHeld(const DrivingInput& in, const GameObject* scheme, const char* name) {
-    return scheme && in.held && in.held->parent() == scheme && in.held->name() == name;
+bool IsHeld(const DrivingInput& in, const Component* scheme, const char* name) {
+    return scheme && in.held && in.held->parent() == &scheme->gameObject() &&
+           in.held->name() == name;
 }
 
 float Strongest(float a, float b) {
@@ -30,7 +34,7 @@ float Strongest(float a, float b) {
 
 }  // namespace
 
-VehicleControls DrivingControls::Apply(Runtime& runtime, const DrivingInput& in, double seconds) {
+void DrivingControls::Apply(Runtime& runtime, const DrivingInput& in) {
     VehicleControls c;
     c.throttle = std::max(in.up ? 1.0f : 0.0f, std::clamp(in.padThrottle, 0.0f, 1.0f));
     c.brake = std::max(in.down ? 1.0f : 0.0f, std::clamp(in.padBrake, 0.0f, 1.0f));
@@ -42,44 +46,50 @@ VehicleControls DrivingControls::Apply(Runtime& runtime, const DrivingInput& in,
     c.steer = Strongest(keys, std::clamp(stick, -1.0f, 1.0f));
     c.handbrake = in.handbrake || in.padHandbrake ? 1.0f : 0.0f;
 
-    GameObject* touch = Scheme(runtime, "TouchControls");
-    GameObject* tilt = Scheme(runtime, "TiltControls");
-    GameObject* steer = Scheme(runtime, "SteerControls");
-    for (GameObject* scheme : {touch, tilt, steer}) {
-        if (IsHeld(in, scheme, "AccelBtn")) c.throttle = 1;
-        if (IsHeld(in, scheme, "BrakeBtn")) c.brake = 1;
-    }
-    if (touch) {
-        const float arrows = (IsHeld(in, touch, "RightBtn") ? 1.0f : 0.0f) -
-                             (IsHeld(in, touch, "LeftBtn") ? 1.0f : 0.0f);
-        c.steer = Strongest(c.steer, arrows);
-    }
-    if (tilt) {
-        if (in.leftButton) c.throttle = 1;
-        if (in.rightButton) c.brake = 1;
-        if (in.pointerInside && in.width > 0) {
-            // Half the window's width from the middle to either side is a full tilt, with a
-            // little dead band in the middle.
-            const float off = (in.pointerX - in.width / 2) / (in.width * 0.3f);
-            const float lean = std::fabs(off) < 0.06f ? 0.0f : std::clamp(off, -1.0f, 1.0f);
-            c.steer = Strongest(c.steer, lean);
-        }
-    }
-    if (steer) {
-        if (GameObject* wheelObject = steer->FindByPath("SteeringWheel"))
+    PedalControls* scheme = nullptr;
+    bool tilting = false;
+    if (auto* touch = Scheme<TouchSteering>(runtime, "TouchControls")) {
+        touch->leftHeld = IsHeld(in, touch, "LeftBtn");
+        touch->rightHeld = IsHeld(in, touch, "RightBtn");
+        scheme = touch;
+    } else if (auto* tilt = Scheme<TiltSteering>(runtime, "TiltControls")) {
+        // From the middle of the window to 30 % of its width either side is a full tilt.
+        float lean = 0;
+        if (in.pointerInside && in.width > 0)
+            lean = std::clamp((in.pointerX - in.width / 2) / (in.width * 0.3f), -1.0f, 1.0f);
+        tilt->tiltDegrees = lean * tilt->fullTiltDegrees;
+        scheme = tilt;
+        tilting = true;
+    } else if (auto* steer = Scheme<WheelSteering>(runtime, "SteerControls")) {
+        if (GameObject* wheelObject = steer->gameObject().FindByPath("SteeringWheel"))
             if (Slider* wheel = wheelObject->GetComponent<Slider>()) {
-                if (in.held != wheelObject) {
-                    // Let go, the wheel turns back to the middle, as a car's does.
-                    const float back = static_cast<float>(seconds) * 2.5f;
-                    wheel->SetValueWithoutNotify(MoveTowards(wheel->value(), 0, back));
-                }
-                c.steer = Strongest(c.steer, std::clamp(wheel->value(), -1.0f, 1.0f));
+                // The slider is where the pointer drags the wheel to; the scheme turns it there
+                // and back to the middle once let go, and the slider shows where it stands.
+                steer->wheelHeld = in.held == wheelObject;
+                const float max = steer->maxWheelDegrees;
+                steer->Turn(std::clamp(wheel->value(), -1.0f, 1.0f) * max - steer->wheelDegrees());
+                if (max > 0) wheel->SetValueWithoutNotify(steer->wheelDegrees() / max);
             }
+        scheme = steer;
     }
+    if (scheme) {
+        scheme->throttleHeld = IsHeld(in, scheme, "AccelBtn") || (tilting && in.leftButton);
+        scheme->brakeHeld = IsHeld(in, scheme, "BrakeBtn") || (tilting && in.rightButton);
+    }
+
     const bool driving = c.throttle > 0 || c.brake > 0 || c.steer != 0 || c.handbrake > 0;
-    if (driving || wrote_) VehicleInput::Get().player = c;
+    if (driving || wrote_) {
+        VehicleControls& record = VehicleInput::Get().player;
+        if (scheme && scheme->inUse()) {
+            // The record holds what the scheme wrote last frame: both count.
+            c.throttle = std::max(c.throttle, record.throttle);
+            c.brake = std::max(c.brake, record.brake);
+            c.steer = Strongest(c.steer, record.steer);
+            c.handbrake = std::max(c.handbrake, record.handbrake);
+        }
+        record = c;
+    }
     wrote_ = driving;
-    return c;
 }
 
 }  // namespace hr::desktop

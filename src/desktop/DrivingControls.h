@@ -1,18 +1,18 @@
 #pragma once
-// The player's driving input, gathered by the window each frame, turned into the one controls
-// record the truck reads: the keyboard (arrows or WASD, space for the handbrake), a game
-// controller (right trigger, left trigger, left stick, south button), and the on-screen
-// controls of the level's HUD in the saved steering kind:
+// The player's driving input, gathered by the window each frame: the keyboard (arrows or WASD,
+// space for the handbrake) and a game controller (right trigger, left trigger, left stick,
+// south button) make controls of their own; the HUD's on-screen scheme of the saved steering
+// kind (the panel's TouchSteering, TiltSteering or WheelSteering) is told what the pointer
+// holds:
 //   TOUCH  pedals and arrow buttons held with the pointer;
-//   TILT   the pointer's horizontal place stands in for tilting the phone (a controller's
-//          stick too); held pedals, or the left and right mouse buttons away from the HUD's
-//          controls, are the throttle and the brake;
+//   TILT   the pointer's horizontal place stands in for tilting the phone; held pedals, or the
+//          left and right mouse buttons away from the HUD's controls, are the throttle and the
+//          brake;
 //   STEER  a steering wheel dragged sideways with the pointer, which turns back to the middle
 //          when let go; held pedals.
-// The inputs sum up (the strongest steer wins). The record is written while something is held
-// and once when everything is let go, so the autopilot and scripts keep it otherwise.
-#include "platform/vehicle/VehicleControls.h"
-
+// The keyboard and controller write the record while something is held and once when all is
+// let go, so the autopilot and scripts keep it otherwise; with the scheme in use too, the two
+// sum up (the strongest steer wins).
 namespace hr {
 class GameObject;
 class Runtime;
@@ -33,9 +33,9 @@ struct DrivingInput {
 
 class DrivingControls {
   public:
-    /// Works out this frame's controls (`seconds` long) and writes the record when the player
-    /// drives or just let go. Returns what the input asked for.
-    VehicleControls Apply(Runtime& runtime, const DrivingInput& input, double seconds);
+    /// Tells the shown scheme what the pointer holds, and writes the keyboard's and the
+    /// controller's controls into the record when the player drives with them or just let go.
+    void Apply(Runtime& runtime, const DrivingInput& input);
 
   private:
     bool wrote_ = false;

@@ -369,17 +369,35 @@ struct Renderer3D::Impl {
     std::vector<const DrawItem*> order;
     std::uint64_t draws = 0;
 
-    Impl() {
-        for (int m = 0; m < kMaterials; ++m)
-            programs[m] = Program(kVertex, "#version 330 core\n#define MATERIAL " +
-                                               std::to_string(m) + "\n" + kFragment);
-        depthProgram = Program(kDepthVertex, kDepthFragment);
-        skyProgram = Program(kSkyVertex, kSkyFragment);
-        glGenVertexArrays(1, &skyVao);
-        shapes[0] = Upload(BoxVertices());
-        shapes[1] = Upload(RoundVertices(24, 0.5f));
-        shapes[2] = Upload(SphereVertices(12, 18));
-        shapes[3] = Upload(RoundVertices(20, 0));
+    // The set-up, in pieces: each material's program, the shadow pass's and the sky's, the
+    // shapes, the shadow map and the ground textures. The window does one a frame after its
+    // first (software OpenGL takes tens of milliseconds a program); drawing does the rest.
+    static constexpr int kSetUpSteps = kMaterials + 5;
+    int setUp = 0;
+    bool SetUpStep() {
+        if (setUp >= kSetUpSteps) return false;
+        const int step = setUp++;
+        if (step < kMaterials) {
+            programs[step] = Program(kVertex, "#version 330 core\n#define MATERIAL " +
+                                                  std::to_string(step) + "\n" + kFragment);
+        } else if (step == kMaterials) {
+            depthProgram = Program(kDepthVertex, kDepthFragment);
+        } else if (step == kMaterials + 1) {
+            skyProgram = Program(kSkyVertex, kSkyFragment);
+            glGenVertexArrays(1, &skyVao);
+        } else if (step == kMaterials + 2) {
+            shapes[0] = Upload(BoxVertices());
+            shapes[1] = Upload(RoundVertices(24, 0.5f));
+            shapes[2] = Upload(SphereVertices(12, 18));
+            shapes[3] = Upload(RoundVertices(20, 0));
+        } else if (step == kMaterials + 3) {
+            MakeShadowMap();
+        } else {
+            MakeGroundTextures();
+        }
+        return setUp < kSetUpSteps;
+    }
+    void MakeShadowMap() {
         glGenTextures(1, &shadowMap);
         glBindTexture(GL_TEXTURE_2D, shadowMap);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
@@ -391,13 +409,17 @@ struct Renderer3D::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        GLint target = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
         glGenFramebuffers(1, &shadowFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    }
+    void MakeGroundTextures() {
         const std::vector<unsigned char> pixels = GroundTextures();
         glGenTextures(1, &ground);
         glBindTexture(GL_TEXTURE_2D_ARRAY, ground);
@@ -469,6 +491,8 @@ struct Renderer3D::Impl {
 
 void Renderer3D::Impl::Render(const View3D& view, const std::vector<DrawItem>& items, int width,
                               int height) {
+    while (SetUpStep()) {
+    }
     ++draws;
     // Near things first, so what they hide is never shaded; the ground and roads (which cast
     // no shadow) after them, as they lie under everything.
@@ -598,6 +622,10 @@ void Renderer3D::Impl::Render(const View3D& view, const std::vector<DrawItem>& i
 
 Renderer3D::Renderer3D() : impl_(std::make_unique<Impl>()) {}
 Renderer3D::~Renderer3D() = default;
+
+bool Renderer3D::SetUpStep() {
+    return impl_->SetUpStep();
+}
 
 void Renderer3D::Draw(const View3D& view, const std::vector<DrawItem>& items, int width,
                       int height) {

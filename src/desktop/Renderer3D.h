@@ -44,8 +44,12 @@ struct View3D {
 
 class Renderer3D {
   public:
+    /// Needs the OpenGL context current; sets nothing up yet.
     Renderer3D();
     ~Renderer3D();
+    /// Does the next piece of the set-up (a shader program, the shapes, the shadow map, the
+    /// ground textures) and returns whether any is left. Drawing first does what is left.
+    bool SetUpStep();
     /// Draws `items` seen from `view` into the current framebuffer's `width` × `height`.
     void Draw(const View3D& view, const std::vector<DrawItem>& items, int width, int height);
     /// Draws them into a texture of its own (`width` × `height`) and returns its OpenGL name;

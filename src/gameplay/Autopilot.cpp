@@ -237,7 +237,8 @@ void Autopilot::FixedUpdate() {
     const RoutePoint& point = level->route[target_];
     const bool coupled = Coupled();
     // Backing with the trailer: the route is the path of the trailer's axle.
-    const bool withTrailer = point.reverse && coupledAtStart_ && target_ > 0;
+    const bool withTrailer =
+        point.reverse && coupledAtStart_ && target_ > 0 && hitch_ && hitch_->trailorRB;
     if (withTrailer && !rigTaken_) {
         rig_ = RigOf(*truck, *hitch_);
         rigTaken_ = true;

@@ -5,6 +5,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
+#include "platform/vehicle/InputSchemes.h"
 #include "scenes/UiBuilder.h"
 
 namespace {
@@ -35,13 +36,17 @@ void BuildHud(hr::GameObject& canvas, GameplayController& c) {
     ui::Picture(hud, "Minimap", "MinimapFrame");
     hr::GameObject& controls = ui::Panel(hud, "Controls");
     OnScreenControls& schemes = controls.AddComponent<OnScreenControls>();
+    // Each panel's scheme writes the controls record from what the window says is held.
     hr::GameObject& touch = ui::Panel(controls, "TouchControls");
+    touch.AddComponent<hr::TouchSteering>();
     for (const char* b : {"AccelBtn", "BrakeBtn", "LeftBtn", "RightBtn"})
         ui::Button(touch, b, "");
     hr::GameObject& tilt = ui::Panel(controls, "TiltControls");
+    tilt.AddComponent<hr::TiltSteering>();
     for (const char* b : {"AccelBtn", "BrakeBtn"})
         ui::Button(tilt, b, "");
     hr::GameObject& steer = ui::Panel(controls, "SteerControls");
+    steer.AddComponent<hr::WheelSteering>();
     for (const char* b : {"AccelBtn", "BrakeBtn"})
         ui::Button(steer, b, "");
     hr::Slider& wheel = steer.CreateChild("SteeringWheel").AddComponent<hr::Slider>();

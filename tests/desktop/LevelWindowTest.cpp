@@ -110,20 +110,7 @@ TEST_F(LevelWindowTest, TheHudStaysInsideTheWindowAtAnySize) {
     for (const auto& [w, h] : {std::pair{1024, 768}, std::pair{800, 600}, std::pair{1920, 1080},
                                std::pair{2400, 1080}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        window.Resize(w, h);
-        game.RunFrames(3);
-        ASSERT_EQ(window.Width(), w);
-        int buttons = 0;
-        for (hr::Button* b : game.rt().FindObjectsOfType<hr::Button>()) {
-            const std::optional<hr::UiRect> r = window.DrawnRect(b->gameObject());
-            if (!r) continue;
-            ++buttons;
-            EXPECT_GE(r->x, 0) << b->gameObject().Path();
-            EXPECT_GE(r->y, 0) << b->gameObject().Path();
-            EXPECT_LE(r->x + r->width, w + 0.5f) << b->gameObject().Path();
-            EXPECT_LE(r->y + r->height, h + 0.5f) << b->gameObject().Path();
-        }
-        EXPECT_GE(buttons, 6);  // pause, reset, two pedals, two arrows
+        EXPECT_GE(ButtonsInsideAt(w, h), 6);  // pause, reset, two pedals, two arrows
     }
 }
 
@@ -185,7 +172,7 @@ TEST_P(OnScreenScheme, DrivesAndSteers) {
         window.PointerDown(x, y);
     else
         window.Click(x, y);  // the pointer moves there; nothing under it is pressed
-    game.RunFrames(3);
+    game.RunSeconds(0.5);    // held arrows turn the steering over 0.4 s
     EXPECT_GT(Steer(), 0.8f);
     if (c.kind == GameSettings::SteeringControlsType::STEER) {
         // Let go, the wheel turns back to the middle.

@@ -1,7 +1,7 @@
 #pragma once
 // A booted game with its window open under the virtual X server, on 1/60 s frames, and the
-// helpers the window's tests share: where a widget was drawn, a click there, a screenshot and
-// the colour at a place of a widget.
+// helpers the window's tests share: where a widget was drawn, a click there, a screenshot, the
+// colour at a place of a widget, and the buttons kept inside the window at a size.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,6 +11,7 @@
 #include "desktop/Shot.h"
 #include "platform/automation/Commands.h"
 #include "platform/core/Runtime.h"
+#include "platform/ui/Widgets.h"
 #include "support/TestRuntime.h"
 
 namespace hrtest {
@@ -50,6 +51,25 @@ class WindowFixture : public ::testing::Test {
         const hr::UiRect r = Drawn(path);
         return Family(
             shot.At(static_cast<int>(r.x + r.width * fx), static_cast<int>(r.y + r.height * fy)));
+    }
+
+    /// Resizes the window to `w` × `h`, expects every drawn button inside it, and returns how
+    /// many buttons were drawn.
+    int ButtonsInsideAt(int w, int h) {
+        window.Resize(w, h);
+        game.RunFrames(3);
+        EXPECT_EQ(window.Width(), w);
+        int buttons = 0;
+        for (hr::Button* b : game.rt().FindObjectsOfType<hr::Button>()) {
+            const std::optional<hr::UiRect> r = window.DrawnRect(b->gameObject());
+            if (!r) continue;
+            ++buttons;
+            EXPECT_GE(r->x, 0) << b->gameObject().Path();
+            EXPECT_GE(r->y, 0) << b->gameObject().Path();
+            EXPECT_LE(r->x + r->width, w + 0.5f) << b->gameObject().Path();
+            EXPECT_LE(r->y + r->height, h + 0.5f) << b->gameObject().Path();
+        }
+        return buttons;
     }
 
     TestRuntime game;

@@ -130,20 +130,7 @@ TEST_F(WindowTest, ButtonsStayInsideTheWindowAtAnySize) {
     for (const Size s :
          {Size{1280, 720}, Size{1024, 768}, Size{800, 600}, Size{1920, 1080}, Size{2400, 1080}}) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
-        window.Resize(s.w, s.h);
-        game.RunFrames(3);
-        ASSERT_EQ(window.Width(), s.w);
-        int buttons = 0;
-        for (hr::Button* b : game.rt().FindObjectsOfType<hr::Button>()) {
-            const std::optional<hr::UiRect> r = window.DrawnRect(b->gameObject());
-            if (!r) continue;
-            ++buttons;
-            EXPECT_GE(r->x, 0) << b->gameObject().Path();
-            EXPECT_GE(r->y, 0) << b->gameObject().Path();
-            EXPECT_LE(r->x + r->width, s.w + 0.5f) << b->gameObject().Path();
-            EXPECT_LE(r->y + r->height, s.h + 0.5f) << b->gameObject().Path();
-        }
-        EXPECT_GE(buttons, 8);
+        EXPECT_GE(ButtonsInsideAt(s.w, s.h), 8);
     }
 }
 

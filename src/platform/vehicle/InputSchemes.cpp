@@ -19,14 +19,19 @@ float Positive(float v, float fallback) {
 void PedalControls::Update() {
     // Real time: the controls answer the fingers whatever the game's time scale.
     const float seconds = static_cast<float>(Time::UnscaledDeltaTime());
-    VehicleControls& c = runtime().Service<VehicleInput>().player;
+    VehicleControls c;
     c.throttle = throttleHeld ? 1.0f : 0.0f;
     c.brake = brakeHeld ? 1.0f : 0.0f;
     c.handbrake = handbrakeHeld ? 1.0f : 0.0f;
     c.steer = Clamp(Steer(seconds), -1, 1);
+    const bool used = c != VehicleControls{};
+    if (used || inUse_) runtime().Service<VehicleInput>().player = c;
+    inUse_ = used;
 }
 
 void PedalControls::OnDisable() {
+    if (!inUse_) return;
+    inUse_ = false;
     if (auto* input = runtime().FindService<VehicleInput>()) input->player = {};
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The on-screen controls of the three steering kinds (TOUCH, TILT, STEER). Each is a component
-// on its controls panel; while active and enabled it writes the runtime's player controls
-// record every frame, and leaves it at rest when it is switched off, so a pedal held while the
-// panel changes does not stay pressed. What the player's fingers do (which buttons are held,
-// how the device is tilted, where the wheel widget is turned) is told by the window, or by a
-// test; headless nothing is held.
+// on its controls panel; while the player uses it (a pedal held, a tilt past the dead zone, the
+// steering not yet back in the middle) it writes the runtime's player controls record every
+// frame, and once more at rest when let go, so the keyboard, the autopilot and scripts keep
+// the record otherwise. Switched off while in use it leaves the record at rest, so a pedal held
+// while the panel changes does not stay pressed. What the player's fingers do (which buttons
+// are held, how the device is tilted, where the wheel widget is turned) is told by the window,
+// or by a test; headless nothing is held.
 #include "platform/core/Component.h"
 
 namespace hr {
@@ -16,11 +18,17 @@ class PedalControls : public Component {
     bool brakeHeld = false;  ///< held at a standstill it backs the truck up
     bool handbrakeHeld = false;
 
+    /// Whether the last frame wrote the record because the player uses the controls.
+    bool inUse() const { return inUse_; }
+
   protected:
     void Update() override;
     void OnDisable() override;
     /// This frame's steering, -1 (full left) .. 1 (full right).
     virtual float Steer(float seconds) = 0;
+
+  private:
+    bool inUse_ = false;
 };
 
 /// TOUCH: arrow buttons. The steering turns towards the held arrow at `steerRate` (full lock

@@ -1,5 +1,6 @@
 // The on-screen controls write the player's controls record: what each scheme makes of held
-// buttons, tilt and the wheel, over time; switched off they let go; a truck obeys them.
+// buttons, tilt and the wheel, over time; switched off they let go; left alone they leave the
+// record to others; a truck obeys them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -121,6 +122,30 @@ TEST_F(VehicleTest, ArrowsEaseBackToTheMiddleAndASchemeSwitchedOffLetsGo) {
     // The panel changes while the pedal is held: nothing stays pressed.
     panel.SetActive(false);
     EXPECT_EQ(Player(), hr::VehicleControls{});
+}
+
+// Nothing held, a scheme leaves the record to the keyboard, the autopilot or a script; let go,
+// it writes the record at rest once and then leaves it again.
+TEST_F(VehicleTest, ASchemeLeftAloneLeavesTheRecordToOthers) {
+    hr::GameObject& panel = rt().CreateObject("Controls");
+    auto& touch = panel.AddComponent<hr::TouchSteering>();
+    hr::VehicleInput::Get().player.throttle = 0.5f;
+    t.RunSeconds(0.2);
+    EXPECT_EQ(Player().throttle, 0.5f);
+    EXPECT_FALSE(touch.inUse());
+    touch.brakeHeld = true;
+    t.RunFrames(2);
+    EXPECT_EQ(Player(), (hr::VehicleControls{0, 1, 0, 0}));
+    EXPECT_TRUE(touch.inUse());
+    touch.brakeHeld = false;
+    t.RunFrames(1);
+    EXPECT_EQ(Player(), hr::VehicleControls{});
+    hr::VehicleInput::Get().player.steer = 0.3f;
+    t.RunFrames(3);
+    EXPECT_EQ(Player().steer, 0.3f);
+    // Switched off while nobody uses it, it does not touch the record either.
+    panel.SetActive(false);
+    EXPECT_EQ(Player().steer, 0.3f);
 }
 
 TEST_F(VehicleTest, ControlsAnswerWhileGameTimeStandsStill) {

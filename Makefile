@@ -30,26 +30,31 @@ run: build
 	fi
 
 # The layer and format checks, then the three builds and their suites side by side, on one
-# budget of JOBS job slots: the builds come one after the other (normal, sanitizers, fuzzers)
-# and take the slots, and each suite starts as soon as its own build is done, while the next
-# build goes on. Each part prints in one piece when it ends; a build prints one line (or its
-# errors), its whole output is in its directory's build.log.
+# budget of JOBS job slots. The builds come one after the other (normal, sanitizers, fuzzers)
+# and take the slots; each suite runs beside the next build. The window's tests, the longest
+# of each suite, start as soon as the programs they run are built, while the rest of their tree
+# builds; the other tests when the whole tree is. Each part prints in one piece when it ends: a
+# build one line (or its errors; its whole output is in the build directory's build.log).
 test: check-layers format-check
 	@$(MAKE) --no-print-directory -j $(JOBS) --output-sync=target HR_IN_TEST=1 \
-		test-normal test-san test-fuzz
-ifdef HR_IN_TEST
-build-san: | build
-build-fuzz: | build-san
-endif
+		window-tests-normal other-tests-normal window-tests-san other-tests-san test-fuzz
 
-# $(call cmake_build,DIR,CONFIGURE FLAGS,BUILD FLAGS): configures and builds DIR; under
-# `make test` quietly, into DIR/build.log.
+NORMAL_CONFIG = $(HR_FLAGS) $(CMAKE_FLAGS)
+SAN_CONFIG = $(HR_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DHR_SANITIZE=ON -DHR_BENCH=OFF
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+# The window's tests (tests/CMakeLists.txt) and the programs they run. They are run from the
+# tests folder of the build, so their ctest keeps its records apart from the other tests' ctest.
+WINDOW_TESTS = '^desktop\.'
+WINDOW_PROGRAMS = --target haulroute haulroute_desktop_tests
+
+# $(call cmake_build,DIR,CONFIGURE FLAGS,BUILD FLAGS,LOG,WHAT): configures and builds (WHAT
+# of) DIR; under `make test` quietly, into DIR/LOG (default build.log).
 ifdef HR_IN_TEST
 cmake_build = +@mkdir -p $(1) && start=$$(date +%s) && \
-	if { cmake -S . -B $(1) $(2) && cmake --build $(1) $(BUILD_JOBS) $(3); } >$(1)/build.log 2>&1; \
-	then echo "$(1): built in $$(( $$(date +%s) - start )) s (output: $(1)/build.log)"; \
+	if { cmake -S . -B $(1) $(2) && cmake --build $(1) $(BUILD_JOBS) $(3); } >$(1)/$(or $(4),build.log) 2>&1; \
+	then echo "$(1): $(5)built in $$(( $$(date +%s) - start )) s (output: $(1)/$(or $(4),build.log))"; \
 	else grep -v -E '^\[ *[0-9]+%\]|^(Consolidate compiler|Scanning dependencies)|: (Entering|Leaving) directory' \
-		$(1)/build.log; echo "$(1): the build failed (whole output: $(1)/build.log)"; exit 1; fi
+		$(1)/$(or $(4),build.log); echo "$(1): the build failed (whole output: $(1)/$(or $(4),build.log))"; exit 1; fi
 else
 cmake_build = +cmake -S . -B $(1) $(2) && cmake --build $(1) $(BUILD_JOBS) $(3)
 endif
@@ -58,17 +63,39 @@ deps:
 	./scripts/install-deps
 
 build: deps
-	$(call cmake_build,$(BUILD),$(HR_FLAGS) $(CMAKE_FLAGS))
+	$(call cmake_build,$(BUILD),$(NORMAL_CONFIG))
 
 build-san: deps
-	$(call cmake_build,$(BUILD_SAN),$(HR_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DHR_SANITIZE=ON -DHR_BENCH=OFF)
+	$(call cmake_build,$(BUILD_SAN),$(SAN_CONFIG))
 
 test-normal: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-san: build-san
-	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_SAN) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
+
+# The parts of `make test` and their order (one build of a tree at a time; the next tree's
+# build after the whole of this one).
+.PHONY: window-programs-normal window-programs-san window-tests-normal window-tests-san \
+	other-tests-normal other-tests-san
+window-programs-normal: deps
+	$(call cmake_build,$(BUILD),$(NORMAL_CONFIG),$(WINDOW_PROGRAMS),build-window.log,the window's programs )
+window-programs-san: deps
+	$(call cmake_build,$(BUILD_SAN),$(SAN_CONFIG),$(WINDOW_PROGRAMS),build-window.log,the window's programs )
+window-tests-normal: window-programs-normal
+	cd $(BUILD)/tests && ctest --output-on-failure -j $(JOBS) -R $(WINDOW_TESTS)
+window-tests-san: window-programs-san
+	cd $(BUILD_SAN)/tests && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -R $(WINDOW_TESTS)
+other-tests-normal: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -E $(WINDOW_TESTS)
+other-tests-san: build-san
+	cd $(BUILD_SAN) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E $(WINDOW_TESTS)
+ifdef HR_IN_TEST
+build: | window-programs-normal
+window-programs-san: | build
+build-san: | window-programs-san
+build-fuzz: | build-san
+endif
 
 # The libFuzzer programs: clang with ASan and UBSan, in a build directory of their own.
 # `make test` runs each over its seed corpus (tests/fuzz/corpus/NAME); `make fuzz` fuzzes each

@@ -12,7 +12,11 @@ namespace hrtest {
 
 namespace {
 
-constexpr const char* kCorpusDir = HR_TESTDATA_DIR "/JSONTestSuite/test_parsing";
+/// Where the public corpus is: "" when the build was given no HR_TESTDATA_DIR.
+std::string CorpusDir() {
+    const std::string testData = HR_TESTDATA_DIR;
+    return testData.empty() ? "" : testData + "/JSONTestSuite/test_parsing";
+}
 
 std::string Nested(int levels, const std::string& open, const std::string& close,
                    const std::string& inner = "") {
@@ -90,7 +94,7 @@ const std::vector<CorpusFile>& HostileJson() {
 std::vector<CorpusFile> ParsingCorpus() {
     std::vector<CorpusFile> files;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(kCorpusDir, ec))
+    for (const auto& e : std::filesystem::directory_iterator(CorpusDir(), ec))
         files.push_back({e.path().filename().string(), e.path().string(), ReadFile(e.path())});
     std::sort(files.begin(), files.end(),
               [](const CorpusFile& a, const CorpusFile& b) { return a.name < b.name; });
@@ -105,12 +109,14 @@ std::vector<CorpusFile> JsonInputs() {
 }
 
 void ExpectCorpusCovered(int tried, int atLeast) {
-    if (std::filesystem::is_directory(kCorpusDir)) {
+    const std::string dir = CorpusDir();
+    if (!dir.empty() && std::filesystem::is_directory(dir)) {
         EXPECT_GT(tried, atLeast);
         return;
     }
-    const std::string line = std::string("the JSON parsing corpus is not at ") + kCorpusDir +
-                             " (CMake variable HR_TESTDATA_DIR); only the project's own inputs ran";
+    const std::string line = (dir.empty() ? std::string("no JSON parsing corpus was given")
+                                          : "the JSON parsing corpus is not at " + dir) +
+                             " (HR_TESTDATA_DIR); only the project's own inputs ran";
     if (std::getenv("HR_REQUIRE_TESTDATA"))
         ADD_FAILURE() << line;
     else

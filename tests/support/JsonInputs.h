@@ -24,8 +24,8 @@ std::vector<CorpusFile> ParsingCorpus();
 std::vector<CorpusFile> JsonInputs();
 /// Ends a test that went through JsonInputs(): with the corpus there, expects `tried` (the
 /// inputs the test went through) to exceed `atLeast`; without it, skips the test with one line
-/// naming where the corpus was looked for (or fails, when the environment sets HR_REQUIRE_TESTDATA,
-/// as CI does).
+/// naming where the corpus was looked for, or that none was given (or fails, when the
+/// environment sets HR_REQUIRE_TESTDATA, as CI does).
 void ExpectCorpusCovered(int tried, int atLeast = 300);
 
 }  // namespace hrtest

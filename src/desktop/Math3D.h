@@ -125,17 +125,9 @@ struct Mat4 {
         return r;
     }
     static Mat4 LookAt(Vec3 eye, Vec3 target, Vec3 up) {
-        auto norm = [](Vec3 v) {
-            const float l = v.Length();
-            return l > 0 ? v * (1 / l) : v;
-        };
-        auto cross = [](Vec3 a, Vec3 b) {
-            return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-        };
-        auto dot = [](Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-        const Vec3 f = norm(target - eye);
-        const Vec3 s = norm(cross(f, up));
-        const Vec3 u = cross(s, f);
+        const Vec3 f = (target - eye).Normalized();
+        const Vec3 s = Cross(f, up).Normalized();
+        const Vec3 u = Cross(s, f);
         Mat4 r;
         r.m[0] = s.x;
         r.m[4] = s.y;
@@ -146,9 +138,9 @@ struct Mat4 {
         r.m[2] = -f.x;
         r.m[6] = -f.y;
         r.m[10] = -f.z;
-        r.m[12] = -dot(s, eye);
-        r.m[13] = -dot(u, eye);
-        r.m[14] = dot(f, eye);
+        r.m[12] = -Dot(s, eye);
+        r.m[13] = -Dot(u, eye);
+        r.m[14] = Dot(f, eye);
         return r;
     }
 };

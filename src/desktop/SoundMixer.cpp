@@ -161,24 +161,14 @@ void SoundMixer::PlayClick(float listenerVolume) {
     SDL_UnlockAudioDevice(impl_->device);
 }
 
-float SoundMixer::LoudestVolume() const {
-    if (impl_->device == 0) return 0;
+SoundMixer::Heard SoundMixer::VoiceOf(const std::string& clip) const {
+    if (impl_->device == 0) return {};
     SDL_LockAudioDevice(impl_->device);
-    float loudest = 0;
+    Heard heard;
     for (const Voice& v : impl_->voices)
-        loudest = std::max(loudest, v.volume);
+        if (v.clip == clip) heard = {v.volume, v.pitch};
     SDL_UnlockAudioDevice(impl_->device);
-    return loudest;
-}
-
-float SoundMixer::PitchOf(const std::string& clip) const {
-    if (impl_->device == 0) return 0;
-    SDL_LockAudioDevice(impl_->device);
-    float pitch = 0;
-    for (const Voice& v : impl_->voices)
-        if (v.clip == clip) pitch = v.pitch;
-    SDL_UnlockAudioDevice(impl_->device);
-    return pitch;
+    return heard;
 }
 
 int SoundMixer::VoiceCount() const {

@@ -22,11 +22,14 @@ class SoundMixer {
     void Sync(Runtime& runtime);
     /// A sound of the window's own (a pressed button's click) at the listener's volume.
     void PlayClick(float listenerVolume);
-    /// Voices sounding now, and the loudest one's volume (for tests).
+    /// Voices sounding now (for tests).
     int VoiceCount() const;
-    float LoudestVolume() const;
-    /// The playback speed of the voice playing `clip` (0 when none does).
-    float PitchOf(const std::string& clip) const;
+    /// How the voice playing `clip` sounds now (zeros when none does).
+    struct Heard {
+        float volume = 0;
+        float pitch = 0;
+    };
+    Heard VoiceOf(const std::string& clip) const;
 
     struct Impl;
 

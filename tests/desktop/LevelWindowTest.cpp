@@ -85,10 +85,10 @@ TEST_F(LevelWindowTest, TheLevelIsDrawnAroundTheTruckWithItsHudAndMinimap) {
 
 TEST_F(LevelWindowTest, TheKeyboardDrivesTheTruckAndTheEngineRevs) {
     Open(GameSettings::SteeringControlsType::TOUCH);
-    const float idle = window.Sound().PitchOf("Engine");
+    const float idle = window.Sound().VoiceOf("Engine").pitch;
     window.Key("Up", true);
     EXPECT_GT(Forward(3), 3.0f);
-    EXPECT_GT(window.Sound().PitchOf("Engine"), idle + 0.1f)
+    EXPECT_GT(window.Sound().VoiceOf("Engine").pitch, idle + 0.1f)
         << "no sound device (SDL_AUDIODRIVER=dummy?)";
     window.Key("Up", false);
     window.Key("Left", true);

@@ -134,10 +134,21 @@ TEST_F(WindowTest, ButtonsStayInsideTheWindowAtAnySize) {
     }
 }
 
+/// The clip the main menu's music player plays ("" when none plays).
+std::string MenuSong(hr::Runtime& rt) {
+    hr::GameObject* player = rt.FindObject("MainMenuCanvas/MusicPlayer");
+    const hr::AudioSource* s = player ? player->GetComponent<hr::AudioSource>() : nullptr;
+    return s && s->isPlaying() && s->clip ? s->clip->name : "";
+}
+
+// The song itself is listened to: a button's click, a voice of the window's own at the volume
+// of its moment, may still be sounding out in real time.
 TEST_F(WindowTest, TheMenuMusicPlaysAndTheVolumeSliderAppliesAtOnce) {
     ToMainMenu();
     ASSERT_GE(window.Sound().VoiceCount(), 1) << "no sound device (SDL_AUDIODRIVER=dummy?)";
-    EXPECT_NEAR(window.Sound().LoudestVolume(), hr::AudioListener::volume(), 1e-3);
+    const std::string song = MenuSong(game.rt());
+    ASSERT_NE(song, "");
+    EXPECT_NEAR(window.Sound().VoiceOf(song).volume, hr::AudioListener::volume(), 1e-3);
 
     ClickAt("MainMenuCanvas/SettingsBtn");
     game.RunSeconds(0.5);
@@ -146,7 +157,7 @@ TEST_F(WindowTest, TheMenuMusicPlaysAndTheVolumeSliderAppliesAtOnce) {
     window.Click(slider.x + slider.width * 0.2f, slider.y + slider.height / 2);
     game.RunFrames(2);
     EXPECT_NEAR(hr::AudioListener::volume(), 0.2f, 0.02f);
-    EXPECT_NEAR(window.Sound().LoudestVolume(), 0.2f, 0.02f);
+    EXPECT_NEAR(window.Sound().VoiceOf(song).volume, 0.2f, 0.02f);
 }
 
 }  // namespace

@@ -1460,13 +1460,15 @@ struct SoupWriter : btTriangleCallback {
 };
 }  // namespace
 
-void PhysicsWorld::CollectWalkableGeometry(TriangleSoup& out) {
+void PhysicsWorld::CollectWalkableGeometry(TriangleSoup& walkable,
+                                           std::vector<TriangleSoup>* obstacles) {
     Impl& m = *impl_;
     m.Flush();
     for (auto& c : m.colliders) {
-        if (!c.used || !c.object || c.owner >= 0 || c.ptr->isTrigger() ||
-            !c.ptr->navigationWalkable)
-            continue;
+        if (!c.used || !c.object || c.owner >= 0 || c.ptr->isTrigger()) continue;
+        if (!c.ptr->navigationWalkable && !obstacles) continue;
+        TriangleSoup& out =
+            c.ptr->navigationWalkable ? walkable : obstacles->emplace_back(TriangleSoup{});
         const btTransform pose = c.object->getWorldTransform();
         btCollisionShape* shape = c.shape.shape.get();
         if (auto* concave = dynamic_cast<btConcaveShape*>(shape)) {

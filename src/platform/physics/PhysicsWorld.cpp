@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -83,7 +84,7 @@ struct ColliderRec {
     std::uint32_t gen = 0;
     std::uint64_t serial = 0;
     bool used = false;
-    bool dirty = true;
+    bool dirty = false;     // waits in the world's queue of colliders to build
     bool reported = false;  // an error line for this collider was written
     bool trigger = false;   // as the collider was when last built
     int owner = -1;         // body slot, -1 when static
@@ -99,15 +100,17 @@ struct BodyRec {
     std::uint32_t gen = 0;
     std::uint64_t serial = 0;
     bool used = false;
-    bool dirty = true;
+    bool dirty = false;  // waits in the world's queue of bodies to build
     bool reported = false;
     bool inWorld = false;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;
     std::vector<int> children;  // collider slot per compound child
+    std::vector<int> owned;     // slots of the colliders this body owns, in no order
     Vec3 com;                   // centre of mass in the object's space
     int depth = 0;
+    bool inOrder = false;  // has its place in the write order
     std::uint64_t seenChange = ~0ull;
     bool hasMoveTarget = false;
     Vec3 movePosition;
@@ -197,10 +200,15 @@ struct PhysicsWorld::Impl {
     std::uint64_t nextSerial = 0;
     std::uint64_t seenHierarchy = ~0ull;
     bool anyDirty = true;
-    bool orderDirty = true;
+    bool orderDirty = true;       // the write order is to be made afresh
     std::vector<int> writeOrder;  // body slots, parents before children
-    std::vector<Touch> touching;  // the last delivered step's touches, sorted
-    std::vector<Touch> found;     // this step's, sorted
+    std::vector<int> joinOrder;   // bodies added since, to be merged into the write order
+    bool orderHoles = false;      // bodies were removed since: their slots leave the order
+    // What changed since the last flush, so a flush builds those alone (slots may repeat).
+    std::vector<int> dirtyColliders, dirtyBodies;
+    std::vector<int> retryBodies;  // bodies left out for a pose that was not finite
+    std::vector<Touch> touching;   // the last delivered step's touches, sorted
+    std::vector<Touch> found;      // this step's, sorted
     // Exits of colliders that left the world, with their colliders (no longer in a record).
     struct ForcedExit {
         Touch touch;
@@ -268,6 +276,48 @@ struct PhysicsWorld::Impl {
         r.serial = nextSerial++;
         anyDirty = true;
         return slot;
+    }
+
+    void MarkCollider(int slot) {
+        ColliderRec& c = colliders[slot];
+        if (c.dirty) return;
+        c.dirty = true;
+        dirtyColliders.push_back(slot);
+    }
+    void MarkBody(int slot) {
+        BodyRec& b = bodies[slot];
+        if (b.dirty) return;
+        b.dirty = true;
+        dirtyBodies.push_back(slot);
+    }
+    // Hands collider `slot` to body `owner` (-1: static); both bodies are built again.
+    void SetOwner(int slot, int owner) {
+        ColliderRec& c = colliders[slot];
+        if (c.owner == owner) return;
+        if (c.owner >= 0) {
+            std::vector<int>& list = bodies[c.owner].owned;
+            if (auto it = std::find(list.begin(), list.end(), slot); it != list.end())
+                list.erase(it);
+            if (bodies[c.owner].used) MarkBody(c.owner);
+        }
+        c.owner = owner;
+        if (owner >= 0) {
+            bodies[owner].owned.push_back(slot);
+            MarkBody(owner);
+        }
+        MarkCollider(slot);
+    }
+    // The colliders on `object` and below it take the body they now belong to.
+    void ResolveOwnersBelow(GameObject& object) {
+        std::vector<Collider*> below;
+        object.GetComponentsInChildren<Collider>(below, true);
+        for (Collider* c : below) {
+            const int slot = c->worldSlot_;
+            if (slot < 0 || slot >= static_cast<int>(colliders.size()) ||
+                colliders[slot].ptr != c || !colliders[slot].used)
+                continue;
+            SetOwner(slot, OwnerOf(*c));
+        }
     }
 
     // --- shapes ------------------------------------------------------------------------------
@@ -429,15 +479,8 @@ struct PhysicsWorld::Impl {
         if (seenHierarchy == runtime.HierarchyVersion()) return;
         seenHierarchy = runtime.HierarchyVersion();
         orderDirty = true;
-        for (auto& c : colliders) {
-            if (!c.used) continue;
-            const int owner = OwnerOf(*c.ptr);
-            if (owner == c.owner) continue;
-            if (c.owner >= 0) bodies[c.owner].dirty = true;
-            if (owner >= 0) bodies[owner].dirty = true;
-            c.owner = owner;
-            c.dirty = true;
-        }
+        for (int i = 0; i < static_cast<int>(colliders.size()); ++i)
+            if (colliders[i].used) SetOwner(i, OwnerOf(*colliders[i].ptr));
     }
 
     void DropObject(ColliderRec& c) {
@@ -454,7 +497,7 @@ struct PhysicsWorld::Impl {
         DropObject(c);
         c.seenChange = ~0ull;
         const bool ok = BuildShape(c);
-        if (c.owner >= 0) bodies[c.owner].dirty = true;
+        if (c.owner >= 0) MarkBody(c.owner);
         if (!ok) return;
         if (c.owner >= 0 && !c.ptr->isTrigger()) {
             if (c.ptr->shape() == ColliderShape::Mesh ||
@@ -516,7 +559,7 @@ struct PhysicsWorld::Impl {
                 Log::Error("Physics: body '" + obj.Path() +
                            "' has a position that is not a finite number; it is left out");
             b.reported = true;
-            b.dirty = true;  // looked at again once the transform is fixed
+            retryBodies.push_back(slot);  // looked at again once the transform is fixed
             return;
         }
         // The compound of the solid colliders this body owns.
@@ -525,9 +568,10 @@ struct PhysicsWorld::Impl {
         Vec3 weighted;
         float volume = 0;
         std::vector<std::pair<int, btTransform>> parts;
-        for (int i = 0; i < static_cast<int>(colliders.size()); ++i) {
+        std::sort(b.owned.begin(), b.owned.end());  // the compound's children in slot order
+        for (int i : b.owned) {
             ColliderRec& c = colliders[i];
-            if (!c.used || c.owner != slot || c.ptr->isTrigger() || !c.shape.shape) continue;
+            if (!c.used || c.ptr->isTrigger() || !c.shape.shape) continue;
             const btTransform pose = ColliderPose(c, &obj);
             parts.push_back({i, pose});
             const float vol = std::max(c.shape.volume, 1e-6f);
@@ -582,7 +626,6 @@ struct PhysicsWorld::Impl {
         // Joints hold frames in the body's space: they are built again.
         for (auto& j : joints)
             if (j.used && (j.bodyA == slot || j.bodyB == slot)) j.dirty = true;
-        orderDirty = true;
     }
 
     void ApplyProps(BodyRec& b) {
@@ -746,32 +789,76 @@ struct PhysicsWorld::Impl {
             for (auto& j : joints)
                 if (j.used) j.dirty = true;
         }
-        for (int i = 0; i < static_cast<int>(colliders.size()); ++i)
+        // In slot order, as the builds always went.
+        for (int i : Drain(dirtyColliders))
             if (colliders[i].used && colliders[i].dirty) BuildCollider(i);
-        for (int i = 0; i < static_cast<int>(bodies.size()); ++i)
+        for (int i : Drain(dirtyBodies))
             if (bodies[i].used && bodies[i].dirty) BuildBody(i);
         for (auto& j : joints)
             if (j.used && j.dirty) BuildJoint(j);
         retired.clear();
-        anyDirty = false;
-        for (auto& b : bodies)
-            if (b.used && b.dirty) anyDirty = true;  // a body waiting for a finite pose
+        // A body waiting for a finite pose is looked at again at the next flush.
+        for (int i : retryBodies)
+            MarkBody(i);
+        retryBodies.clear();
+        anyDirty = !dirtyBodies.empty();
+        UpdateWriteOrder();
+    }
+
+    static std::vector<int> Drain(std::vector<int>& queue) {
+        std::vector<int> slots;
+        slots.swap(queue);
+        std::sort(slots.begin(), slots.end());
+        slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+        return slots;
+    }
+
+    // Parents before children: by depth in the hierarchy, then by creation.
+    bool WritesBefore(int x, int y) const {
+        return bodies[x].depth != bodies[y].depth ? bodies[x].depth < bodies[y].depth
+                                                  : bodies[x].serial < bodies[y].serial;
+    }
+    void TakeDepth(int slot) {
+        int depth = 0;
+        for (GameObject* o = bodies[slot].ptr->gameObject().parent(); o; o = o->parent())
+            ++depth;
+        bodies[slot].depth = depth;
+    }
+    void UpdateWriteOrder() {
         if (orderDirty) {
+            // The hierarchy changed: every depth is taken again.
             writeOrder.clear();
+            joinOrder.clear();
             for (int i = 0; i < static_cast<int>(bodies.size()); ++i) {
                 if (!bodies[i].used) continue;
-                int depth = 0;
-                for (GameObject* o = bodies[i].ptr->gameObject().parent(); o; o = o->parent())
-                    ++depth;
-                bodies[i].depth = depth;
+                TakeDepth(i);
+                bodies[i].inOrder = true;
                 writeOrder.push_back(i);
             }
-            std::stable_sort(writeOrder.begin(), writeOrder.end(), [&](int x, int y) {
-                return bodies[x].depth != bodies[y].depth ? bodies[x].depth < bodies[y].depth
-                                                          : bodies[x].serial < bodies[y].serial;
-            });
-            orderDirty = false;
+            std::sort(writeOrder.begin(), writeOrder.end(),
+                      [&](int x, int y) { return WritesBefore(x, y); });
+            orderDirty = orderHoles = false;
+            return;
         }
+        if (orderHoles) {
+            // A slot taken again since holds a new body, which joins below.
+            std::erase_if(writeOrder, [&](int i) { return !bodies[i].inOrder; });
+            orderHoles = false;
+        }
+        if (joinOrder.empty()) return;
+        // New bodies are merged in; the others keep their places.
+        std::vector<int> joining = Drain(joinOrder);
+        std::erase_if(joining, [&](int i) { return !bodies[i].used || bodies[i].inOrder; });
+        for (int i : joining) {
+            TakeDepth(i);
+            bodies[i].inOrder = true;
+        }
+        std::sort(joining.begin(), joining.end(), [&](int x, int y) { return WritesBefore(x, y); });
+        std::vector<int> merged;
+        merged.reserve(writeOrder.size() + joining.size());
+        std::merge(writeOrder.begin(), writeOrder.end(), joining.begin(), joining.end(),
+                   std::back_inserter(merged), [&](int x, int y) { return WritesBefore(x, y); });
+        writeOrder.swap(merged);
     }
 
     // --- the step ----------------------------------------------------------------------------
@@ -1105,10 +1192,9 @@ int PhysicsWorld::BodyCount() const {
 void PhysicsWorld::Add(Collider& c) {
     Impl& m = *impl_;
     const int slot = m.Acquire(m.colliders, m.freeColliders, c);
-    ColliderRec& r = m.colliders[slot];
-    r.owner = m.OwnerOf(c);
-    if (r.owner >= 0) m.bodies[r.owner].dirty = true;
     c.worldSlot_ = slot;
+    m.MarkCollider(slot);
+    m.SetOwner(slot, m.OwnerOf(c));
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -1119,7 +1205,7 @@ void PhysicsWorld::Remove(Collider& c) {
     ColliderRec& r = m.colliders[slot];
     m.ForgetTouches(slot);
     m.DropObject(r);
-    if (r.owner >= 0 && m.bodies[r.owner].used) m.bodies[r.owner].dirty = true;
+    m.SetOwner(slot, -1);
     // The body's compound points at the shape until the next flush rebuilds it.
     m.retired.push_back(std::move(r.shape));
     const std::uint32_t gen = r.gen;
@@ -1134,17 +1220,18 @@ void PhysicsWorld::Changed(Collider& c) {
     Impl& m = *impl_;
     if (c.worldSlot_ < 0 || m.colliders[c.worldSlot_].ptr != &c) return;
     ColliderRec& r = m.colliders[c.worldSlot_];
-    r.dirty = true;
+    m.MarkCollider(c.worldSlot_);
     r.reported = false;
-    if (r.owner >= 0) m.bodies[r.owner].dirty = true;
+    if (r.owner >= 0) m.MarkBody(r.owner);
     m.anyDirty = true;
 }
 
 void PhysicsWorld::Add(Rigidbody& b) {
     Impl& m = *impl_;
     b.worldSlot_ = m.Acquire(m.bodies, m.freeBodies, b);
-    m.seenHierarchy = ~0ull;  // colliders below may change hands
-    m.orderDirty = true;
+    m.MarkBody(b.worldSlot_);
+    m.joinOrder.push_back(b.worldSlot_);
+    m.ResolveOwnersBelow(b.gameObject());  // colliders below may change hands
 }
 
 void PhysicsWorld::Remove(Rigidbody& b) {
@@ -1161,24 +1248,24 @@ void PhysicsWorld::Remove(Rigidbody& b) {
     r->inWorld = false;
     b.pendingVelocity_ = r->body ? V(r->body->getLinearVelocity()) : Vec3{};
     const std::uint32_t gen = r->gen;
+    const std::vector<int> owned = std::move(r->owned);
     *r = BodyRec{};
     r->gen = gen;
     b.worldSlot_ = -1;
     m.freeBodies.push_back(slot);
+    m.orderHoles = true;
     // Its colliders become static or join a body above.
-    for (auto& c : m.colliders)
-        if (c.used && c.owner == slot) {
-            c.owner = m.OwnerOf(*c.ptr);
-            c.dirty = true;
-            if (c.owner >= 0) m.bodies[c.owner].dirty = true;
-        }
+    for (int c : owned) {
+        m.colliders[c].owner = -1;
+        m.SetOwner(c, m.OwnerOf(*m.colliders[c].ptr));
+        m.MarkCollider(c);
+    }
     m.anyDirty = true;
-    m.orderDirty = true;
 }
 
 void PhysicsWorld::Changed(Rigidbody& b) {
-    if (BodyRec* r = impl_->BodyOf(b)) {
-        r->dirty = true;
+    if (impl_->BodyOf(b)) {
+        impl_->MarkBody(b.worldSlot_);
         impl_->anyDirty = true;
     }
 }

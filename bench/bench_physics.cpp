@@ -109,8 +109,9 @@ BENCHMARK(BM_RawBulletStep)->Unit(benchmark::kMicrosecond);
 // hanging still (kinematic, as a knock-over prop waits), on a grid 2 m apart over flat
 // ground. BM_PropsFirstFrame times making them and the first frame, which builds every body;
 // BM_PropsRemoved times removing the level (as the level scene removes the levels not played)
-// and the frame that takes its bodies out. Goal: both grow in step with N (the props a second
-// stay about the same from 1,000 to 100,000 props).
+// and the frame that takes its bodies out. Goal: none of our layer's work for one prop grows
+// with the number of props (what is left growing is Bullet's own broadphase); 100,000 props
+// reach their first frame in a few seconds, not tens.
 class PropField {
   public:
     explicit PropField(int count) : rt_(Options()), count_(count) {

@@ -149,6 +149,11 @@ class Runtime : public ServiceOwner<Runtime> {
     /// pause notice at the start of the next frame.
     void SetApplicationPaused(bool paused);
     bool ApplicationPaused() const { return paused_; }
+    /// The application's window loses the player's attention (false: another window took the
+    /// focus, or it was minimised) or gets it back (true). The game keeps running; components
+    /// get their focus notice at the start of the next frame, after any pause notice before it.
+    void SetApplicationFocused(bool focused);
+    bool ApplicationFocused() const { return focused_; }
 
     // --- hooks and main-thread calls -------------------------------------------------------
     /// Runs `hook` every frame in `phase`; the argument is the frame's real seconds.
@@ -256,7 +261,11 @@ class Runtime : public ServiceOwner<Runtime> {
     /// Carries out the destroys asked for since the queues had the given lengths (the earlier
     /// ones wait), and those their notices ask for.
     void RunDestroys(size_t fromComponent = 0, size_t fromObject = 0);
-    void DeliverPauseNotice(bool paused);
+    struct AppNotice {
+        bool focus;  ///< a focus notice (else a pause notice)
+        bool value;
+    };
+    void DeliverAppNotice(AppNotice notice);
     void Drive(RoutineEntry& entry);
     void Schedule(RoutineEntry& entry);
     void SweepRoutinesAndInvokes();
@@ -278,7 +287,8 @@ class Runtime : public ServiceOwner<Runtime> {
     bool quitRequested_ = false;
     std::uint64_t hierarchyVersion_ = 0;
     bool paused_ = false;
-    std::vector<bool> pauseNotices_;
+    bool focused_ = true;
+    std::vector<AppNotice> appNotices_;
     Scene* buildingScene_ = nullptr;  // the scene whose builder is running
 
     std::vector<BuildEntry> buildList_;

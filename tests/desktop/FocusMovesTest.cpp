@@ -40,11 +40,11 @@ TEST(FocusMoves, AnArrowGoesToTheNearestControlThatWayAndStaysAtTheEdge) {
         float dx, dy;
         int next;
     } rows[] = {
-        {0, 1, 0, 1},  {1, 1, 0, 2},    // along the top row
-        {2, 1, 0, -1},                  // nothing further right
-        {1, 0, 1, 4},  {4, 0, -1, 1},   // down to the button below, and back
-        {0, 0, 1, 3},  {5, -1, 0, 4},   // straight down beats the nearer one aside
-        {-1, 0, 1, 0},                  // nothing focused: the first
+        {0, 1, 0, 1},  {1, 1, 0, 2},   // along the top row
+        {2, 1, 0, -1},                 // nothing further right
+        {1, 0, 1, 4},  {4, 0, -1, 1},  // down to the button below, and back
+        {0, 0, 1, 3},  {5, -1, 0, 4},  // straight down beats the nearer one aside
+        {-1, 0, 1, 0},                 // nothing focused: the first
     };
     for (const auto& r : rows)
         EXPECT_EQ(NearestToward(kMenu, r.current, r.dx, r.dy), r.next)

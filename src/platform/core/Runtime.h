@@ -14,7 +14,7 @@
 //   3. Fixed steps of `physics.fixedStepSeconds` game seconds (default 1/60): as many as the
 //      scaled clock owes (none at time scale 0; at most kMaxFixedSteps, whole steps beyond
 //      that are dropped). Each step: Start for every component whose enable notice came
-//      before it, FixedUpdate, the fixed-step hooks by stage (Physics, then Vehicles, then
+//      before it, FixedUpdate, the fixed-step hooks by stage (Physics, then AfterPhysics, then
 //      Contacts: the contacts buffered during the step are delivered), then the destroys
 //      asked for during the step take effect, so the next step never sees what they removed.
 //      What is left of the scaled clock is the interpolation fraction for drawing.
@@ -50,8 +50,10 @@ using SceneBuilder = std::function<void(Scene&)>;
 
 /// The once-a-frame hook phases, in frame order.
 enum class FramePhase { Input, Tweens, Draw };
-/// The stages of one fixed step, in the order their hooks run.
-enum class FixedStepStage { Physics, Vehicles, Contacts };
+inline constexpr int kFramePhaseCount = static_cast<int>(FramePhase::Draw) + 1;
+/// The stages of one fixed step, in the order their hooks run: the bodies move, then what
+/// drives them reads where they went (vehicles, wheels), then the step's contacts are told.
+enum class FixedStepStage { Physics, AfterPhysics, Contacts };
 
 class Runtime : public ServiceOwner<Runtime> {
   public:
@@ -249,7 +251,7 @@ class Runtime : public ServiceOwner<Runtime> {
 
     // Hook slots: the frame phases, then the fixed-step stages.
     static int HookSlot(FramePhase phase) { return static_cast<int>(phase); }
-    static int HookSlot(FixedStepStage stage) { return 3 + static_cast<int>(stage); }
+    static int HookSlot(FixedStepStage stage) { return kFramePhaseCount + static_cast<int>(stage); }
     int AddHookAt(int slot, std::function<void(double)> hook);
     void RunHooks(int slot, double seconds);
     void ProcessSceneLoads();

@@ -147,7 +147,7 @@ void Runtime::RunFixedSteps() {
         const size_t objectMark = destroyObjects_.size();
         ForEachIn(kFixedUpdates, [](Component& c) { c.FixedUpdate(); });
         for (FixedStepStage stage :
-             {FixedStepStage::Physics, FixedStepStage::Vehicles, FixedStepStage::Contacts})
+             {FixedStepStage::Physics, FixedStepStage::AfterPhysics, FixedStepStage::Contacts})
             RunHooks(HookSlot(stage), step);
         RunDestroys(componentMark, objectMark);
     }

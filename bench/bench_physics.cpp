@@ -26,6 +26,13 @@ using namespace benchyard;
 
 // --- our layer ------------------------------------------------------------------------------
 
+// A runtime whose scenes load at once.
+hr::RuntimeOptions Options() {
+    hr::RuntimeOptions o;
+    o.settings.Root()["runtime"]["sceneLoadSeconds"] = 0;
+    return o;
+}
+
 class LayerWorld {
   public:
     LayerWorld() : rt_(Options()) {
@@ -66,11 +73,6 @@ class LayerWorld {
     }
 
   private:
-    static hr::RuntimeOptions Options() {
-        hr::RuntimeOptions o;
-        o.settings.Root()["runtime"]["sceneLoadSeconds"] = 0;
-        return o;
-    }
     hr::Runtime rt_;
     hr::PhysicsWorld* world_ = nullptr;
     hr::VehicleSystem* vehicles_ = nullptr;
@@ -140,11 +142,6 @@ class PropField {
     int Bodies() { return rt_.Service<hr::PhysicsWorld>().BodyCount(); }
 
   private:
-    static hr::RuntimeOptions Options() {
-        hr::RuntimeOptions o;
-        o.settings.Root()["runtime"]["sceneLoadSeconds"] = 0;
-        return o;
-    }
     hr::Runtime rt_;
     int count_;
     hr::GameObject* level_ = nullptr;

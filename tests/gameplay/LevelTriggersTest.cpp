@@ -26,6 +26,21 @@
 
 namespace {
 
+// "Checkpoint": a trigger volume with an armed general trigger counting what it raises.
+CollissionAndTriggerEnter& Checkpoint(hr::Runtime& rt, hr::Vec3 at, hr::Vec3 size, int& fired,
+                                      int& exits) {
+    hr::GameObject& trigger = rt.CreateObject("Checkpoint");
+    trigger.transform.SetPosition(at);
+    hr::BoxCollider& box = trigger.AddComponent<hr::BoxCollider>();
+    box.SetSize(size);
+    box.SetTrigger(true);
+    auto& c = trigger.AddComponent<CollissionAndTriggerEnter>();
+    c.isTriggerToBeCalled = true;
+    c.TriggerCallBack.AddListener([&fired] { ++fired; });
+    c.TriggerExitBack.AddListener([&exits] { ++exits; });
+    return c;
+}
+
 class Triggers : public hrtest::PhysicsTest {
   protected:
     // Two colliders, front and back, 6 m apart; slides along +z at `speed` m/s from z0.
@@ -148,18 +163,10 @@ TEST_F(Triggers, GeneralTriggerFiresOnceAndRearmsAfterThreeSeconds) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         hrtest::TestRuntime local;
-        hr::GameObject& trigger = local.rt().CreateObject("Checkpoint");
-        trigger.transform.SetPosition({0, 1, 0});
-        hr::BoxCollider& box = trigger.AddComponent<hr::BoxCollider>();
-        box.SetSize({4, 4, 1});
-        box.SetTrigger(true);
-        auto& c = trigger.AddComponent<CollissionAndTriggerEnter>();
-        c.comparingTag = r.tag;
-        c.isTriggerToBeCalled = true;
-        c.isDestroyAfterTrigger = r.destroyAfter;
         int fired = 0, exits = 0;
-        c.TriggerCallBack.AddListener([&] { ++fired; });
-        c.TriggerExitBack.AddListener([&] { ++exits; });
+        auto& c = Checkpoint(local.rt(), {0, 1, 0}, {4, 4, 1}, fired, exits);
+        c.comparingTag = r.tag;
+        c.isDestroyAfterTrigger = r.destroyAfter;
         hr::GameObject& probe = local.rt().CreateObject("Probe");
         probe.SetTag("Player");
         probe.AddComponent<hr::BoxCollider>().SetSize({1, 1, 1});
@@ -197,16 +204,8 @@ TEST_F(Triggers, CheckpointReadsTheTagOfTheTouchingBody) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         hrtest::TestRuntime local;
-        hr::GameObject& checkpoint = local.rt().CreateObject("Checkpoint");
-        checkpoint.transform.SetPosition({0, 2, 0});
-        hr::BoxCollider& box = checkpoint.AddComponent<hr::BoxCollider>();
-        box.SetSize({16, 4, 3});
-        box.SetTrigger(true);
-        auto& c = checkpoint.AddComponent<CollissionAndTriggerEnter>();
-        c.isTriggerToBeCalled = true;
         int fired = 0, exits = 0;
-        c.TriggerCallBack.AddListener([&] { ++fired; });
-        c.TriggerExitBack.AddListener([&] { ++exits; });
+        Checkpoint(local.rt(), {0, 2, 0}, {16, 4, 3}, fired, exits);
         hr::GameObject& body = local.rt().CreateObject(r.truck ? "Truck" : "Crate");
         if (r.truck) {
             hr::BuildTruck(body, {55, 60, 70});

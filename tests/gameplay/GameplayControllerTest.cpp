@@ -211,6 +211,7 @@ TEST_F(Controller, CompletionPaysAndOpensTheNextLevel) {
         {"a replay of an earlier level", 0, 1, 5, 5},
         {"mode 2 has its own counter", 1, 0, 1, 2},
         {"a counter past the levels, as saved", 0, 3, INT_MAX, 7},
+        {"index and counter at the top of the range", 0, INT_MAX, INT_MAX, 7},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);

@@ -31,6 +31,14 @@ class Progress : public ::testing::Test {
     }
 };
 
+// A row's step that always takes effect.
+std::function<bool()> Always(std::function<void()> step) {
+    return [step] {
+        step();
+        return true;
+    };
+}
+
 GameData Start() {
     GameData d;
     d.coins = 100;
@@ -89,55 +97,23 @@ TEST_F(Progress, ChangesStayInsideTheirRanges) {
         {"nothing left to open", 0, 0, 12, [] { return PlayerProgress::OpenNextLevel(0, 12); },
          false, 0, 0, 12},
         {"the last level won", 0, 11, 12,
-         [] {
-             PlayerProgress::CompleteLevel(0, 11, 12, 50);
-             return true;
-         },
-         true, 50, 11, 13},
+         Always([] { PlayerProgress::CompleteLevel(0, 11, 12, 50); }), true, 50, 11, 13},
         {"the last level won again", 0, 11, 13,
-         [] {
-             PlayerProgress::CompleteLevel(0, 11, 12, 50);
-             return true;
-         },
-         true, 50, 11, 13},
+         Always([] { PlayerProgress::CompleteLevel(0, 11, 12, 50); }), true, 50, 11, 13},
         {"nothing to open once every level is done", 0, 0, 13,
          [] { return PlayerProgress::OpenNextLevel(0, 12); }, false, 0, 0, 13},
         {"the highest open level won", 0, 3, 4,
-         [] {
-             PlayerProgress::CompleteLevel(0, 3, 12, 50);
-             return true;
-         },
-         true, 50, 3, 5},
+         Always([] { PlayerProgress::CompleteLevel(0, 3, 12, 50); }), true, 50, 3, 5},
         {"an earlier level won again", 0, 1, 5,
-         [] {
-             PlayerProgress::CompleteLevel(0, 1, 12, 50);
-             return true;
-         },
-         true, 50, 1, 5},
+         Always([] { PlayerProgress::CompleteLevel(0, 1, 12, 50); }), true, 50, 1, 5},
         {"a win at the top of the coin range", INT_MAX - 10, 0, 1,
-         [] {
-             PlayerProgress::CompleteLevel(0, 0, 12, 40);
-             return true;
-         },
-         true, INT_MAX, 0, 2},
+         Always([] { PlayerProgress::CompleteLevel(0, 0, 12, 40); }), true, INT_MAX, 0, 2},
         {"coins taken at the bottom of the range", INT_MIN + 5, 0, 1,
-         [] {
-             PlayerProgress::AddCoins(-40);
-             return true;
-         },
-         true, INT_MIN, 0, 1},
-        {"next from the last level", 0, 11, 12,
-         [] {
-             PlayerProgress::AdvanceLevel(12);
-             return true;
-         },
+         Always([] { PlayerProgress::AddCoins(-40); }), true, INT_MIN, 0, 1},
+        {"next from the last level", 0, 11, 12, Always([] { PlayerProgress::AdvanceLevel(12); }),
          true, 0, 11, 12},
         {"next from the top of the index range", 0, INT_MAX, 12,
-         [] {
-             PlayerProgress::AdvanceLevel(12);
-             return true;
-         },
-         true, 0, 11, 12},
+         Always([] { PlayerProgress::AdvanceLevel(12); }), true, 0, 11, 12},
         {"a truck too dear", 20, 0, 1,
          [] { return PlayerProgress::Buy(30, [](GameData& d) { d.currentPlayer = 1; }); }, false,
          20, 0, 1},

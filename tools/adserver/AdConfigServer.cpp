@@ -1,6 +1,8 @@
 #include "adserver/AdConfigServer.h"
 
 #include <httplib.h>
+#include <netdb.h>
+#include <netinet/in.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -55,6 +57,36 @@ bool AnnouncesMoreThan(const std::string& length, size_t limit) {
 
 bool StartsWith(const std::string& text, std::string_view prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+/// True when every address `host` names is a loopback one (127.0.0.0/8, ::1).
+bool IsLoopbackOnly(const std::string& host) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
+    bool loopback = true;
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        if (a->ai_family == AF_INET) {
+            const auto* v4 = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+            loopback = loopback && (ntohl(v4->sin_addr.s_addr) >> 24) == 127;
+        } else if (a->ai_family == AF_INET6) {
+            const auto* v6 = reinterpret_cast<const sockaddr_in6*>(a->ai_addr);
+            loopback = loopback && IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr);
+        } else {
+            loopback = false;
+        }
+    }
+    ::freeaddrinfo(found);
+    return loopback;
 }
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -141,9 +173,55 @@ class Router : public httplib::Server {
     }
 };
 
+std::string Request::Header(std::string_view name) const {
+    for (const auto& [key, value] : headers)
+        if (EqualsIgnoringCase(key, name)) return value;
+    return "";
+}
+
 AdConfigServer::AdConfigServer(AdConfigServerOptions options)
-    : options_(std::move(options)), router_(std::make_unique<Router>()) {
+    : options_(std::move(options)),
+      router_(std::make_unique<Router>()),
+      loopbackOnly_(IsLoopbackOnly(options_.bind)) {
     Route();
+}
+
+std::optional<std::string> AdConfigServer::Writer(const Request& request, Reply* refusal) const {
+    if (options_.tokensFile.empty()) {
+        if (loopbackOnly_) return "loopback";
+        *refusal = {403,
+                    "uploads are off: the server listens beyond loopback and has no tokens "
+                    "file (--tokens)"};
+        return std::nullopt;
+    }
+    const std::string authorization = request.Header("Authorization");
+    constexpr std::string_view kScheme = "Bearer ";
+    if (authorization.size() > kScheme.size() &&
+        EqualsIgnoringCase(std::string_view(authorization).substr(0, kScheme.size()), kScheme)) {
+        std::string_view token = std::string_view(authorization).substr(kScheme.size());
+        while (!token.empty() && token.front() == ' ')
+            token.remove_prefix(1);
+        if (std::optional<std::string> name = tokens_.NameOf(token)) return name;
+        *refusal = {401, "the upload token is not valid"};
+    } else {
+        *refusal = {401, "an upload needs the header `Authorization: Bearer TOKEN`"};
+    }
+    refusal->headers.emplace_back("WWW-Authenticate", "Bearer");
+    return std::nullopt;
+}
+
+bool AdConfigServer::ReloadTokens(std::string* error) {
+    if (options_.tokensFile.empty()) return true;
+    return tokens_.Load(options_.tokensFile, error);
+}
+
+std::string AdConfigServer::WriteRule() const {
+    if (!options_.tokensFile.empty())
+        return "uploads need one of the " + std::to_string(tokens_.size()) + " tokens in " +
+               options_.tokensFile;
+    if (loopbackOnly_) return "uploads are taken without a token while it listens on loopback";
+    return "uploads are refused (403): it listens beyond loopback without a tokens file "
+           "(--tokens)";
 }
 
 AdConfigServer::~AdConfigServer() {
@@ -172,9 +250,8 @@ void AdConfigServer::LogLine(const std::string& line) {
     }
 }
 
-AdConfigServer::Reply AdConfigServer::Fetch(const std::string& bundleId,
-                                            const std::string& platformText, int bundleIdCount,
-                                            int platformCount) {
+Reply AdConfigServer::Fetch(const std::string& bundleId, const std::string& platformText,
+                            int bundleIdCount, int platformCount) {
     if (bundleIdCount != 1 || platformCount != 1)
         return {400, "the fetch needs exactly one b_id and one platform"};
     if (!IsValidBundleId(bundleId))
@@ -198,8 +275,7 @@ AdConfigServer::Reply AdConfigServer::Fetch(const std::string& bundleId,
         "application/json"};
 }
 
-AdConfigServer::Reply AdConfigServer::Push(const std::optional<std::string>& data,
-                                           const std::string& formError) {
+Reply AdConfigServer::Push(const std::optional<std::string>& data, const std::string& formError) {
     if (!formError.empty()) return {400, formError};
     if (!data) return {400, "the upload needs the form field `data`"};
     const CheckedUpload upload = CheckUpload(*data);
@@ -225,6 +301,8 @@ void AdConfigServer::Route() {
     auto send = [](httplib::Response& res, const Reply& a) {
         res.status = a.status;
         res.set_content(a.body, a.contentType.c_str());
+        for (const auto& [name, value] : a.headers)
+            res.set_header(name, value);
     };
     // Before routing: other methods on the two endpoints, and an announced body over the
     // limit, which the connection has not read (so the connection is closed after).
@@ -265,6 +343,14 @@ void AdConfigServer::Route() {
     // merges identical repeats.
     s.Post(kPushPattern, [this, send](const httplib::Request& req, httplib::Response& res,
                                       const httplib::ContentReader& read) {
+        Request request;
+        for (const auto& [name, value] : req.headers)
+            request.headers.emplace_back(name, value);
+        Reply refusal;
+        if (!Writer(request, &refusal)) {
+            send(res, refusal);
+            return;
+        }
         std::optional<std::string> data;
         std::string formError;
         std::map<std::string, int> counts;
@@ -349,6 +435,8 @@ bool AdConfigServer::Start(std::string* error) {
     std::filesystem::create_directories(options_.storeDir, ec);
     if (ec || !std::filesystem::is_directory(options_.storeDir, ec))
         return fail("cannot use " + options_.storeDir + " as the store directory");
+    std::string tokenError;
+    if (!ReloadTokens(&tokenError)) return fail(tokenError);
 
     HttpGateOptions gate;
     gate.bind = options_.bind;

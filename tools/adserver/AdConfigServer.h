@@ -15,8 +15,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "adserver/HttpGate.h"
+#include "adserver/TokenBook.h"
 
 namespace hr::adserver {
 
@@ -26,8 +29,34 @@ struct AdConfigServerOptions {
     std::string bind = "127.0.0.1";
     int port = 8787;  ///< 0: any free port (see AdConfigServer::port)
     std::string storeDir;
+    /// The upload tokens (`NAME TOKEN` lines); empty: none, and then writes are taken only
+    /// while the server listens on loopback alone.
+    std::string tokensFile;
     /// Receives each request's log line (no line feed); null writes them to standard error.
     std::function<void(const std::string&)> log;
+};
+
+/// One request as the endpoints see it.
+struct Request {
+    std::string method;
+    std::string path;   ///< as sent, not decoded
+    std::string query;  ///< what follows '?', as sent
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::string peerIp;
+    /// The first header of that name (any letter case), or "".
+    std::string Header(std::string_view name) const;
+};
+
+/// An endpoint's answer.
+struct Reply {
+    Reply() = default;
+    Reply(int status, std::string body, std::string contentType = "text/plain; charset=utf-8")
+        : status(status), body(std::move(body)), contentType(std::move(contentType)) {}
+    int status = 200;
+    std::string body;
+    std::string contentType = "text/plain; charset=utf-8";
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 class AdConfigServer {
@@ -55,12 +84,17 @@ class AdConfigServer {
     std::string BaseUrl() const;
     const std::string& storeDir() const { return options_.storeDir; }
 
+    /// Who may write: the name of the token the request carries (`Authorization: Bearer
+    /// TOKEN`), or nothing with `refusal` set to the answer to give (401 for a missing or
+    /// wrong token, 403 when the server has no tokens and listens beyond loopback). Every
+    /// endpoint that changes the store asks this first.
+    std::optional<std::string> Writer(const Request& request, Reply* refusal) const;
+    /// Reads the tokens file again; on failure the earlier tokens stay in force.
+    bool ReloadTokens(std::string* error);
+    /// How writes are let in, for the start line: "uploads need one of N tokens", ...
+    std::string WriteRule() const;
+
   private:
-    struct Reply {
-        int status;
-        std::string body;
-        std::string contentType = "text/plain; charset=utf-8";
-    };
     Reply Fetch(const std::string& bundleId, const std::string& platform, int bundleIdCount,
                 int platformCount);
     Reply Push(const std::optional<std::string>& data, const std::string& formError);
@@ -73,6 +107,9 @@ class AdConfigServer {
     std::unique_ptr<HttpGate> gate_;
     int port_ = 0;
     std::mutex logMutex_;
+    TokenBook tokens_;
+    /// Without tokens: whether the address is loopback alone (decided at Start).
+    bool loopbackOnly_ = false;
 };
 
 }  // namespace hr::adserver

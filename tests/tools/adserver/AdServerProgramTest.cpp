@@ -168,7 +168,10 @@ TEST(AdServerProgram, ServesUntilSigtermAndLogsEachRequest) {
     const std::string first = p.Line();
     const std::string prefix = "haulroute-adserver: serving http://127.0.0.1:";
     ASSERT_TRUE(first.starts_with(prefix)) << first;
-    EXPECT_TRUE(first.ends_with("/ with the store in " + root.File("store"))) << first;
+    EXPECT_TRUE(first.ends_with("/ with the store in " + root.File("store") +
+                                "; uploads are taken without a token while it listens on "
+                                "loopback"))
+        << first;
     const std::string base = first.substr(0, first.find("/ with")) + "/";
     const std::string url = base.substr(std::string("haulroute-adserver: serving ").size());
 
@@ -181,6 +184,44 @@ TEST(AdServerProgram, ServesUntilSigtermAndLogsEachRequest) {
     p.Signal(SIGTERM);
     EXPECT_EQ(p.Line(), "haulroute-adserver: stopping (Terminated)");
     EXPECT_EQ(p.Wait(), 0);
+}
+
+TEST(AdServerProgram, ReadsItsTokensAgainOnSighup) {
+    hrtest::TempDir root;
+    hrtest::WriteFile(root.File("tokens"), "ci first-token-of-ci\n");
+    Program p({"--port", "0", "--store", root.File("store"), "--tokens", root.File("tokens")});
+    const std::string first = p.Line();
+    EXPECT_TRUE(first.ends_with("; uploads need one of the 1 tokens in " + root.File("tokens")))
+        << first;
+    const std::string prefix = "haulroute-adserver: serving ";
+    ASSERT_TRUE(first.starts_with(prefix)) << first;
+    const std::string url = first.substr(prefix.size(), first.find("/ with") + 1 - prefix.size()) +
+                            "api/push-app-data.php";
+    auto push = [&](const std::string& token) {
+        return hr::HttpClient::PostForm(
+                   url, {{"data", R"({"bundleIdentifier": "a", "platform": "Apple"})"}}, 5.0,
+                   {"Authorization: Bearer " + token})
+            .status;
+    };
+    EXPECT_EQ(push("first-token-of-ci"), 200);
+    p.Line();
+    hrtest::WriteFile(root.File("tokens"), "ci second-token-of-ci\nlaptop third-token\n");
+    p.Signal(SIGHUP);
+    EXPECT_EQ(p.Line(),
+              "haulroute-adserver: read the tokens again; uploads need one of the 2 "
+              "tokens in " +
+                  root.File("tokens"));
+    EXPECT_EQ(push("first-token-of-ci"), 401);
+    EXPECT_EQ(push("third-token"), 200);
+    // A broken file leaves the tokens in force.
+    hrtest::WriteFile(root.File("tokens"), "broken\n");
+    p.Signal(SIGHUP);
+    std::string line = p.Line();
+    while (!line.empty() && !line.starts_with("haulroute-adserver: "))
+        line = p.Line();  // the two pushes before
+    EXPECT_TRUE(line.starts_with("haulroute-adserver: kept the earlier tokens: ")) << line;
+    p.DiscardOutput();
+    EXPECT_EQ(push("second-token-of-ci"), 200);
 }
 
 struct OptionCase {

@@ -15,6 +15,7 @@
 
 #include "desktop/AdOverlay.h"
 #include "desktop/DrivingControls.h"
+#include "desktop/Fonts.h"
 #include "desktop/FrameStats.h"
 #include "desktop/LevelView.h"
 #include "desktop/Renderer3D.h"
@@ -41,12 +42,6 @@ const auto kProcessStart = std::chrono::steady_clock::now();
 // The minimap's texture: sharp enough for the inset at any window size the game opens at.
 constexpr int kMinimapPixels = 320;
 
-constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
-
-// Latin, punctuation, arrows, shapes and check marks: what the game's texts and symbols use.
-const ImWchar kGlyphs[] = {0x0020, 0x017F, 0x2010, 0x2044, 0x2190, 0x2199,
-                           0x25A0, 0x25CF, 0x2713, 0x2717, 0};
-
 bool DisplayAvailable(std::string& why) {
     if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver) return true;
     const char* x = std::getenv("DISPLAY");
@@ -65,8 +60,7 @@ struct DesktopWindow::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
     ImGuiContext* imgui = nullptr;
-    ImFont* regular = nullptr;
-    ImFont* bold = nullptr;
+    Fonts fonts;
     int inputHook = 0, drawHook = 0, stepHook = 0;
     bool dumpPartAdded = false;
     UiRenderer ui;
@@ -159,24 +153,7 @@ bool DesktopWindow::Impl::Open(Runtime& rt, const WindowOptions& o, std::string&
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    const std::string dir = kFontDir;
-    // Rasterised once at 48 pixels and scaled: big enough for titles, quick to build.
-    ImFontConfig font;
-    font.OversampleH = 1;
-    font.OversampleV = 1;
-    if (std::filesystem::exists(dir + "DejaVuSans.ttf")) {
-        regular =
-            io.Fonts->AddFontFromFileTTF((dir + "DejaVuSans.ttf").c_str(), 48, &font, kGlyphs);
-        bold =
-            io.Fonts->AddFontFromFileTTF((dir + "DejaVuSans-Bold.ttf").c_str(), 48, &font, kGlyphs);
-    }
-    if (!regular) {
-        Log::Error(
-            "Window: the DejaVu font is missing (fonts-dejavu-core); texts use the "
-            "built-in font");
-        regular = io.Fonts->AddFontDefault();
-    }
-    if (!bold) bold = regular;
+    fonts.Load();
     ImGui_ImplSDL2_InitForOpenGL(window, gl);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     world = std::make_unique<Renderer3D>();
@@ -489,6 +466,11 @@ void DesktopWindow::Impl::Drive() {
 }
 
 void DesktopWindow::Impl::Render(bool draw) {
+    // Characters the last frame could not draw join the atlas before this one.
+    if (fonts.Grow()) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
@@ -498,7 +480,9 @@ void DesktopWindow::Impl::Render(bool draw) {
     if (draw) glViewport(0, 0, pw, ph);
     items.clear();
     view = View3D{};
-    Painter painter{ImGui::GetBackgroundDrawList(), regular, bold, runtime->clock().realTime};
+    Painter painter{ImGui::GetBackgroundDrawList(), fonts.Regular(), fonts.Bold(),
+                    runtime->clock().realTime};
+    painter.fonts = &fonts;
     if (!draw) {
         // Laid out only: the widgets get their rectangles, nothing reaches OpenGL.
     } else if (level.Build(*runtime, runtime->clock().realTime, *world, view, items)) {
@@ -516,7 +500,9 @@ void DesktopWindow::Impl::Render(bool draw) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     ui.Draw(*runtime, painter, Width(), Height());
-    Painter over{ImGui::GetForegroundDrawList(), regular, bold, runtime->clock().realTime};
+    Painter over{ImGui::GetForegroundDrawList(), fonts.Regular(), fonts.Bold(),
+                 runtime->clock().realTime};
+    over.fonts = &fonts;
     ads.Draw(*runtime, over, Width(), Height());
     ui.SetBlocked(ads.Covering());
     ImGui::Render();
@@ -624,6 +610,10 @@ bool DesktopWindow::Screenshot(const std::string& path, std::string& error) {
 
 std::optional<UiRect> DesktopWindow::DrawnRect(const GameObject& object) const {
     return impl_->ui.DrawnRect(object);
+}
+
+std::u32string DesktopWindow::FontLacks(const std::string& text) const {
+    return impl_->fonts.Lacking(text);
 }
 
 const SoundMixer& DesktopWindow::Sound() const {

@@ -49,6 +49,10 @@ class DesktopWindow : public FrontEnd {
     /// Feeds the window losing (false) or regaining (true) the keyboard focus.
     void Focus(bool focused);
 
+    /// The characters of `text` the window's fonts cannot draw (none once a frame has met
+    /// them and an installed font has them).
+    std::u32string FontLacks(const std::string& text) const;
+
     /// The sound the window plays.
     const SoundMixer& Sound() const;
 

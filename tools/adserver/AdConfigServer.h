@@ -11,7 +11,6 @@
 // method, path, status, bundle id, platform, milliseconds) before its answer is sent, so the
 // lines of one client's requests come in the order it made them.
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>

@@ -80,11 +80,9 @@ struct HttpGate::Impl {
     };
     /// One request while it arrives.
     struct Pending {
-        Impl* gate = nullptr;
         Request request;
         MHD_PostProcessor* post = nullptr;
         std::string field;  ///< the form field whose value arrives
-        bool refused = false;
         bool tooLarge = false;
         ~Pending() {
             if (post) MHD_destroy_post_processor(post);
@@ -302,8 +300,7 @@ struct HttpGate::Impl {
         return queued;
     }
 
-    MHD_Result Refuse(MHD_Connection* c, Pending& p, int status, const std::string& reason) {
-        p.refused = true;
+    MHD_Result Refuse(MHD_Connection* c, const Pending& p, int status, const std::string& reason) {
         if (refusals) refusals(p.request, status, reason);
         Reply reply(status, reason);
         reply.close = true;
@@ -317,7 +314,6 @@ struct HttpGate::Impl {
         if (!pending) {  // the header section is whole
             pending = new Pending;
             *context = pending;
-            pending->gate = &g;
             {
                 std::lock_guard lock(g.mutex);
                 ++g.inProgress;
@@ -349,10 +345,6 @@ struct HttpGate::Impl {
             return MHD_YES;
         }
         Request& r = pending->request;
-        if (pending->refused) {
-            *size = 0;  // what still arrives of a refused request is dropped
-            return MHD_YES;
-        }
         if (*size > 0) {
             // A chunked body that grows too large is dropped as it arrives (the request
             // deadline bounds how long) and refused at its end: the library takes no answer

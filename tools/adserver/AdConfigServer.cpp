@@ -1,12 +1,18 @@
 #include "adserver/AdConfigServer.h"
 
-#include <httplib.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <openssl/evp.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
-#include <map>
-#include <utility>
-#include <vector>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "adserver/AdConfig.h"
 #include "platform/device/FileStore.h"
@@ -16,8 +22,8 @@ namespace {
 
 constexpr const char* kFetchPath = "/api/fetch-app-data.php";
 constexpr const char* kPushPath = "/api/push-app-data.php";
-constexpr const char* kFetchPattern = R"(/api/fetch-app-data\.php)";
-constexpr const char* kPushPattern = R"(/api/push-app-data\.php)";
+constexpr const char* kHealthPath = "/healthz";
+constexpr const char* kMetricsPath = "/metrics";
 
 /// Outside text made safe for one log line: printable ASCII kept, everything else as \xNN,
 /// cut at `limit` characters.
@@ -41,26 +47,50 @@ std::string Printable(std::string_view text, size_t limit) {
     return out;
 }
 
-/// True when `length` is a decimal number above `limit`.
-bool AnnouncesMoreThan(const std::string& length, size_t limit) {
-    if (length.empty()) return false;
-    size_t value = 0;
-    for (const char c : length) {
-        if (c < '0' || c > '9') return false;
-        if (value > limit) return true;  // already over; stop before it could overflow
-        value = value * 10 + static_cast<size_t>(c - '0');
-    }
-    return value > limit;
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
-bool StartsWith(const std::string& text, std::string_view prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
+/// True when every address `host` names is a loopback one (127.0.0.0/8, ::1).
+bool IsLoopbackOnly(const std::string& host) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
+    bool loopback = true;
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        if (a->ai_family == AF_INET) {
+            const auto* v4 = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+            loopback = loopback && (ntohl(v4->sin_addr.s_addr) >> 24) == 127;
+        } else if (a->ai_family == AF_INET6) {
+            const auto* v6 = reinterpret_cast<const sockaddr_in6*>(a->ai_addr);
+            loopback = loopback && IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr);
+        } else {
+            loopback = false;
+        }
+    }
+    ::freeaddrinfo(found);
+    return loopback;
 }
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-/// The fields of a query or form-encoded text, decoded, in order, repeats kept.
-Fields FormFields(std::string_view text) {
+/// How often each name occurs.
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+/// A query's `+` and `%XX` decoded (a `%` that starts no escape stays as it is).
+std::string Decoded(std::string text) {
+    std::replace(text.begin(), text.end(), '+', ' ');
+    text.resize(MHD_http_unescape(text.data()));
+    return text;
+}
+
+/// The fields of a query, decoded, in order, repeats kept.
+Fields QueryFields(std::string_view text) {
     Fields fields;
     while (!text.empty()) {
         const size_t amp = text.find('&');
@@ -68,11 +98,10 @@ Fields FormFields(std::string_view text) {
         text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
         if (piece.empty()) continue;
         const size_t eq = piece.find('=');
-        fields.emplace_back(
-            httplib::detail::decode_url(std::string(piece.substr(0, eq)), true),
-            eq == std::string_view::npos
-                ? std::string()
-                : httplib::detail::decode_url(std::string(piece.substr(eq + 1)), true));
+        fields.emplace_back(Decoded(std::string(piece.substr(0, eq))),
+                            eq == std::string_view::npos
+                                ? std::string()
+                                : Decoded(std::string(piece.substr(eq + 1))));
     }
     return fields;
 }
@@ -92,58 +121,103 @@ std::string RepeatedField(const std::map<std::string, int>& counts) {
     return "";
 }
 
-/// An HTTP request in memory: read from a buffer, the answer written to a string.
-class MemoryStream final : public httplib::Stream {
-  public:
-    MemoryStream(std::string_view request, std::string ip, int port)
-        : request_(request), ip_(std::move(ip)), port_(port) {}
-    bool is_readable() const override { return true; }
-    bool is_writable() const override { return true; }
-    ssize_t read(char* ptr, size_t size) override {
-        const size_t n = std::min(size, request_.size() - read_);
-        std::copy_n(request_.data() + read_, n, ptr);
-        read_ += n;
-        return static_cast<ssize_t>(n);
+/// A strong entity tag for an answer body: the first 128 bits of its SHA-256, quoted.
+std::string EntityTag(std::string_view body) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(body.data(), body.size(), digest, &size, EVP_sha256(), nullptr);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string tag = "\"";
+    for (unsigned int i = 0; i < 16 && i < size; ++i) {
+        tag += kHex[digest[i] >> 4];
+        tag += kHex[digest[i] & 0x0F];
     }
-    ssize_t write(const char* ptr, size_t size) override {
-        answer_.append(ptr, size);
-        return static_cast<ssize_t>(size);
-    }
-    void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        ip = ip_;
-        port = port_;
-    }
-    void get_local_ip_and_port(std::string& ip, int& port) const override {
-        ip = "127.0.0.1";
-        port = 0;
-    }
-    socket_t socket() const override { return INVALID_SOCKET; }
-    std::string& answer() { return answer_; }
+    return tag + "\"";
+}
 
-  private:
-    std::string_view request_;
-    size_t read_ = 0;
-    std::string answer_;
-    std::string ip_;
-    int port_;
-};
+/// Whether an If-None-Match list (`*`, or tags separated by commas, weak ones marked `W/`)
+/// names `tag`; the comparison is the weak one, as for every If-None-Match.
+bool NoneMatchNames(std::string_view list, std::string_view tag) {
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        std::string_view item = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        while (!item.empty() && (item.front() == ' ' || item.front() == '\t'))
+            item.remove_prefix(1);
+        while (!item.empty() && (item.back() == ' ' || item.back() == '\t'))
+            item.remove_suffix(1);
+        if (item.starts_with("W/")) item.remove_prefix(2);
+        if (item == "*" || item == tag) return true;
+    }
+    return false;
+}
+
+/// Now as UTC with milliseconds: "2027-01-02T10:13:14.123Z".
+std::string UtcNow() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                  static_cast<int>(ms));
+    return text;
+}
+
+/// The endpoint a path names, as the metrics label it.
+std::string Endpoint(std::string_view path) {
+    if (path == kFetchPath) return "fetch";
+    if (path == kPushPath) return "push";
+    if (path == kHealthPath) return "healthz";
+    if (path == kMetricsPath) return "metrics";
+    return "other";
+}
 
 }  // namespace
 
-/// httplib's request parsing and routing over requests that the gate has read whole.
-class Router : public httplib::Server {
-  public:
-    GateReply Answer(std::string_view request, const std::string& ip, int port) {
-        MemoryStream stream(request, ip, port);
-        bool closed = false;
-        process_request(stream, false, closed, nullptr);
-        return {std::move(stream.answer()), closed};
-    }
-};
-
 AdConfigServer::AdConfigServer(AdConfigServerOptions options)
-    : options_(std::move(options)), router_(std::make_unique<Router>()) {
-    Route();
+    : options_(std::move(options)), loopbackOnly_(IsLoopbackOnly(options_.bind)) {}
+
+std::optional<std::string> AdConfigServer::Writer(const Request& request, Reply* refusal) const {
+    if (options_.tokensFile.empty()) {
+        if (loopbackOnly_) return "loopback";
+        *refusal = {403,
+                    "uploads are off: the server listens beyond loopback and has no tokens "
+                    "file (--tokens)"};
+        return std::nullopt;
+    }
+    const std::string authorization = request.Header("Authorization");
+    constexpr std::string_view kScheme = "Bearer ";
+    if (authorization.size() > kScheme.size() &&
+        EqualsIgnoringCase(std::string_view(authorization).substr(0, kScheme.size()), kScheme)) {
+        std::string_view token = std::string_view(authorization).substr(kScheme.size());
+        while (!token.empty() && token.front() == ' ')
+            token.remove_prefix(1);
+        if (std::optional<std::string> name = tokens_.NameOf(token)) return name;
+        *refusal = {401, "the upload token is not valid"};
+    } else {
+        *refusal = {401, "an upload needs the header `Authorization: Bearer TOKEN`"};
+    }
+    refusal->headers.emplace_back("WWW-Authenticate", "Bearer");
+    return std::nullopt;
+}
+
+bool AdConfigServer::ReloadTokens(std::string* error) {
+    if (options_.tokensFile.empty()) return true;
+    return tokens_.Load(options_.tokensFile, error);
+}
+
+std::string AdConfigServer::WriteRule() const {
+    if (!options_.tokensFile.empty())
+        return "uploads need one of the " + std::to_string(tokens_.size()) + " tokens in " +
+               options_.tokensFile;
+    if (loopbackOnly_) return "uploads are taken without a token while it listens on loopback";
+    return "uploads are refused (403): it listens beyond loopback without a tokens file "
+           "(--tokens)";
 }
 
 AdConfigServer::~AdConfigServer() {
@@ -172,15 +246,25 @@ void AdConfigServer::LogLine(const std::string& line) {
     }
 }
 
-AdConfigServer::Reply AdConfigServer::Fetch(const std::string& bundleId,
-                                            const std::string& platformText, int bundleIdCount,
-                                            int platformCount) {
-    if (bundleIdCount != 1 || platformCount != 1)
+Reply AdConfigServer::Fetch(const Request& request, Outcome* outcome) {
+    const Fields fields = QueryFields(request.query);
+    const std::map<std::string, int> counts = NameCounts(fields);
+    for (const auto& [name, value] : fields) {
+        if (name == "b_id") outcome->bundleId = value;
+        if (name == "platform") outcome->platform = value;
+    }
+    auto count = [&](const char* name) {
+        const auto it = counts.find(name);
+        return it == counts.end() ? 0 : it->second;
+    };
+    if (count("b_id") != 1 || count("platform") != 1)
         return {400, "the fetch needs exactly one b_id and one platform"};
+    const std::string& bundleId = outcome->bundleId;
     if (!IsValidBundleId(bundleId))
         return {400, "b_id must be 1 to 200 of A-Z a-z 0-9 . _ - starting with a letter or digit"};
-    const std::string platform = CanonicalPlatform(platformText);
+    const std::string platform = CanonicalPlatform(outcome->platform);
     if (platform.empty()) return {400, "platform must be Google or Apple"};
+    outcome->platform = platform;
 
     // Files are replaced by a rename, so a read sees the old or the new one whole.
     const FileRead file = FileStore::ReadText(StorePath(platform, bundleId));
@@ -192,17 +276,41 @@ AdConfigServer::Reply AdConfigServer::Fetch(const std::string& bundleId,
     if (!stored.ok)
         return {500, "the stored configuration of " + bundleId + " on " + platform +
                          " is unreadable: " + stored.error};
-    return {
+    Reply reply(
         200,
         FetchAnswer(stored.record).dump(2, ' ', false, nlohmann::json::error_handler_t::replace),
-        "application/json"};
+        "application/json");
+    // The tag is the answer's own hash, so a push that changes the answer changes it at once
+    // and every server of a fleet gives the same tag for the same answer.
+    const std::string tag = EntityTag(reply.body);
+    reply.headers = {{"ETag", tag},
+                     {"Cache-Control",
+                      "public, max-age=" + std::to_string(std::max(0, options_.maxAgeSeconds))}};
+    if (NoneMatchNames(request.Header("If-None-Match"), tag)) {
+        reply.status = 304;
+        reply.body.clear();
+    }
+    return reply;
 }
 
-AdConfigServer::Reply AdConfigServer::Push(const std::optional<std::string>& data,
-                                           const std::string& formError) {
-    if (!formError.empty()) return {400, formError};
-    if (!data) return {400, "the upload needs the form field `data`"};
-    const CheckedUpload upload = CheckUpload(*data);
+Reply AdConfigServer::Push(const Request& request, Outcome* outcome) {
+    Reply refusal;
+    const std::optional<std::string> writer = Writer(request, &refusal);
+    if (!writer) return refusal;
+    outcome->writer = *writer;
+    if (!request.isForm)
+        return {400,
+                "the upload must be a form (application/x-www-form-urlencoded or "
+                "multipart/form-data)"};
+    if (!request.formError.empty()) return {400, request.formError};
+    const std::string repeated = RepeatedField(NameCounts(request.form));
+    if (!repeated.empty()) return {400, repeated};
+    const auto data = std::find_if(request.form.begin(), request.form.end(),
+                                   [](const auto& field) { return field.first == "data"; });
+    if (data == request.form.end()) return {400, "the upload needs the form field `data`"};
+    const CheckedUpload upload = CheckUpload(data->second);
+    outcome->bundleId = upload.bundleId;
+    outcome->platform = upload.platform;
     if (!upload.ok) return {400, "bad upload: " + upload.error + "; nothing was stored"};
 
     const std::string dir = options_.storeDir + "/" + upload.platform;
@@ -218,124 +326,103 @@ AdConfigServer::Reply AdConfigServer::Push(const std::optional<std::string>& dat
     return {200, "stored the configuration of " + upload.bundleId + " on " + upload.platform};
 }
 
-void AdConfigServer::Route() {
-    httplib::Server& s = *router_;
-    s.set_payload_max_length(kMaxUpload);
-
-    auto send = [](httplib::Response& res, const Reply& a) {
-        res.status = a.status;
-        res.set_content(a.body, a.contentType.c_str());
-    };
-    // Before routing: other methods on the two endpoints, and an announced body over the
-    // limit, which the connection has not read (so the connection is closed after).
-    s.set_pre_routing_handler([send](const httplib::Request& req, httplib::Response& res) {
-        const bool fetch = req.path == kFetchPath;
-        const bool push = req.path == kPushPath;
-        if ((fetch && req.method != "GET" && req.method != "HEAD") ||
-            (push && req.method != "POST")) {
-            send(res, {405, "method not allowed"});
-            res.set_header("Allow", fetch ? "GET, HEAD" : "POST");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (!AnnouncesMoreThan(req.get_header_value("Content-Length"), kMaxUpload))
-            return httplib::Server::HandlerResponse::Unhandled;
-        send(res, {413, "the upload is larger than " + std::to_string(kMaxUpload) + " bytes"});
-        res.set_header("Connection", "close");
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    s.Get(kFetchPattern, [this, send](const httplib::Request& req, httplib::Response& res) {
-        // The query is read here: httplib's own parameters merge identical repeats.
-        const size_t q = req.target.find('?');
-        const Fields fields =
-            FormFields(q == std::string::npos ? "" : std::string_view(req.target).substr(q + 1));
-        std::string bundleId;
-        std::string platform;
-        for (const auto& [name, value] : fields) {
-            if (name == "b_id") bundleId = value;
-            if (name == "platform") platform = value;
-        }
-        const std::map<std::string, int> counts = NameCounts(fields);
-        auto count = [&](const char* name) {
-            const auto it = counts.find(name);
-            return it == counts.end() ? 0 : it->second;
-        };
-        send(res, Fetch(bundleId, platform, count("b_id"), count("platform")));
-    });
-    // The body is read here rather than by httplib, whose own form parsing stops at 8 KiB and
-    // merges identical repeats.
-    s.Post(kPushPattern, [this, send](const httplib::Request& req, httplib::Response& res,
-                                      const httplib::ContentReader& read) {
-        std::optional<std::string> data;
-        std::string formError;
-        std::map<std::string, int> counts;
-        bool complete = false;
-        if (req.is_multipart_form_data()) {
-            std::string field;
-            std::string value;
-            complete = read(
-                [&](const httplib::MultipartFormData& part) {
-                    if (field == "data") data = std::move(value);
-                    field = part.name;
-                    value.clear();
-                    ++counts[field];
-                    return true;
-                },
-                [&](const char* bytes, size_t n) {
-                    if (field == "data") value.append(bytes, n);
-                    return true;
-                });
-            if (field == "data") data = std::move(value);
-        } else {
-            std::string body;
-            complete = read([&](const char* bytes, size_t n) {
-                body.append(bytes, n);
-                return true;
-            });
-            if (StartsWith(req.get_header_value("Content-Type"),
-                           "application/x-www-form-urlencoded")) {
-                const Fields fields = FormFields(body);
-                counts = NameCounts(fields);
-                for (const auto& [name, value] : fields)
-                    if (name == "data") data = value;
-            } else {
-                formError =
-                    "the upload must be a form (application/x-www-form-urlencoded or "
-                    "multipart/form-data)";
-            }
-        }
-        if (!complete) {
-            send(res, {400, "the upload's body could not be read"});
-            return;
-        }
-        if (formError.empty()) formError = RepeatedField(counts);
-        send(res, Push(data, formError));
-    });
-    s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        const char* text = res.status == 404   ? "not found"
-                           : res.status == 413 ? "request too large"
-                           : res.status == 414 ? "address too long"
-                           : res.status < 500  ? "bad request"
-                                               : "server error";
-        res.set_content(text, "text/plain");
-    });
-    s.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-            res.status = 500;
-            res.set_content("internal error", "text/plain");
-        });
-    s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        std::string line = Printable(req.method, 16) + " " + Printable(req.path, 256) + " " +
-                           std::to_string(res.status);
-        if (res.status >= 400 && !res.body.empty())
-            line += " - " + Printable(res.body.substr(0, res.body.find('\n')), 300);
-        LogLine(line);
-    });
+bool AdConfigServer::Healthy() const {
+    std::error_code ec;
+    return std::filesystem::is_directory(options_.storeDir, ec) &&
+           ::access(options_.storeDir.c_str(), R_OK | W_OK | X_OK) == 0;
 }
 
-GateReply AdConfigServer::Answer(std::string_view request, const std::string& peerIp,
-                                 int peerPort) {
-    return router_->Answer(request, peerIp, peerPort);
+Reply AdConfigServer::Route(const Request& request, Outcome* outcome) {
+    struct Endpoint {
+        const char* path;
+        const char* allow;
+    };
+    static constexpr Endpoint kEndpoints[] = {{kFetchPath, "GET, HEAD"},
+                                              {kPushPath, "POST"},
+                                              {kHealthPath, "GET, HEAD"},
+                                              {kMetricsPath, "GET, HEAD"}};
+    const auto* endpoint = std::find_if(std::begin(kEndpoints), std::end(kEndpoints),
+                                        [&](const Endpoint& e) { return request.path == e.path; });
+    if (endpoint == std::end(kEndpoints)) return {404, "not found"};
+    const bool read = request.method == "GET" || request.method == "HEAD";
+    if ((endpoint->path == kPushPath) ? request.method != "POST" : !read) {
+        Reply reply(405, "method not allowed");
+        reply.headers.emplace_back("Allow", endpoint->allow);
+        return reply;
+    }
+    if (endpoint->path == kFetchPath) return Fetch(request, outcome);
+    if (endpoint->path == kPushPath) return Push(request, outcome);
+    if (endpoint->path == kHealthPath)
+        return Healthy() ? Reply(200, "ok")
+                         : Reply(503, "the store " + options_.storeDir + " does not answer");
+    return {200, Metrics(), "text/plain; version=0.0.4; charset=utf-8"};
+}
+
+Reply AdConfigServer::Answer(const Request& request) {
+    const auto start = std::chrono::steady_clock::now();
+    Outcome outcome;
+    Reply reply;
+    try {
+        reply = Route(request, &outcome);
+    } catch (const std::exception& e) {
+        reply = Reply(500, std::string("internal error: ") + e.what());
+    }
+    Record(request, reply, outcome, start);
+    return reply;
+}
+
+void AdConfigServer::Record(const Request& request, const Reply& reply, const Outcome& outcome,
+                            std::chrono::steady_clock::time_point start) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    {
+        std::lock_guard lock(metricsMutex_);
+        ++requests_[{Endpoint(request.path), reply.status}];
+        for (size_t i = 0; i < kLatencyBuckets.size(); ++i)
+            if (seconds <= kLatencyBuckets[i]) ++latency_[i];
+        ++latencyCount_;
+        latencySum_ += seconds;
+        if (reply.status >= 500 && Endpoint(request.path) != "other") ++storeErrors_;
+        if (request.path == kPushPath && reply.status == 200) ++pushes_;
+    }
+    nlohmann::ordered_json line = {
+        {"time", UtcNow()},
+        {"client", request.peerIp.empty() ? "-" : request.peerIp},
+        {"method", request.method.empty() ? "-" : Printable(request.method, 16)},
+        {"path", request.path.empty() ? "-" : Printable(request.path, 256)},
+        {"status", reply.status},
+        {"b_id", Printable(outcome.bundleId, 200)},
+        {"platform", Printable(outcome.platform, 16)},
+        {"ms", std::round(seconds * 1e6) / 1e3}};
+    if (!outcome.writer.empty()) line["writer"] = outcome.writer;
+    if (reply.status >= 400 && !reply.body.empty())
+        line["reason"] = Printable(reply.body.substr(0, reply.body.find('\n')), 300);
+    LogLine(line.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
+}
+
+std::string AdConfigServer::Metrics() const {
+    std::lock_guard lock(metricsMutex_);
+    std::ostringstream out;
+    out << "# HELP haulroute_adserver_requests_total Requests answered, by endpoint and status.\n"
+           "# TYPE haulroute_adserver_requests_total counter\n";
+    for (const auto& [key, count] : requests_)
+        out << "haulroute_adserver_requests_total{endpoint=\"" << key.first << "\",status=\""
+            << key.second << "\"} " << count << "\n";
+    out << "# HELP haulroute_adserver_request_seconds Time from a whole request to its answer.\n"
+           "# TYPE haulroute_adserver_request_seconds histogram\n";
+    for (size_t i = 0; i < kLatencyBuckets.size(); ++i)
+        out << "haulroute_adserver_request_seconds_bucket{le=\"" << kLatencyBuckets[i] << "\"} "
+            << latency_[i] << "\n";
+    out << "haulroute_adserver_request_seconds_bucket{le=\"+Inf\"} " << latencyCount_ << "\n"
+        << "haulroute_adserver_request_seconds_sum " << latencySum_ << "\n"
+        << "haulroute_adserver_request_seconds_count " << latencyCount_ << "\n"
+        << "# HELP haulroute_adserver_store_errors_total Answers of 500 and above.\n"
+           "# TYPE haulroute_adserver_store_errors_total counter\n"
+        << "haulroute_adserver_store_errors_total " << storeErrors_ << "\n"
+        << "# HELP haulroute_adserver_pushes_total Uploads stored.\n"
+           "# TYPE haulroute_adserver_pushes_total counter\n"
+        << "haulroute_adserver_pushes_total " << pushes_ << "\n";
+    return out.str();
 }
 
 bool AdConfigServer::Start(std::string* error) {
@@ -349,21 +436,28 @@ bool AdConfigServer::Start(std::string* error) {
     std::filesystem::create_directories(options_.storeDir, ec);
     if (ec || !std::filesystem::is_directory(options_.storeDir, ec))
         return fail("cannot use " + options_.storeDir + " as the store directory");
+    std::string tokenError;
+    if (!ReloadTokens(&tokenError)) return fail(tokenError);
 
     HttpGateOptions gate;
     gate.bind = options_.bind;
     gate.port = options_.port;
     gate.maxBody = kMaxUpload;
+    gate.headerSeconds = options_.headerSeconds;
+    gate.requestSeconds = options_.requestSeconds;
+    gate.stopSeconds = options_.stopSeconds;
+    gate.maxConnections = options_.maxConnections;
     gate_ = std::make_unique<HttpGate>(
-        gate,
-        [this](std::string_view request, const std::string& ip, int port) {
-            return Answer(request, ip, port);
-        },
-        [this](std::string_view method, std::string_view path, int status,
-               const std::string& reason) {
-            LogLine(Printable(method.empty() ? "-" : method, 16) + " " +
-                    Printable(path.empty() ? "-" : path, 256) + " " + std::to_string(status) +
-                    " - " + reason);
+        gate, [this](const Request& request) { return Answer(request); },
+        [this](const Request& request, int status, const std::string& reason) {
+            if (status == 0) {
+                // What the HTTP library reports: a request it refused itself, a limit it hit.
+                LogLine(nlohmann::ordered_json{
+                    {"time", UtcNow()}, {"event", "http"}, {"message", Printable(reason, 300)}}
+                            .dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
+                return;
+            }
+            Record(request, Reply(status, reason), Outcome{}, std::chrono::steady_clock::now());
         });
     std::string why;
     if (!gate_->Start(&why)) {

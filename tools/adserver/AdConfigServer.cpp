@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "adserver/AdConfig.h"
-#include "platform/device/FileStore.h"
 
 namespace hr::adserver {
 namespace {
@@ -128,6 +127,16 @@ class MemoryStream final : public httplib::Stream {
     int port_;
 };
 
+/// Who sent a write, for its version in the history: the address it came from, and the one a
+/// proxy in front says it forwarded the request for (a claim, so kept apart from the address).
+ConfigOrigin Origin(const httplib::Request& req) {
+    ConfigOrigin origin;
+    origin.client = Printable(req.remote_addr, 64);
+    const std::string forwarded = req.get_header_value("X-Forwarded-For");
+    if (!forwarded.empty()) origin.client += " for " + Printable(forwarded, 100);
+    return origin;
+}
+
 }  // namespace
 
 /// httplib's request parsing and routing over requests that the gate has read whole.
@@ -156,12 +165,6 @@ std::string AdConfigServer::BaseUrl() const {
     return "http://" + host + ":" + std::to_string(port_) + "/";
 }
 
-std::string AdConfigServer::StorePath(const std::string& platform,
-                                      const std::string& bundleId) const {
-    // Both parts were checked: a Platform member name and a bundle id of a safe character set.
-    return options_.storeDir + "/" + platform + "/" + bundleId + ".json";
-}
-
 void AdConfigServer::LogLine(const std::string& line) {
     std::lock_guard lock(logMutex_);
     if (options_.log) {
@@ -182,13 +185,13 @@ AdConfigServer::Reply AdConfigServer::Fetch(const std::string& bundleId,
     const std::string platform = CanonicalPlatform(platformText);
     if (platform.empty()) return {400, "platform must be Google or Apple"};
 
-    // Files are replaced by a rename, so a read sees the old or the new one whole.
-    const FileRead file = FileStore::ReadText(StorePath(platform, bundleId));
-    if (file.status == FileRead::Status::Missing)
+    if (!store_) return {500, "the store is not open"};
+    const CurrentConfig current = store_->Current(platform, bundleId);
+    if (current.status == CurrentConfig::Status::Missing)
         return {404, "no configuration stored for " + bundleId + " on " + platform};
-    if (file.status == FileRead::Status::Error)
-        return {500, "cannot read the stored configuration: " + file.error};
-    const CheckedUpload stored = CheckUpload(file.text);
+    if (current.status == CurrentConfig::Status::Error)
+        return {500, "cannot read the stored configuration: " + current.error};
+    const CheckedUpload stored = CheckUpload(current.content);
     if (!stored.ok)
         return {500, "the stored configuration of " + bundleId + " on " + platform +
                          " is unreadable: " + stored.error};
@@ -199,23 +202,25 @@ AdConfigServer::Reply AdConfigServer::Fetch(const std::string& bundleId,
 }
 
 AdConfigServer::Reply AdConfigServer::Push(const std::optional<std::string>& data,
-                                           const std::string& formError) {
+                                           const std::string& formError,
+                                           const ConfigOrigin& origin) {
     if (!formError.empty()) return {400, formError};
     if (!data) return {400, "the upload needs the form field `data`"};
     const CheckedUpload upload = CheckUpload(*data);
     if (!upload.ok) return {400, "bad upload: " + upload.error + "; nothing was stored"};
 
-    const std::string dir = options_.storeDir + "/" + upload.platform;
+    if (!store_) return {500, "the store is not open"};
     const std::string text =
         upload.record.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) return {500, "cannot create " + dir + ": " + ec.message()};
-    // Other threads and other server processes may write the same store.
-    std::string error;
-    if (!FileStore::WriteShared(StorePath(upload.platform, upload.bundleId), text, &error))
-        return {500, "cannot store the configuration: " + error};
-    return {200, "stored the configuration of " + upload.bundleId + " on " + upload.platform};
+    const StoreWrite stored = store_->Push(upload.platform, upload.bundleId, text, origin);
+    if (stored.status != StoreWrite::Status::Created &&
+        stored.status != StoreWrite::Status::Unchanged)
+        return {500, "cannot store the configuration: " + stored.error};
+    if (stored.status == StoreWrite::Status::Unchanged)
+        return {200, "the configuration of " + upload.bundleId + " on " + upload.platform +
+                         " is version " + std::to_string(stored.version) + " already"};
+    return {200, "stored the configuration of " + upload.bundleId + " on " + upload.platform +
+                     " as version " + std::to_string(stored.version)};
 }
 
 void AdConfigServer::Route() {
@@ -308,7 +313,7 @@ void AdConfigServer::Route() {
             return;
         }
         if (formError.empty()) formError = RepeatedField(counts);
-        send(res, Push(data, formError));
+        send(res, Push(data, formError, Origin(req)));
     });
     s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
@@ -338,6 +343,14 @@ GateReply AdConfigServer::Answer(std::string_view request, const std::string& pe
     return router_->Answer(request, peerIp, peerPort);
 }
 
+bool AdConfigServer::OpenStore(std::string* error) {
+    std::vector<std::string> notes;
+    store_ = OpenConfigStore(options_.storeDir, &notes, error);
+    for (const std::string& note : notes)
+        LogLine("haulroute-adserver: " + note);
+    return store_ != nullptr;
+}
+
 bool AdConfigServer::Start(std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = what;
@@ -345,10 +358,7 @@ bool AdConfigServer::Start(std::string* error) {
     };
     if (gate_) return fail("the server is already running");
     if (options_.storeDir.empty()) return fail("no store directory given");
-    std::error_code ec;
-    std::filesystem::create_directories(options_.storeDir, ec);
-    if (ec || !std::filesystem::is_directory(options_.storeDir, ec))
-        return fail("cannot use " + options_.storeDir + " as the store directory");
+    if (!OpenStore(error)) return false;
 
     HttpGateOptions gate;
     gate.bind = options_.bind;

@@ -5,8 +5,8 @@
 //   GET  /api/fetch-app-data.php?b_id=ID&platform=Google|Apple  -> the fetch answer, or 404
 //   POST /api/push-app-data.php  (form field `data` = upload JSON) -> a short text
 //
-// Store layout: STORE/<platform>/<bundle id>.json holds the last accepted upload (checked and
-// normalised), written atomically. Every request is logged as one line
+// Every accepted upload is a new version of its application on its platform in the store
+// (ConfigStore.h); the fetch serves the latest. Every request is logged as one line
 // "METHOD PATH STATUS[ - reason]" before its answer is sent, so the lines of one client's
 // requests come in the order it made them.
 #include <functional>
@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "adserver/ConfigStore.h"
 #include "adserver/HttpGate.h"
 
 namespace hr::adserver {
@@ -25,6 +26,7 @@ class Router;
 struct AdConfigServerOptions {
     std::string bind = "127.0.0.1";
     int port = 8787;  ///< 0: any free port (see AdConfigServer::port)
+    /// A directory for the embedded store, or a "postgresql://" address (ConfigStore.h).
     std::string storeDir;
     /// Receives each request's log line (no line feed); null writes them to standard error.
     std::function<void(const std::string&)> log;
@@ -54,6 +56,8 @@ class AdConfigServer {
     /// "http://BIND:PORT/", the base address the game's LINK_BASE names.
     std::string BaseUrl() const;
     const std::string& storeDir() const { return options_.storeDir; }
+    /// The store, once Start has opened it.
+    ConfigStore* store() { return store_.get(); }
 
   private:
     struct Reply {
@@ -63,13 +67,15 @@ class AdConfigServer {
     };
     Reply Fetch(const std::string& bundleId, const std::string& platform, int bundleIdCount,
                 int platformCount);
-    Reply Push(const std::optional<std::string>& data, const std::string& formError);
+    Reply Push(const std::optional<std::string>& data, const std::string& formError,
+               const ConfigOrigin& origin);
     void Route();
-    std::string StorePath(const std::string& platform, const std::string& bundleId) const;
+    bool OpenStore(std::string* error);
     void LogLine(const std::string& line);
 
     AdConfigServerOptions options_;
     std::unique_ptr<Router> router_;
+    std::unique_ptr<ConfigStore> store_;
     std::unique_ptr<HttpGate> gate_;
     int port_ = 0;
     std::mutex logMutex_;

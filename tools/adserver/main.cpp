@@ -12,7 +12,7 @@
 namespace {
 
 const char* const kUsage =
-    "usage: haulroute-adserver [--port N] [--bind ADDRESS] [--store DIR]\n"
+    "usage: haulroute-adserver [--port N] [--bind ADDRESS] [--store DIR|postgresql://...]\n"
     "\n"
     "Serves the ad configuration of applications to the game and takes uploads of it.\n"
     "  GET  /api/fetch-app-data.php?b_id=ID&platform=Google|Apple\n"
@@ -20,9 +20,10 @@ const char* const kUsage =
     "\n"
     "  --port N        port to listen on (default 8787; 0 picks a free one)\n"
     "  --bind ADDRESS  address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
-    "  --store DIR     where configurations are kept, one file per application and platform\n"
-    "                  (default $XDG_DATA_HOME/haulroute-adserver, else\n"
+    "  --store DIR     where configurations and their history are kept: a directory for the\n"
+    "                  embedded database (default $XDG_DATA_HOME/haulroute-adserver, else\n"
     "                  ~/.local/share/haulroute-adserver, else ./haulroute-adserver-store)\n"
+    "  --store postgresql://USER@HOST:PORT/DB   a PostgreSQL database, shared by a fleet\n"
     "  --help          this text\n"
     "Stops on SIGINT or SIGTERM.\n";
 
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr, "haulroute-adserver: serving %s with the store in %s\n",
-                 server.BaseUrl().c_str(), server.storeDir().c_str());
+                 server.BaseUrl().c_str(), server.store()->Describe().c_str());
     int signal = 0;
     sigwait(&stopSignals, &signal);
     std::fprintf(stderr, "haulroute-adserver: stopping (%s)\n", strsignal(signal));

@@ -155,11 +155,9 @@ TEST(AdServerProgram, TwoServersOnOneStoreNeverTearAFileOrFailAPush) {
         c.join();
     EXPECT_EQ(failedPushes, 0);
     EXPECT_EQ(badFetches, 0);
-    // No temporary file is left behind.
-    int files = 0;
+    // The store is the database alone (its write-ahead log beside it): no temporary file.
     for (const auto& e : std::filesystem::recursive_directory_iterator(root.File("store")))
-        files += e.is_regular_file();
-    EXPECT_EQ(files, 1);
+        EXPECT_TRUE(e.path().filename().string().starts_with("adconfig.sqlite3")) << e.path();
 }
 
 TEST(AdServerProgram, ServesUntilSigtermAndLogsEachRequest) {

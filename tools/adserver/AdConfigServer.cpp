@@ -1,6 +1,8 @@
 #include "adserver/AdConfigServer.h"
 
 #include <httplib.h>
+#include <netdb.h>
+#include <netinet/in.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +19,8 @@ constexpr const char* kFetchPath = "/api/fetch-app-data.php";
 constexpr const char* kPushPath = "/api/push-app-data.php";
 constexpr const char* kFetchPattern = R"(/api/fetch-app-data\.php)";
 constexpr const char* kPushPattern = R"(/api/push-app-data\.php)";
+constexpr const char* kVersionsPath = "/api/versions";
+constexpr const char* kRollbackPath = "/api/rollback";
 
 /// Outside text made safe for one log line: printable ASCII kept, everything else as \xNN,
 /// cut at `limit` characters.
@@ -54,6 +58,36 @@ bool AnnouncesMoreThan(const std::string& length, size_t limit) {
 
 bool StartsWith(const std::string& text, std::string_view prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+/// True when every address `host` names is a loopback one (127.0.0.0/8, ::1).
+bool IsLoopbackOnly(const std::string& host) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
+    bool loopback = true;
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        if (a->ai_family == AF_INET) {
+            const auto* v4 = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+            loopback = loopback && (ntohl(v4->sin_addr.s_addr) >> 24) == 127;
+        } else if (a->ai_family == AF_INET6) {
+            const auto* v6 = reinterpret_cast<const sockaddr_in6*>(a->ai_addr);
+            loopback = loopback && IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr);
+        } else {
+            loopback = false;
+        }
+    }
+    ::freeaddrinfo(found);
+    return loopback;
 }
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -127,14 +161,28 @@ class MemoryStream final : public httplib::Stream {
     int port_;
 };
 
-/// Who sent a write, for its version in the history: the address it came from, and the one a
-/// proxy in front says it forwarded the request for (a claim, so kept apart from the address).
-ConfigOrigin Origin(const httplib::Request& req) {
-    ConfigOrigin origin;
-    origin.client = Printable(req.remote_addr, 64);
-    const std::string forwarded = req.get_header_value("X-Forwarded-For");
-    if (!forwarded.empty()) origin.client += " for " + Printable(forwarded, 100);
+/// Who sent a write, for its version in the history: the name of its token, the address it
+/// came from, and the one a proxy in front says it forwarded the request for (a claim, so kept
+/// apart from the address).
+ConfigOrigin Origin(const std::string& writer, const std::string& peerIp,
+                    const std::string& forwardedFor) {
+    ConfigOrigin origin{writer, Printable(peerIp, 64)};
+    if (!forwardedFor.empty()) origin.client += " for " + Printable(forwardedFor, 100);
     return origin;
+}
+
+/// The request as the endpoints see it, from httplib's.
+Request FromHttplib(const httplib::Request& req) {
+    Request request;
+    request.method = req.method;
+    request.path = req.path;
+    const size_t q = req.target.find('?');
+    if (q != std::string::npos) request.query = req.target.substr(q + 1);
+    for (const auto& [name, value] : req.headers)
+        request.headers.emplace_back(name, value);
+    request.body = req.body;
+    request.peerIp = req.remote_addr;
+    return request;
 }
 
 }  // namespace
@@ -150,9 +198,55 @@ class Router : public httplib::Server {
     }
 };
 
+std::string Request::Header(std::string_view name) const {
+    for (const auto& [key, value] : headers)
+        if (EqualsIgnoringCase(key, name)) return value;
+    return "";
+}
+
 AdConfigServer::AdConfigServer(AdConfigServerOptions options)
-    : options_(std::move(options)), router_(std::make_unique<Router>()) {
+    : options_(std::move(options)),
+      router_(std::make_unique<Router>()),
+      loopbackOnly_(IsLoopbackOnly(options_.bind)) {
     Route();
+}
+
+std::optional<std::string> AdConfigServer::Writer(const Request& request, Reply* refusal) const {
+    if (options_.tokensFile.empty()) {
+        if (loopbackOnly_) return "loopback";
+        *refusal = {403,
+                    "uploads are off: the server listens beyond loopback and has no tokens "
+                    "file (--tokens)"};
+        return std::nullopt;
+    }
+    const std::string authorization = request.Header("Authorization");
+    constexpr std::string_view kScheme = "Bearer ";
+    if (authorization.size() > kScheme.size() &&
+        EqualsIgnoringCase(std::string_view(authorization).substr(0, kScheme.size()), kScheme)) {
+        std::string_view token = std::string_view(authorization).substr(kScheme.size());
+        while (!token.empty() && token.front() == ' ')
+            token.remove_prefix(1);
+        if (std::optional<std::string> name = tokens_.NameOf(token)) return name;
+        *refusal = {401, "the upload token is not valid"};
+    } else {
+        *refusal = {401, "an upload needs the header `Authorization: Bearer TOKEN`"};
+    }
+    refusal->headers.emplace_back("WWW-Authenticate", "Bearer");
+    return std::nullopt;
+}
+
+bool AdConfigServer::ReloadTokens(std::string* error) {
+    if (options_.tokensFile.empty()) return true;
+    return tokens_.Load(options_.tokensFile, error);
+}
+
+std::string AdConfigServer::WriteRule() const {
+    if (!options_.tokensFile.empty())
+        return "uploads need one of the " + std::to_string(tokens_.size()) + " tokens in " +
+               options_.tokensFile;
+    if (loopbackOnly_) return "uploads are taken without a token while it listens on loopback";
+    return "uploads are refused (403): it listens beyond loopback without a tokens file "
+           "(--tokens)";
 }
 
 AdConfigServer::~AdConfigServer() {
@@ -175,9 +269,8 @@ void AdConfigServer::LogLine(const std::string& line) {
     }
 }
 
-AdConfigServer::Reply AdConfigServer::Fetch(const std::string& bundleId,
-                                            const std::string& platformText, int bundleIdCount,
-                                            int platformCount) {
+Reply AdConfigServer::Fetch(const std::string& bundleId, const std::string& platformText,
+                            int bundleIdCount, int platformCount) {
     if (bundleIdCount != 1 || platformCount != 1)
         return {400, "the fetch needs exactly one b_id and one platform"};
     if (!IsValidBundleId(bundleId))
@@ -201,9 +294,8 @@ AdConfigServer::Reply AdConfigServer::Fetch(const std::string& bundleId,
         "application/json"};
 }
 
-AdConfigServer::Reply AdConfigServer::Push(const std::optional<std::string>& data,
-                                           const std::string& formError,
-                                           const ConfigOrigin& origin) {
+Reply AdConfigServer::Push(const std::optional<std::string>& data, const std::string& formError,
+                           const ConfigOrigin& origin) {
     if (!formError.empty()) return {400, formError};
     if (!data) return {400, "the upload needs the form field `data`"};
     const CheckedUpload upload = CheckUpload(*data);
@@ -230,12 +322,14 @@ void AdConfigServer::Route() {
     auto send = [](httplib::Response& res, const Reply& a) {
         res.status = a.status;
         res.set_content(a.body, a.contentType.c_str());
+        for (const auto& [name, value] : a.headers)
+            res.set_header(name, value);
     };
     // Before routing: other methods on the two endpoints, and an announced body over the
     // limit, which the connection has not read (so the connection is closed after).
     s.set_pre_routing_handler([send](const httplib::Request& req, httplib::Response& res) {
-        const bool fetch = req.path == kFetchPath;
-        const bool push = req.path == kPushPath;
+        const bool fetch = req.path == kFetchPath || req.path == kVersionsPath;
+        const bool push = req.path == kPushPath || req.path == kRollbackPath;
         if ((fetch && req.method != "GET" && req.method != "HEAD") ||
             (push && req.method != "POST")) {
             send(res, {405, "method not allowed"});
@@ -270,6 +364,15 @@ void AdConfigServer::Route() {
     // merges identical repeats.
     s.Post(kPushPattern, [this, send](const httplib::Request& req, httplib::Response& res,
                                       const httplib::ContentReader& read) {
+        Request request;
+        for (const auto& [name, value] : req.headers)
+            request.headers.emplace_back(name, value);
+        Reply refusal;
+        const std::optional<std::string> writer = Writer(request, &refusal);
+        if (!writer) {
+            send(res, refusal);
+            return;
+        }
         std::optional<std::string> data;
         std::string formError;
         std::map<std::string, int> counts;
@@ -313,7 +416,14 @@ void AdConfigServer::Route() {
             return;
         }
         if (formError.empty()) formError = RepeatedField(counts);
-        send(res, Push(data, formError, Origin(req)));
+        send(res, Push(data, formError,
+                       Origin(*writer, req.remote_addr, req.get_header_value("X-Forwarded-For"))));
+    });
+    s.Get(kVersionsPath, [this, send](const httplib::Request& req, httplib::Response& res) {
+        send(res, Versions(FromHttplib(req)));
+    });
+    s.Post(kRollbackPath, [this, send](const httplib::Request& req, httplib::Response& res) {
+        send(res, Rollback(FromHttplib(req)));
     });
     s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
@@ -358,6 +468,8 @@ bool AdConfigServer::Start(std::string* error) {
     };
     if (gate_) return fail("the server is already running");
     if (options_.storeDir.empty()) return fail("no store directory given");
+    std::string tokenError;
+    if (!ReloadTokens(&tokenError)) return fail(tokenError);
     if (!OpenStore(error)) return false;
 
     HttpGateOptions gate;
@@ -388,6 +500,104 @@ void AdConfigServer::Stop() {
     if (!gate_) return;
     gate_->Stop();
     gate_.reset();
+}
+
+// The history: the versions of an application, and the rollback to one of them. Both change
+// or show what the store holds, so both need a writer's token.
+
+namespace {
+
+/// The application named by exactly one `b_id` and one `platform` field, or why not (with
+/// `bundleId` and `platform` set when it is).
+std::string AppOf(const Fields& fields, std::string* bundleId, std::string* platform) {
+    const std::map<std::string, int> counts = NameCounts(fields);
+    for (const char* name : {"b_id", "platform"}) {
+        const auto it = counts.find(name);
+        if (it == counts.end() || it->second != 1)
+            return "the request needs exactly one b_id and one platform";
+    }
+    for (const auto& [name, value] : fields) {
+        if (name == "b_id") *bundleId = value;
+        if (name == "platform") *platform = CanonicalPlatform(value);
+    }
+    if (!IsValidBundleId(*bundleId))
+        return "b_id must be 1 to 200 of A-Z a-z 0-9 . _ - starting with a letter or digit";
+    if (platform->empty()) return "platform must be Google or Apple";
+    return "";
+}
+
+}  // namespace
+
+Reply AdConfigServer::Versions(const Request& request) {
+    Reply refusal;
+    if (!Writer(request, &refusal)) return refusal;
+    std::string bundleId;
+    std::string platform;
+    const std::string bad = AppOf(FormFields(request.query), &bundleId, &platform);
+    if (!bad.empty()) return {400, bad};
+    if (!store_) return {500, "the store is not open"};
+    const VersionList list = store_->Versions(platform, bundleId);
+    if (!list.ok) return {500, "cannot read the history: " + list.error};
+    if (list.versions.empty())
+        return {404, "no configuration stored for " + bundleId + " on " + platform};
+    OrderedJson versions = OrderedJson::array();
+    for (const ConfigVersion& v : list.versions) {
+        OrderedJson entry = {{"version", v.number},
+                             {"time", UtcTime(v.createdMs)},
+                             {"token_name", v.tokenName},
+                             {"client", v.client},
+                             {"content_hash", v.contentHash}};
+        if (v.restoredFrom) entry["restored_from"] = *v.restoredFrom;
+        versions.push_back(std::move(entry));
+    }
+    const OrderedJson answer = {{"b_id", bundleId},
+                                {"platform", platform},
+                                {"current", list.versions.back().number},
+                                {"versions", std::move(versions)}};
+    return {200, answer.dump(2, ' ', false, nlohmann::json::error_handler_t::replace),
+            "application/json"};
+}
+
+Reply AdConfigServer::Rollback(const Request& request) {
+    Reply refusal;
+    const std::optional<std::string> writer = Writer(request, &refusal);
+    if (!writer) return refusal;
+    if (!StartsWith(request.Header("Content-Type"), "application/x-www-form-urlencoded"))
+        return {400, "the rollback must be a form (application/x-www-form-urlencoded)"};
+    const Fields fields = FormFields(request.body);
+    const std::map<std::string, int> counts = NameCounts(fields);
+    if (const std::string repeated = RepeatedField(counts); !repeated.empty())
+        return {400, repeated};
+    std::string bundleId;
+    std::string platform;
+    const std::string bad = AppOf(fields, &bundleId, &platform);
+    if (!bad.empty()) return {400, bad};
+    std::string versionText;
+    for (const auto& [name, value] : fields)
+        if (name == "version") versionText = value;
+    if (versionText.empty() || versionText.size() > 18 ||
+        versionText.find_first_not_of("0123456789") != std::string::npos)
+        return {400, "version must be a version number"};
+    const int64_t number = std::stoll(versionText);
+    if (!store_) return {500, "the store is not open"};
+    const StoreWrite w =
+        store_->Rollback(platform, bundleId, number,
+                         Origin(*writer, request.peerIp, request.Header("X-Forwarded-For")));
+    const std::string app = bundleId + " on " + platform;
+    switch (w.status) {
+        case StoreWrite::Status::Created:
+            return {200, "restored version " + versionText + " of " + app + " as version " +
+                             std::to_string(w.version)};
+        case StoreWrite::Status::Unchanged:
+            return {200, "version " + versionText + " of " + app +
+                             " is the current configuration already (version " +
+                             std::to_string(w.version) + ")"};
+        case StoreWrite::Status::NoSuchVersion:
+            return {404, app + " has no version " + versionText};
+        case StoreWrite::Status::Error:
+            break;
+    }
+    return {500, "cannot roll back: " + w.error};
 }
 
 }  // namespace hr::adserver

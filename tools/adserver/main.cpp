@@ -13,6 +13,7 @@ namespace {
 
 const char* const kUsage =
     "usage: haulroute-adserver [--port N] [--bind ADDRESS] [--store DIR|postgresql://...]\n"
+    "                          [--tokens FILE]\n"
     "\n"
     "Serves the ad configuration of applications to the game and takes uploads of it.\n"
     "  GET  /api/fetch-app-data.php?b_id=ID&platform=Google|Apple\n"
@@ -24,6 +25,8 @@ const char* const kUsage =
     "                  embedded database (default $XDG_DATA_HOME/haulroute-adserver, else\n"
     "                  ~/.local/share/haulroute-adserver, else ./haulroute-adserver-store)\n"
     "  --store postgresql://USER@HOST:PORT/DB   a PostgreSQL database, shared by a fleet\n"
+    "  --tokens FILE   upload tokens, one `NAME TOKEN` a line (read again on SIGHUP); without\n"
+    "                  it uploads are taken only while the server listens on loopback alone\n"
     "  --help          this text\n"
     "Stops on SIGINT or SIGTERM.\n";
 
@@ -61,7 +64,7 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (arg != "--port" && arg != "--bind" && arg != "--store") {
+        if (arg != "--port" && arg != "--bind" && arg != "--store" && arg != "--tokens") {
             std::fprintf(stderr, "haulroute-adserver: unknown option %s\n%s", arg.c_str(), kUsage);
             return 2;
         }
@@ -79,6 +82,8 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--bind") {
             options.bind = value;
+        } else if (arg == "--tokens") {
+            options.tokensFile = value;
         } else {
             options.storeDir = value;
         }
@@ -90,6 +95,7 @@ int main(int argc, char** argv) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     hr::adserver::AdConfigServer server(options);
@@ -98,10 +104,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "haulroute-adserver: %s\n", error.c_str());
         return 1;
     }
-    std::fprintf(stderr, "haulroute-adserver: serving %s with the store in %s\n",
-                 server.BaseUrl().c_str(), server.store()->Describe().c_str());
+    std::fprintf(stderr, "haulroute-adserver: serving %s with the store in %s; %s\n",
+                 server.BaseUrl().c_str(), server.store()->Describe().c_str(),
+                 server.WriteRule().c_str());
     int signal = 0;
-    sigwait(&stopSignals, &signal);
+    for (;;) {
+        sigwait(&stopSignals, &signal);
+        if (signal != SIGHUP) break;
+        if (server.ReloadTokens(&error)) {
+            std::fprintf(stderr, "haulroute-adserver: read the tokens again; %s\n",
+                         server.WriteRule().c_str());
+        } else {
+            std::fprintf(stderr, "haulroute-adserver: kept the earlier tokens: %s\n",
+                         error.c_str());
+        }
+    }
     std::fprintf(stderr, "haulroute-adserver: stopping (%s)\n", strsignal(signal));
     server.Stop();
     return 0;

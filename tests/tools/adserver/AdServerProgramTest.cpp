@@ -1,14 +1,9 @@
 // The haulroute-adserver program itself: options, start-up line, serving, stopping on SIGTERM.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -16,71 +11,23 @@
 #include <vector>
 
 #include "platform/net/HttpClient.h"
+#include "support/ChildProcess.h"
 #include "support/Soak.h"
 #include "support/TestRuntime.h"
-
-extern char** environ;
 
 namespace {
 
 /// The program running with `args`, its standard error on a pipe.
-class Program {
+class Program : public hrtest::ChildProcess {
   public:
-    explicit Program(const std::vector<std::string>& args) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::vector<std::string> all = {HR_ADSERVER_EXE};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        err_ = ::fdopen(fds[0], "r");
-    }
-    ~Program() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            Wait();
-        }
-        if (drain_.joinable()) drain_.join();
-        if (err_) std::fclose(err_);
-    }
-    /// Reads and drops the rest of its standard error, so its log never fills the pipe.
-    void DiscardOutput() {
-        drain_ = std::thread([this] {
-            while (!Line().empty()) {
-            }
-        });
-    }
-    /// The next line of its standard error ("" at the end).
-    std::string Line() {
-        char buf[4096];
-        if (!err_ || !std::fgets(buf, sizeof buf, err_)) return "";
-        std::string line = buf;
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        return line;
-    }
-    /// Waits for it to end; its exit status (-1 when killed by a signal).
-    int Wait() {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    void Signal(int sig) { ::kill(pid_, sig); }
+    explicit Program(const std::vector<std::string>& args) : ChildProcess(WithProgram(args)) {}
 
   private:
-    pid_t pid_ = -1;
-    FILE* err_ = nullptr;
-    std::thread drain_;
+    static std::vector<std::string> WithProgram(const std::vector<std::string>& args) {
+        std::vector<std::string> all = {HR_ADSERVER_EXE};
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
+    }
 };
 
 /// The base address from the program's start-up line ("" when it did not start).
@@ -166,7 +113,10 @@ TEST(AdServerProgram, ServesUntilSigtermAndLogsEachRequest) {
     const std::string first = p.Line();
     const std::string prefix = "haulroute-adserver: serving http://127.0.0.1:";
     ASSERT_TRUE(first.starts_with(prefix)) << first;
-    EXPECT_TRUE(first.ends_with("/ with the store in " + root.File("store"))) << first;
+    EXPECT_TRUE(first.ends_with("/ with the store in " + root.File("store") +
+                                "; uploads are taken without a token while it listens on "
+                                "loopback"))
+        << first;
     const std::string base = first.substr(0, first.find("/ with")) + "/";
     const std::string url = base.substr(std::string("haulroute-adserver: serving ").size());
 
@@ -179,6 +129,44 @@ TEST(AdServerProgram, ServesUntilSigtermAndLogsEachRequest) {
     p.Signal(SIGTERM);
     EXPECT_EQ(p.Line(), "haulroute-adserver: stopping (Terminated)");
     EXPECT_EQ(p.Wait(), 0);
+}
+
+TEST(AdServerProgram, ReadsItsTokensAgainOnSighup) {
+    hrtest::TempDir root;
+    hrtest::WriteFile(root.File("tokens"), "ci first-token-of-ci\n");
+    Program p({"--port", "0", "--store", root.File("store"), "--tokens", root.File("tokens")});
+    const std::string first = p.Line();
+    EXPECT_TRUE(first.ends_with("; uploads need one of the 1 tokens in " + root.File("tokens")))
+        << first;
+    const std::string prefix = "haulroute-adserver: serving ";
+    ASSERT_TRUE(first.starts_with(prefix)) << first;
+    const std::string url = first.substr(prefix.size(), first.find("/ with") + 1 - prefix.size()) +
+                            "api/push-app-data.php";
+    auto push = [&](const std::string& token) {
+        return hr::HttpClient::PostForm(
+                   url, {{"data", R"({"bundleIdentifier": "a", "platform": "Apple"})"}}, 5.0,
+                   {"Authorization: Bearer " + token})
+            .status;
+    };
+    EXPECT_EQ(push("first-token-of-ci"), 200);
+    p.Line();
+    hrtest::WriteFile(root.File("tokens"), "ci second-token-of-ci\nlaptop third-token\n");
+    p.Signal(SIGHUP);
+    EXPECT_EQ(p.Line(),
+              "haulroute-adserver: read the tokens again; uploads need one of the 2 "
+              "tokens in " +
+                  root.File("tokens"));
+    EXPECT_EQ(push("first-token-of-ci"), 401);
+    EXPECT_EQ(push("third-token"), 200);
+    // A broken file leaves the tokens in force.
+    hrtest::WriteFile(root.File("tokens"), "broken\n");
+    p.Signal(SIGHUP);
+    std::string line = p.Line();
+    while (!line.empty() && !line.starts_with("haulroute-adserver: "))
+        line = p.Line();  // the two pushes before
+    EXPECT_TRUE(line.starts_with("haulroute-adserver: kept the earlier tokens: ")) << line;
+    p.DiscardOutput();
+    EXPECT_EQ(push("second-token-of-ci"), 200);
 }
 
 struct OptionCase {

@@ -94,8 +94,11 @@ TEST_F(Fleet, APushThroughTheBalancerIsFetchedByEveryServerWithinASecond) {
         Post(nginx_->BaseUrl(), "api/push-app-data.php", {{"data", second}});
     ASSERT_EQ(pushed.status, 200) << pushed.body;
     EXPECT_EQ(pushed.body, "stored the configuration of com.example.game on Google as version 2");
-    EXPECT_LT(UntilEveryServerAnswers(Answer(second), std::chrono::seconds(2)),
-              std::chrono::seconds(1));
+    const Clock::duration spread = UntilEveryServerAnswers(Answer(second), std::chrono::seconds(2));
+    EXPECT_LT(spread, std::chrono::seconds(1));
+    RecordProperty(
+        "every_server_after_us",
+        std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(spread).count()));
     // And through the balancer, whichever server answers.
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(json::parse(hr::HttpClient::Get(nginx_->BaseUrl() + kFetch, 2.0).body),

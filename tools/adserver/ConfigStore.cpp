@@ -57,8 +57,8 @@ StoreWrite WriteError(std::string error) {
 
 class SqlConfigStore final : public ConfigStore {
   public:
-    SqlConfigStore(SqlPool::Opener open, std::string describe)
-        : pool_(std::move(open)), describe_(std::move(describe)) {}
+    SqlConfigStore(SqlPool::Opener open, SqlPool::Opener probe, std::string describe)
+        : pool_(std::move(open)), probe_(std::move(probe)), describe_(std::move(describe)) {}
 
     CurrentConfig Current(const std::string& platform, const std::string& bundleId) override {
         CurrentConfig current;
@@ -121,7 +121,9 @@ class SqlConfigStore final : public ConfigStore {
 
     bool Healthy(std::string* error) override {
         std::vector<SqlRow> rows;
-        return Read("SELECT 1", {}, &rows, error);
+        if (!probe_) return Read("SELECT 1", {}, &rows, error);
+        const std::unique_ptr<SqlSession> s = probe_(error);
+        return s && s->Run("SELECT count(*) FROM ad_store_meta", {}, &rows, error);
     }
 
     std::string Describe() const override { return describe_; }
@@ -200,6 +202,7 @@ class SqlConfigStore final : public ConfigStore {
     }
 
     SqlPool pool_;
+    SqlPool::Opener probe_;
     std::string describe_;
 };
 
@@ -309,9 +312,10 @@ bool ImportFiles(const std::string& dir, SqlPool& pool, std::vector<std::string>
 
 }  // namespace
 
-std::unique_ptr<ConfigStore> MakeSqlConfigStore(SqlPool::Opener open, std::string describe,
-                                                std::string* error) {
-    auto store = std::make_unique<SqlConfigStore>(std::move(open), std::move(describe));
+std::unique_ptr<ConfigStore> MakeSqlConfigStore(SqlPool::Opener open, SqlPool::Opener probe,
+                                                std::string describe, std::string* error) {
+    auto store =
+        std::make_unique<SqlConfigStore>(std::move(open), std::move(probe), std::move(describe));
     SqlPool::Lease s = store->pool().Acquire(error);
     if (!s || !EnsureSchema(*s, error)) return nullptr;
     return store;
@@ -365,7 +369,7 @@ std::unique_ptr<ConfigStore> OpenConfigStore(const std::string& location,
     }
     if (IsPostgresAddress(location)) {
         return MakeSqlConfigStore(
-            [location](std::string* why) { return OpenPostgresSession(location, why); },
+            [location](std::string* why) { return OpenPostgresSession(location, why); }, nullptr,
             DescribePostgres(location), error);
     }
     std::error_code ec;
@@ -376,7 +380,9 @@ std::unique_ptr<ConfigStore> OpenConfigStore(const std::string& location,
     }
     const std::string file = location + "/" + kSqliteFile;
     std::unique_ptr<ConfigStore> store = MakeSqlConfigStore(
-        [file](std::string* why) { return OpenSqliteSession(file, why); }, location, error);
+        [file](std::string* why) { return OpenSqliteSession(file, why); },
+        // The file where it should be, not only the one the pool has open.
+        [file](std::string* why) { return OpenSqliteSession(file, why, false); }, location, error);
     if (!store) return nullptr;
     RemoveLeftovers(location, notes);
     if (!ImportFiles(location, static_cast<SqlConfigStore&>(*store).pool(), notes, error))

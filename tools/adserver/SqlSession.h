@@ -86,15 +86,18 @@ class SqlPool {
 };
 
 /// The versioned store over any SQL back end. `describe` names it for the start-up line.
-std::unique_ptr<ConfigStore> MakeSqlConfigStore(SqlPool::Opener open, std::string describe,
-                                                std::string* error);
+/// `probe`, when given, opens the connection that each health check makes afresh (so a
+/// database file that went away is noticed); else the check asks a pooled connection.
+std::unique_ptr<ConfigStore> MakeSqlConfigStore(SqlPool::Opener open, SqlPool::Opener probe,
+                                                std::string describe, std::string* error);
 
 /// Creates the schema when it is missing, in one transaction on `session`; refuses a schema
 /// made by a later version of the server.
 bool EnsureSchema(SqlSession& session, std::string* error);
 
 /// The back ends' connections: a SQLite file (created when missing) and a PostgreSQL address.
-std::unique_ptr<SqlSession> OpenSqliteSession(const std::string& file, std::string* error);
+std::unique_ptr<SqlSession> OpenSqliteSession(const std::string& file, std::string* error,
+                                              bool create = true);
 std::unique_ptr<SqlSession> OpenPostgresSession(const std::string& address, std::string* error);
 /// The PostgreSQL address with any password left out, for the start-up line.
 std::string DescribePostgres(const std::string& address);

@@ -88,11 +88,13 @@ class SqliteSession final : public SqlSession {
 
 }  // namespace
 
-std::unique_ptr<SqlSession> OpenSqliteSession(const std::string& file, std::string* error) {
+std::unique_ptr<SqlSession> OpenSqliteSession(const std::string& file, std::string* error,
+                                              bool create) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(
+            file.c_str(), &db,
+            SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX,
+            nullptr) != SQLITE_OK) {
         *error = "cannot open " + file + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         return nullptr;

@@ -1,23 +1,27 @@
-// haulroute-adserver: the ad-configuration server for integrators and tests.
+// haulroute-adserver: the ad-configuration server for integrators, tests and operations.
 #include <pthread.h>
 #include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "adserver/AdConfigServer.h"
+#include "platform/device/FileStore.h"
 
 namespace {
 
 const char* const kUsage =
     "usage: haulroute-adserver [--port N] [--bind ADDRESS] [--store DIR|postgresql://...]\n"
-    "                          [--tokens FILE]\n"
+    "                          [--tokens FILE] [--max-age SECONDS] [--config FILE] [--help]\n"
+    "                          [--version]\n"
     "\n"
     "Serves the ad configuration of applications to the game and takes uploads of it.\n"
     "  GET  /api/fetch-app-data.php?b_id=ID&platform=Google|Apple\n"
-    "  POST /api/push-app-data.php   (form field data = the upload JSON)\n"
+    "  POST /api/push-app-data.php   (form field data = the upload JSON; a bearer token)\n"
+    "  GET  /healthz, GET /metrics\n"
     "\n"
     "  --port N        port to listen on (default 8787; 0 picks a free one)\n"
     "  --bind ADDRESS  address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
@@ -27,8 +31,16 @@ const char* const kUsage =
     "  --store postgresql://USER@HOST:PORT/DB   a PostgreSQL database, shared by a fleet\n"
     "  --tokens FILE   upload tokens, one `NAME TOKEN` a line (read again on SIGHUP); without\n"
     "                  it uploads are taken only while the server listens on loopback alone\n"
-    "  --help          this text\n"
-    "Stops on SIGINT or SIGTERM.\n";
+    "  --max-age N     seconds a cache may keep a fetch answer (default 60)\n"
+    "  --config FILE   options as `NAME VALUE` lines (port 9000, store /srv/adconfig, ...)\n"
+    "  -h, --help      this text\n"
+    "  -V, --version   the server's version\n"
+    "Every option may also come from the environment: HAULROUTE_ADSERVER_PORT, _BIND, _STORE,\n"
+    "_TOKENS, _MAX_AGE, _CONFIG. The command line comes first, then the environment, then the\n"
+    "config file. SIGINT or SIGTERM stops taking connections, lets the requests in progress\n"
+    "finish (10 s at most) and exits 0.\n";
+
+constexpr const char* kOptions[] = {"port", "bind", "store", "tokens", "max-age", "config"};
 
 std::string DefaultStore() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
@@ -38,21 +50,75 @@ std::string DefaultStore() {
     return "haulroute-adserver-store";
 }
 
-bool ParsePort(const std::string& text, int* port) {
-    if (text.empty() || text.size() > 5) return false;
+bool ParseNumber(const std::string& text, int limit, int* value) {
+    if (text.empty() || text.size() > 9) return false;
     for (const char c : text)
         if (c < '0' || c > '9') return false;
-    *port = std::stoi(text);
-    return *port <= 65535;
+    *value = std::stoi(text);
+    return *value <= limit;
+}
+
+bool IsOption(const std::string& name) {
+    for (const char* o : kOptions)
+        if (name == o) return true;
+    return false;
+}
+
+/// "max-age" -> "HAULROUTE_ADSERVER_MAX_AGE".
+std::string EnvironmentName(const std::string& option) {
+    std::string name = "HAULROUTE_ADSERVER_";
+    for (const char c : option)
+        name += c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+/// Reads `NAME VALUE` lines (`#` comments, empty lines) into `values`, keeping those already
+/// set. False, after a message, when the file cannot be read or a line is not an option.
+bool ReadConfig(const std::string& path, std::map<std::string, std::string>* values) {
+    const hr::FileRead file = hr::FileStore::ReadText(path);
+    if (file.status != hr::FileRead::Status::Ok) {
+        std::fprintf(stderr, "haulroute-adserver: cannot read the config file %s%s%s\n",
+                     path.c_str(), file.error.empty() ? "" : ": ", file.error.c_str());
+        return false;
+    }
+    std::string_view text = file.text;
+    for (int number = 1; !text.empty(); ++number) {
+        const size_t eol = text.find('\n');
+        std::string line(text.substr(0, eol));
+        text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+            line.pop_back();
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
+        const size_t space = line.find_first_of(" \t=", start);
+        const std::string name = line.substr(start, space - start);
+        const size_t value =
+            space == std::string::npos ? space : line.find_first_not_of(" \t=", space);
+        if (!IsOption(name) || name == "config" || value == std::string::npos) {
+            std::fprintf(stderr,
+                         "haulroute-adserver: %s line %d is not `NAME VALUE` of an option\n",
+                         path.c_str(), number);
+            return false;
+        }
+        values->emplace(name, line.substr(value));
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    hr::adserver::AdConfigServerOptions options;
-    options.storeDir = DefaultStore();
+    std::map<std::string, std::string> values;  // command line, then environment, then file
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version" || arg == "-V") {
+            std::printf("haulroute-adserver %s\n", HR_VERSION);
+            return 0;
+        }
         std::string value;
         bool hasValue = false;
         if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
@@ -60,11 +126,7 @@ int main(int argc, char** argv) {
             arg = arg.substr(0, eq);
             hasValue = true;
         }
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (arg != "--port" && arg != "--bind" && arg != "--store" && arg != "--tokens") {
+        if (!arg.starts_with("--") || !IsOption(arg.substr(2))) {
             std::fprintf(stderr, "haulroute-adserver: unknown option %s\n%s", arg.c_str(), kUsage);
             return 2;
         }
@@ -75,28 +137,37 @@ int main(int argc, char** argv) {
             }
             value = argv[++i];
         }
-        if (arg == "--port") {
-            if (!ParsePort(value, &options.port)) {
-                std::fprintf(stderr, "haulroute-adserver: bad port %s\n", value.c_str());
-                return 2;
-            }
-        } else if (arg == "--bind") {
-            options.bind = value;
-        } else if (arg == "--tokens") {
-            options.tokensFile = value;
-        } else {
-            options.storeDir = value;
+        values[arg.substr(2)] = value;
+    }
+    for (const char* option : kOptions)
+        if (const char* env = std::getenv(EnvironmentName(option).c_str()); env && env[0])
+            values.emplace(option, env);
+    if (values.count("config") && !ReadConfig(values["config"], &values)) return 2;
+
+    hr::adserver::AdConfigServerOptions options;
+    options.storeDir = DefaultStore();
+    for (const auto& [name, value] : values) {
+        if (name == "port" && !ParseNumber(value, 65535, &options.port)) {
+            std::fprintf(stderr, "haulroute-adserver: bad port %s\n", value.c_str());
+            return 2;
         }
+        if (name == "max-age" && !ParseNumber(value, 31536000, &options.maxAgeSeconds)) {
+            std::fprintf(stderr, "haulroute-adserver: bad max-age %s\n", value.c_str());
+            return 2;
+        }
+        if (name == "bind") options.bind = value;
+        if (name == "store") options.storeDir = value;
+        if (name == "tokens") options.tokensFile = value;
     }
 
-    // The stop signals are taken by sigwait below; blocked before the server's threads start,
-    // so none of them receives one.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // The signals are taken by sigwait below; blocked before the server's threads start, so
+    // none of them receives one.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     hr::adserver::AdConfigServer server(options);
     std::string error;
@@ -109,7 +180,7 @@ int main(int argc, char** argv) {
                  server.WriteRule().c_str());
     int signal = 0;
     for (;;) {
-        sigwait(&stopSignals, &signal);
+        sigwait(&signals, &signal);
         if (signal != SIGHUP) break;
         if (server.ReloadTokens(&error)) {
             std::fprintf(stderr, "haulroute-adserver: read the tokens again; %s\n",

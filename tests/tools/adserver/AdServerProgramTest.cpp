@@ -123,9 +123,11 @@ TEST(AdServerProgram, ServesUntilSigtermAndLogsEachRequest) {
     const hr::HttpResponse r = hr::HttpClient::Get(
         url + "api/fetch-app-data.php?b_id=com.example.game&platform=Google", 5.0);
     EXPECT_EQ(r.status, 404);
-    EXPECT_EQ(p.Line(),
-              "GET /api/fetch-app-data.php 404 - no configuration stored for com.example.game on "
-              "Google");
+    const nlohmann::json logged = nlohmann::json::parse(p.Line(), nullptr, false);
+    EXPECT_EQ(logged["method"], "GET");
+    EXPECT_EQ(logged["path"], "/api/fetch-app-data.php");
+    EXPECT_EQ(logged["status"], 404);
+    EXPECT_EQ(logged["b_id"], "com.example.game");
     p.Signal(SIGTERM);
     EXPECT_EQ(p.Line(), "haulroute-adserver: stopping (Terminated)");
     EXPECT_EQ(p.Wait(), 0);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "adserver/AdConfigServer.h"
+#include "adserver/ConfigStore.h"
 #include "platform/net/HttpClient.h"
 #include "support/ChildProcess.h"
 #include "support/LocalServices.h"
@@ -131,6 +132,36 @@ void FetchWith64Clients(benchmark::State& state, const std::string& url) {
         benchmark::Counter(static_cast<double>(fetches), benchmark::Counter::kIsRate);
     state.counters["p99_us"] = micros.empty() ? 0 : micros[fetches * 99 / 100];
 }
+
+// What a fetch asks of the store: the current version of one application, on SQLite (a
+// file in the temporary folder) and on PostgreSQL (a server on loopback).
+void BM_StoreCurrent(benchmark::State& state) {
+    const bool postgres = state.range(0) == 1;
+    std::unique_ptr<hrtest::LocalPostgres> server;
+    std::string dir = (std::filesystem::temp_directory_path() / "hrbench-XXXXXX").string();
+    std::string location;
+    std::string error;
+    if (postgres) {
+        server = std::make_unique<hrtest::LocalPostgres>();
+        error = server->error();
+        if (error.empty()) location = server->NewDatabase("bench", &error);
+    } else if (::mkdtemp(dir.data())) {
+        location = dir + "/store";
+    }
+    std::unique_ptr<hr::adserver::ConfigStore> store =
+        location.empty() ? nullptr : hr::adserver::OpenConfigStore(location, nullptr, &error);
+    if (!store ||
+        store->Push("Google", "com.tovrin.haulroute", kUpload, {"bench", "127.0.0.1"}).status !=
+            hr::adserver::StoreWrite::Status::Created) {
+        state.SkipWithError(("no store: " + error).c_str());
+    } else {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(store->Current("Google", "com.tovrin.haulroute"));
+    }
+    store.reset();
+    if (!postgres) std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_StoreCurrent)->ArgName("postgres")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One server (in this process, its embedded store).
 void BM_FetchThroughput64Clients(benchmark::State& state) {

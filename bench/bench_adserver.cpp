@@ -22,6 +22,7 @@
 #include "platform/net/HttpClient.h"
 #include "support/ChildProcess.h"
 #include "support/LocalServices.h"
+#include "support/LoopbackSocket.h"
 
 namespace {
 
@@ -253,7 +254,7 @@ void BM_FetchUnderSlowClientAttack(benchmark::State& state) {
         const char byte = 'G';
         while (attacking) {
             for (int& fd : slow) {
-                if (fd < 0) fd = hrtest::ConnectToLoopback(server.port());
+                if (fd < 0) fd = hrtest::ConnectLoopback(server.port());
                 if (fd >= 0 && ::send(fd, &byte, 1, MSG_NOSIGNAL) != 1) {
                     ::close(fd);
                     fd = -1;

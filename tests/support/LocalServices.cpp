@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/LoopbackSocket.h"
+
 namespace hrtest {
 namespace {
 
@@ -65,7 +67,7 @@ std::string PostgresBin() {
 }
 
 bool Listening(int port) {
-    const int fd = ConnectToLoopback(port);
+    const int fd = ConnectLoopback(port);
     if (fd < 0) return false;
     ::close(fd);
     return true;
@@ -77,19 +79,6 @@ std::string Conninfo(int port, const std::string& db) {
 }
 
 }  // namespace
-
-int ConnectToLoopback(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 int FreeLoopbackPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

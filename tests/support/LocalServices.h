@@ -12,8 +12,7 @@ namespace hrtest {
 
 /// A port on 127.0.0.1 that nothing listens on now.
 int FreeLoopbackPort();
-/// A socket connected to 127.0.0.1:`port`, or -1.
-int ConnectToLoopback(int port);
+
 
 class LocalPostgres {
   public:

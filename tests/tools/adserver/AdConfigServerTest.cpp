@@ -20,6 +20,7 @@
 #include "adserver/SqlSession.h"
 #include "platform/net/HttpClient.h"
 #include "support/JsonInputs.h"
+#include "support/LoopbackSocket.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -487,13 +488,9 @@ TEST_F(AdServerTest, JsonTestSuiteUploadsNeverBreakTheServer) {
 
 /// Sends raw bytes and returns the status code of the answer (0 when none came).
 int RawRequest(int port, const std::string& bytes) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
+    const int fd = hrtest::ConnectLoopback(port);
     int status = 0;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    if (fd >= 0) {
         timeval wait{5, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
         (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -507,7 +504,7 @@ int RawRequest(int port, const std::string& bytes) {
         if (answer.size() >= 12 && answer.starts_with("HTTP/1.1 "))
             status = std::stoi(answer.substr(9, 3));
     }
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
     return status;
 }
 
@@ -716,13 +713,9 @@ namespace {
 
 /// One raw exchange on a fresh connection: the whole answer, or "" when none came.
 std::string RawExchange(int port, const std::string& bytes) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
+    const int fd = hrtest::ConnectLoopback(port);
     std::string answer;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    if (fd >= 0) {
         timeval wait{5, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
         (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -730,7 +723,7 @@ std::string RawExchange(int port, const std::string& bytes) {
         for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
             answer.append(buf, static_cast<size_t>(n));
     }
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
     return answer;
 }
 
@@ -836,15 +829,8 @@ TEST(AdServer, FetchesAreAnsweredAboveTheConnectionCap) {
                     }
                 std::erase(fds, -1);
                 while (fds.size() < 16) {
-                    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                    sockaddr_in addr{};
-                    addr.sin_family = AF_INET;
-                    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                    addr.sin_port = htons(static_cast<uint16_t>(server.port()));
-                    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-                        ::close(fd);
-                        break;
-                    }
+                    const int fd = hrtest::ConnectLoopback(server.port());
+                    if (fd < 0) break;
                     fds.push_back(fd);
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,17 +1,27 @@
 // The haulroute-adserver program itself: options, start-up line, serving, stopping on SIGTERM.
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "adserver/ConfigStore.h"
 #include "platform/net/HttpClient.h"
 #include "support/ChildProcess.h"
+#include "support/LoopbackSocket.h"
 #include "support/Soak.h"
 #include "support/TestRuntime.h"
 
@@ -29,6 +39,15 @@ class Program : public hrtest::ChildProcess {
         return all;
     }
 };
+
+/// Whether the store in `dir` holds a configuration of `bundleId` on Apple.
+bool HoldsApp(const std::string& dir, const std::string& bundleId) {
+    std::string error;
+    const auto store = hr::adserver::OpenConfigStore(dir, nullptr, &error);
+    EXPECT_TRUE(store) << error;
+    return store &&
+           store->Current("Apple", bundleId).status == hr::adserver::CurrentConfig::Status::Found;
+}
 
 /// The base address from the program's start-up line ("" when it did not start).
 std::string BaseUrl(Program& p) {
@@ -184,8 +203,11 @@ TEST_P(AdServerProgramOptions, ExitCodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdServerProgramOptions,
-                         testing::Values(OptionCase{{"--help"}, 0}, OptionCase{{"--bogus"}, 2},
-                                         OptionCase{{"--port"}, 2},
+                         testing::Values(OptionCase{{"--help"}, 0}, OptionCase{{"-h"}, 0},
+                                         OptionCase{{"--version"}, 0}, OptionCase{{"-V"}, 0},
+                                         OptionCase{{"--max-age", "soon"}, 2},
+                                         OptionCase{{"--config", "/no/such/file"}, 2},
+                                         OptionCase{{"--bogus"}, 2}, OptionCase{{"--port"}, 2},
                                          OptionCase{{"--port", "70000"}, 2},
                                          OptionCase{{"--port=-1"}, 2},
                                          OptionCase{{"--store", "/proc/no/such/place"}, 1}),
@@ -196,5 +218,135 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdServerProgramOptions,
                                      if (std::isalnum(static_cast<unsigned char>(c))) name += c;
                              return name;
                          });
+
+/// A loopback socket connected to the port of a start-up line's URL, or -1.
+int ConnectTo(const std::string& url) {
+    return hrtest::ConnectLoopback(std::stoi(url.substr(url.rfind(':') + 1)));
+}
+
+// The options come from the command line, then the environment, then the config file.
+TEST(AdServerProgram, OptionsComeFromTheCommandLineTheEnvironmentAndAConfigFile) {
+    hrtest::TempDir root;
+    hrtest::WriteFile(root.File("server.conf"),
+                      "# the test's server\nport 0\nmax-age = 7\n"
+                      "store " +
+                          root.File("from-config") + "\n");
+    ::setenv("HAULROUTE_ADSERVER_MAX_AGE", "5", 1);
+    ::setenv("HAULROUTE_ADSERVER_CONFIG", root.File("server.conf").c_str(), 1);
+    Program p({"--store", root.File("from-command-line")});
+    ::unsetenv("HAULROUTE_ADSERVER_MAX_AGE");
+    ::unsetenv("HAULROUTE_ADSERVER_CONFIG");
+    const std::string base = BaseUrl(p);
+    ASSERT_FALSE(base.empty());
+    p.DiscardOutput();
+    ASSERT_EQ(hr::HttpClient::PostForm(
+                  base + "api/push-app-data.php",
+                  {{"data", R"({"bundleIdentifier": "a", "platform": "Apple"})"}}, 5.0)
+                  .status,
+              200);
+    EXPECT_TRUE(HoldsApp(root.File("from-command-line"), "a"));
+    httplib::Client client(base.substr(0, base.size() - 1));
+    const auto fetched = client.Get("/api/fetch-app-data.php?b_id=a&platform=Apple");
+    ASSERT_TRUE(fetched);
+    EXPECT_EQ(fetched->get_header_value("Cache-Control"), "public, max-age=5");
+}
+
+// SIGTERM: no new connections, the upload in progress is finished and stored, exit 0.
+TEST(AdServerProgram, SigtermFinishesTheUploadInProgress) {
+    hrtest::TempDir root;
+    Program p({"--port", "0", "--store", root.File("store")});
+    const std::string base = BaseUrl(p);
+    ASSERT_FALSE(base.empty());
+    p.DiscardOutput();
+    const std::string body =
+        "data=" + hr::HttpClient::Escape(R"({"bundleIdentifier": "a", "platform": "Apple"})");
+    const std::string head =
+        "POST /api/push-app-data.php HTTP/1.1\r\nHost: x\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\n"
+        "Content-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n";
+    const int fd = ConnectTo(base.substr(0, base.size() - 1));
+    ASSERT_GE(fd, 0);
+    const std::string first = head + body.substr(0, 10);
+    ASSERT_EQ(::send(fd, first.data(), first.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(first.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    p.Signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(ConnectTo(base.substr(0, base.size() - 1)), -1) << "still taking connections";
+    const std::string rest = body.substr(10);
+    ASSERT_EQ(::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(rest.size()));
+    std::string answer;
+    char buf[4096];
+    pollfd pfd{fd, POLLIN, 0};
+    while (::poll(&pfd, 1, 5000) > 0) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        answer.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer;
+    EXPECT_EQ(p.Wait(), 0);
+    EXPECT_TRUE(HoldsApp(root.File("store"), "a"));
+}
+
+/// Processor seconds the process has used so far.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string skip;
+    for (int i = 0; i < 11; ++i)
+        fields >> skip;  // state ... cmajflt
+    double user = 0;
+    double system = 0;
+    fields >> user >> system;
+    return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Out of descriptors (1,024 at most, 1,100 idle clients) the server neither spins nor stops
+// answering: it waits for a connection to go, drops the idle ones at their deadline and
+// answers the fetches that waited.
+TEST(AdServerProgram, OutOfDescriptorsItWaitsAndThenAnswers) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own to report anything";
+#endif
+    hrtest::TempDir root;
+    rlimit own{};
+    ::getrlimit(RLIMIT_NOFILE, &own);
+    if (own.rlim_max < 1400) GTEST_SKIP() << "this test opens 1,100 sockets of its own";
+    const rlimit raised{std::max<rlim_t>(own.rlim_cur, 1400), own.rlim_max};
+    ::setrlimit(RLIMIT_NOFILE, &raised);
+    Program p({"--port", "0", "--store", root.File("store")});
+    const rlimit limit{1024, 1024};
+    ASSERT_EQ(::prlimit(p.pid(), RLIMIT_NOFILE, &limit, nullptr), 0);
+    const std::string base = BaseUrl(p);
+    ASSERT_FALSE(base.empty());
+    p.DiscardOutput();
+    std::vector<int> idle;
+    for (int i = 0; i < 1100; ++i) {
+        const int fd = ConnectTo(base.substr(0, base.size() - 1));
+        if (fd >= 0) idle.push_back(fd);
+    }
+    const double before = CpuSeconds(p.pid());
+    std::vector<std::thread> fetches;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 4; ++i)
+        fetches.emplace_back([&] {
+            answered +=
+                hr::HttpClient::Get(base + "api/fetch-app-data.php?b_id=a&platform=Apple", 12.0)
+                    .status == 404;
+        });
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double spent = CpuSeconds(p.pid()) - before;
+    for (std::thread& t : fetches)
+        t.join();
+    for (const int fd : idle)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &own);
+    EXPECT_EQ(answered, 4);
+    EXPECT_LT(spent, 0.5) << "processor seconds in two seconds at the descriptor limit";
+}
 
 }  // namespace

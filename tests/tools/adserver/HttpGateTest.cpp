@@ -18,6 +18,7 @@
 
 #include "adserver/AdConfigServer.h"
 #include "platform/net/HttpClient.h"
+#include "support/LoopbackSocket.h"
 #include "support/Soak.h"
 #include "support/TestRuntime.h"
 
@@ -28,16 +29,7 @@ const std::string kPost = "POST / HTTP/1.1\r\nHost: x\r\n";
 
 /// A connected loopback socket to `port`.
 int Connect(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return hrtest::ConnectLoopback(port);
 }
 
 /// What arrives on `fd` until the peer closes or `seconds` pass.

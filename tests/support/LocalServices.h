@@ -13,7 +13,6 @@ namespace hrtest {
 /// A port on 127.0.0.1 that nothing listens on now.
 int FreeLoopbackPort();
 
-
 class LocalPostgres {
   public:
     /// initdb in a fresh folder, then the server on a free loopback port; error() says why

@@ -221,7 +221,7 @@ long TemporaryFileWriter(const std::string& name) {
     if (at == std::string::npos) return 0;
     const std::string rest = name.substr(at + 10);
     const size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string::npos ||
+    if (dash == 0 || dash == std::string::npos || dash > 9 ||
         rest.find_first_not_of("0123456789-") != std::string::npos)
         return 0;
     return std::stol(rest.substr(0, dash));

@@ -86,12 +86,13 @@ TEST(StoreFiles, TemporaryFilesOfKilledWritersAreRemoved) {
         bool removed;
     };
     const std::string self = std::to_string(::getpid());
-    // A process id above any the kernel gives out.
+    // Process ids above any the kernel gives out, and one too long to be a process id.
     const std::vector<File> files = {
         {"com.example.a.json.tmp-999999999-0", true},
         {"com.example.a.json.tmp-999999998-12", true},
         {"com.example.a.json.tmp-" + self + "-3", false},
         {"com.example.a.json.tmp-x-3", false},
+        {"com.example.a.json.tmp-99999999999999999999-3", false},
         {"com.example.a.json.tmp-", false},
         {"com.example.a.json.bak", false},
     };

@@ -281,18 +281,24 @@ Reply AdConfigServer::Fetch(const Request& request, Outcome* outcome) {
     return reply;
 }
 
-Reply AdConfigServer::Push(const Request& request, Outcome* outcome) {
+std::optional<Reply> AdConfigServer::RefuseWrite(const Request& request, const char* what,
+                                                 Outcome* outcome) const {
     Reply refusal;
     const std::optional<std::string> writer = Writer(request, &refusal);
     if (!writer) return refusal;
     outcome->writer = *writer;
     if (!request.isForm)
-        return {400,
-                "the upload must be a form (application/x-www-form-urlencoded or "
-                "multipart/form-data)"};
-    if (!request.formError.empty()) return {400, request.formError};
+        return Reply(400, std::string("the ") + what +
+                              " must be a form (application/x-www-form-urlencoded or "
+                              "multipart/form-data)");
+    if (!request.formError.empty()) return Reply(400, request.formError);
     const std::string repeated = RepeatedField(NameCounts(request.form));
-    if (!repeated.empty()) return {400, repeated};
+    if (!repeated.empty()) return Reply(400, repeated);
+    return std::nullopt;
+}
+
+Reply AdConfigServer::Push(const Request& request, Outcome* outcome) {
+    if (std::optional<Reply> refused = RefuseWrite(request, "upload", outcome)) return *refused;
     const auto data = std::find_if(request.form.begin(), request.form.end(),
                                    [](const auto& field) { return field.first == "data"; });
     if (data == request.form.end()) return {400, "the upload needs the form field `data`"};
@@ -305,7 +311,7 @@ Reply AdConfigServer::Push(const Request& request, Outcome* outcome) {
     const std::string text =
         upload.record.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     const StoreWrite stored =
-        store_->Push(upload.platform, upload.bundleId, text, Origin(*writer, request));
+        store_->Push(upload.platform, upload.bundleId, text, Origin(outcome->writer, request));
     if (stored.status != StoreWrite::Status::Created &&
         stored.status != StoreWrite::Status::Unchanged)
         return {500, "cannot store the configuration: " + stored.error};
@@ -539,17 +545,7 @@ Reply AdConfigServer::Versions(const Request& request, Outcome* outcome) {
 }
 
 Reply AdConfigServer::Rollback(const Request& request, Outcome* outcome) {
-    Reply refusal;
-    const std::optional<std::string> writer = Writer(request, &refusal);
-    if (!writer) return refusal;
-    outcome->writer = *writer;
-    if (!request.isForm)
-        return {400,
-                "the rollback must be a form (application/x-www-form-urlencoded or "
-                "multipart/form-data)"};
-    if (!request.formError.empty()) return {400, request.formError};
-    if (const std::string repeated = RepeatedField(NameCounts(request.form)); !repeated.empty())
-        return {400, repeated};
+    if (std::optional<Reply> refused = RefuseWrite(request, "rollback", outcome)) return *refused;
     const std::string bad = AppOf(request.form, &outcome->bundleId, &outcome->platform);
     if (!bad.empty()) return {400, bad};
     std::string versionText;
@@ -560,8 +556,9 @@ Reply AdConfigServer::Rollback(const Request& request, Outcome* outcome) {
         return {400, "version must be a version number"};
     if (!store_) return {500, "the store is not open"};
     const std::string app = outcome->bundleId + " on " + outcome->platform;
-    const StoreWrite w = store_->Rollback(outcome->platform, outcome->bundleId,
-                                          std::stoll(versionText), Origin(*writer, request));
+    const StoreWrite w =
+        store_->Rollback(outcome->platform, outcome->bundleId, std::stoll(versionText),
+                         Origin(outcome->writer, request));
     switch (w.status) {
         case StoreWrite::Status::Created:
             return {200, "restored version " + versionText + " of " + app + " as version " +

@@ -102,6 +102,10 @@ class AdConfigServer {
     Reply Route(const Request& request, Outcome* outcome);
     Reply Fetch(const Request& request, Outcome* outcome);
     Reply Push(const Request& request, Outcome* outcome);
+    /// What every write checks first: a writer's token (setting `outcome->writer`), a form
+    /// body read whole, no field given twice. The answer to give when one fails.
+    std::optional<Reply> RefuseWrite(const Request& request, const char* what,
+                                     Outcome* outcome) const;
     /// GET /api/versions?b_id=ID&platform=PLATFORM: the history of one application (JSON).
     Reply Versions(const Request& request, Outcome* outcome);
     /// POST /api/rollback (form fields b_id, platform, version): that version's content is

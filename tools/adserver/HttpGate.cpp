@@ -4,6 +4,8 @@
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
@@ -124,6 +127,11 @@ struct HttpGate::Impl {
             // SO_REUSEADDR only: SO_REUSEPORT would let a second server share the port.
             int yes = 1;
             ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            // A connection is handed over once its first bytes are there: clients that connect
+            // and send nothing wait in the kernel, holding neither a descriptor nor a place
+            // among the connections, until the header deadline.
+            int defer = static_cast<int>(std::max(1.0, std::ceil(options.headerSeconds)));
+            ::setsockopt(fd, IPPROTO_TCP, TCP_DEFER_ACCEPT, &defer, sizeof defer);
             if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, 1024) == 0) {
                 listenFd = fd;
             } else {
@@ -181,14 +189,23 @@ struct HttpGate::Impl {
         if (g.stopping) Drop(conn);
         // Full: the newcomer takes the place of the connection that has waited longest for
         // its request, so clients that come back after being dropped cannot shut others out.
+        // One whose request has arrived but is not read yet is passed over while another can go.
         size_t live = 0;
         for (const auto& [other, o] : g.connections)
             live += o.fd >= 0;
         if (live >= g.options.maxConnections) {
             Connection* oldest = nullptr;
-            for (auto& [other, o] : g.connections)
-                if (o.phase == Phase::Waiting && o.fd >= 0 && (!oldest || o.since < oldest->since))
+            bool oldestHasBytes = false;
+            for (auto& [other, o] : g.connections) {
+                if (o.phase != Phase::Waiting || o.fd < 0) continue;
+                int unread = 0;
+                const bool hasBytes = ::ioctl(o.fd, FIONREAD, &unread) == 0 && unread > 0;
+                if (!oldest || (oldestHasBytes && !hasBytes) ||
+                    (oldestHasBytes == hasBytes && o.since < oldest->since)) {
                     oldest = &o;
+                    oldestHasBytes = hasBytes;
+                }
+            }
             if (oldest) {
                 Drop(*oldest);
                 oldest->fd = -1;  // dropped once
@@ -418,8 +435,9 @@ bool HttpGate::Start(std::string* error) {
     const unsigned threads = static_cast<unsigned>(std::max(1, g.options.threads));
     // The cap is kept here, where a newcomer takes the place of the longest-waiting connection;
     // the library's own limit, which it splits among its threads and enforces by refusing
-    // newcomers, is set so that no thread reaches it first.
-    const unsigned limit = (static_cast<unsigned>(g.options.maxConnections) + 1) * threads;
+    // newcomers, is set so that no thread reaches it first, counting the connections dropped
+    // but not yet gone.
+    const unsigned limit = 2 * (static_cast<unsigned>(g.options.maxConnections) + 1) * threads;
     g.daemon = MHD_start_daemon(
         MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ITC | MHD_USE_ERROR_LOG, 0,
         nullptr, nullptr, &Impl::OnRequest, &g, MHD_OPTION_EXTERNAL_LOGGER, &Impl::OnLibraryMessage,

@@ -831,6 +831,8 @@ TEST(AdServer, FetchesAreAnsweredAboveTheConnectionCap) {
                 while (fds.size() < 16) {
                     const int fd = hrtest::ConnectLoopback(server.port());
                     if (fd < 0) break;
+                    // One byte of a request, so the server takes the connection.
+                    (void)!::send(fd, "G", 1, MSG_NOSIGNAL);
                     fds.push_back(fd);
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));

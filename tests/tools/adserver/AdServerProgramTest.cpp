@@ -305,9 +305,9 @@ double CpuSeconds(pid_t pid) {
     return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// Out of descriptors (1,024 at most, 1,100 idle clients) the server neither spins nor stops
-// answering: it waits for a connection to go, drops the idle ones at their deadline and
-// answers the fetches that waited.
+// Out of descriptors (1,024 at most, 1,100 clients that sent a byte and then nothing) the
+// server neither spins nor stops answering: it waits for a connection to go, drops the idle
+// ones at their deadline and answers the fetches that waited.
 TEST(AdServerProgram, OutOfDescriptorsItWaitsAndThenAnswers) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own to report anything";
@@ -327,7 +327,8 @@ TEST(AdServerProgram, OutOfDescriptorsItWaitsAndThenAnswers) {
     std::vector<int> idle;
     for (int i = 0; i < 1100; ++i) {
         const int fd = ConnectTo(base.substr(0, base.size() - 1));
-        if (fd >= 0) idle.push_back(fd);
+        // A byte of a request each, so the server takes every one it can.
+        if (fd >= 0 && ::send(fd, "G", 1, MSG_NOSIGNAL) == 1) idle.push_back(fd);
     }
     const double before = CpuSeconds(p.pid());
     std::vector<std::thread> fetches;

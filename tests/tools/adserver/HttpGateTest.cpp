@@ -200,7 +200,9 @@ TEST_F(GateTest, TrickledOrSilentClientsAreDroppedAtTheirDeadline) {
     got += ReadUntilClosed(trickler, 0.5);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     EXPECT_TRUE(got.starts_with("<closed>")) << got;  // dropped, nothing answered
-    EXPECT_EQ(ReadUntilClosed(silent, 1.0), "<closed>");
+    // One that sends nothing waits in the kernel (a second for this gate's deadlines) and is
+    // then dropped at the header deadline like any other.
+    EXPECT_EQ(ReadUntilClosed(silent, 5.0), "<closed>");
     ::close(trickler);
     ::close(silent);
 }

@@ -56,8 +56,11 @@ class Fleet : public testing::Test {
             bases_.push_back(first.substr(prefix.size(), first.find("/ with") + 1 - prefix.size()));
             ports.push_back(std::stoi(bases_.back().substr(bases_.back().rfind(':') + 1)));
         }
-        const int port = hrtest::FreeLoopbackPort();
-        nginx_ = std::make_unique<hrtest::LocalNginx>(hrtest::AdServerSite(port, ports), port);
+        // The port is free when chosen; should another program take it first, try another.
+        for (int attempt = 0; attempt < 3 && (!nginx_ || !nginx_->error().empty()); ++attempt) {
+            const int port = hrtest::FreeLoopbackPort();
+            nginx_ = std::make_unique<hrtest::LocalNginx>(hrtest::AdServerSite(port, ports), port);
+        }
         ASSERT_EQ(nginx_->error(), "");
     }
 

@@ -3,7 +3,6 @@
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,13 +14,14 @@
 #include <sstream>
 
 #include "adserver/AdConfig.h"
-#include "platform/device/FileStore.h"
 
 namespace hr::adserver {
 namespace {
 
 constexpr const char* kFetchPath = "/api/fetch-app-data.php";
 constexpr const char* kPushPath = "/api/push-app-data.php";
+constexpr const char* kVersionsPath = "/api/versions";
+constexpr const char* kRollbackPath = "/api/rollback";
 constexpr const char* kHealthPath = "/healthz";
 constexpr const char* kMetricsPath = "/metrics";
 
@@ -122,17 +122,8 @@ std::string RepeatedField(const std::map<std::string, int>& counts) {
 }
 
 /// A strong entity tag for an answer body: the first 128 bits of its SHA-256, quoted.
-std::string EntityTag(std::string_view body) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(body.data(), body.size(), digest, &size, EVP_sha256(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string tag = "\"";
-    for (unsigned int i = 0; i < 16 && i < size; ++i) {
-        tag += kHex[digest[i] >> 4];
-        tag += kHex[digest[i] & 0x0F];
-    }
-    return tag + "\"";
+std::string EntityTag(const std::string& body) {
+    return "\"" + ContentHash(body).substr(0, 32) + "\"";
 }
 
 /// Whether an If-None-Match list (`*`, or tags separated by commas, weak ones marked `W/`)
@@ -154,24 +145,27 @@ bool NoneMatchNames(std::string_view list, std::string_view tag) {
 
 /// Now as UTC with milliseconds: "2027-01-02T10:13:14.123Z".
 std::string UtcNow() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000;
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
-    char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
-                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                  static_cast<int>(ms));
-    return text;
+    return UtcTime(std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count());
+}
+
+/// Who sent a write, for its version in the history: the name of its token, the address it
+/// came from, and the one a proxy in front says it forwarded the request for (a claim, so kept
+/// apart from the address).
+ConfigOrigin Origin(const std::string& writer, const Request& request) {
+    ConfigOrigin origin{writer, Printable(request.peerIp, 64)};
+    const std::string forwarded = request.Header("X-Forwarded-For");
+    if (!forwarded.empty()) origin.client += " for " + Printable(forwarded, 100);
+    return origin;
 }
 
 /// The endpoint a path names, as the metrics label it.
 std::string Endpoint(std::string_view path) {
     if (path == kFetchPath) return "fetch";
     if (path == kPushPath) return "push";
+    if (path == kVersionsPath) return "versions";
+    if (path == kRollbackPath) return "rollback";
     if (path == kHealthPath) return "healthz";
     if (path == kMetricsPath) return "metrics";
     return "other";
@@ -230,12 +224,6 @@ std::string AdConfigServer::BaseUrl() const {
     return "http://" + host + ":" + std::to_string(port_) + "/";
 }
 
-std::string AdConfigServer::StorePath(const std::string& platform,
-                                      const std::string& bundleId) const {
-    // Both parts were checked: a Platform member name and a bundle id of a safe character set.
-    return options_.storeDir + "/" + platform + "/" + bundleId + ".json";
-}
-
 void AdConfigServer::LogLine(const std::string& line) {
     std::lock_guard lock(logMutex_);
     if (options_.log) {
@@ -266,13 +254,13 @@ Reply AdConfigServer::Fetch(const Request& request, Outcome* outcome) {
     if (platform.empty()) return {400, "platform must be Google or Apple"};
     outcome->platform = platform;
 
-    // Files are replaced by a rename, so a read sees the old or the new one whole.
-    const FileRead file = FileStore::ReadText(StorePath(platform, bundleId));
-    if (file.status == FileRead::Status::Missing)
+    if (!store_) return {500, "the store is not open"};
+    const CurrentConfig current = store_->Current(platform, bundleId);
+    if (current.status == CurrentConfig::Status::Missing)
         return {404, "no configuration stored for " + bundleId + " on " + platform};
-    if (file.status == FileRead::Status::Error)
-        return {500, "cannot read the stored configuration: " + file.error};
-    const CheckedUpload stored = CheckUpload(file.text);
+    if (current.status == CurrentConfig::Status::Error)
+        return {500, "cannot read the stored configuration: " + current.error};
+    const CheckedUpload stored = CheckUpload(current.content);
     if (!stored.ok)
         return {500, "the stored configuration of " + bundleId + " on " + platform +
                          " is unreadable: " + stored.error};
@@ -293,18 +281,24 @@ Reply AdConfigServer::Fetch(const Request& request, Outcome* outcome) {
     return reply;
 }
 
-Reply AdConfigServer::Push(const Request& request, Outcome* outcome) {
+std::optional<Reply> AdConfigServer::RefuseWrite(const Request& request, const char* what,
+                                                 Outcome* outcome) const {
     Reply refusal;
     const std::optional<std::string> writer = Writer(request, &refusal);
     if (!writer) return refusal;
     outcome->writer = *writer;
     if (!request.isForm)
-        return {400,
-                "the upload must be a form (application/x-www-form-urlencoded or "
-                "multipart/form-data)"};
-    if (!request.formError.empty()) return {400, request.formError};
+        return Reply(400, std::string("the ") + what +
+                              " must be a form (application/x-www-form-urlencoded or "
+                              "multipart/form-data)");
+    if (!request.formError.empty()) return Reply(400, request.formError);
     const std::string repeated = RepeatedField(NameCounts(request.form));
-    if (!repeated.empty()) return {400, repeated};
+    if (!repeated.empty()) return Reply(400, repeated);
+    return std::nullopt;
+}
+
+Reply AdConfigServer::Push(const Request& request, Outcome* outcome) {
+    if (std::optional<Reply> refused = RefuseWrite(request, "upload", outcome)) return *refused;
     const auto data = std::find_if(request.form.begin(), request.form.end(),
                                    [](const auto& field) { return field.first == "data"; });
     if (data == request.form.end()) return {400, "the upload needs the form field `data`"};
@@ -313,23 +307,27 @@ Reply AdConfigServer::Push(const Request& request, Outcome* outcome) {
     outcome->platform = upload.platform;
     if (!upload.ok) return {400, "bad upload: " + upload.error + "; nothing was stored"};
 
-    const std::string dir = options_.storeDir + "/" + upload.platform;
+    if (!store_) return {500, "the store is not open"};
     const std::string text =
         upload.record.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) return {500, "cannot create " + dir + ": " + ec.message()};
-    // Other threads and other server processes may write the same store.
-    std::string error;
-    if (!FileStore::WriteShared(StorePath(upload.platform, upload.bundleId), text, &error))
-        return {500, "cannot store the configuration: " + error};
-    return {200, "stored the configuration of " + upload.bundleId + " on " + upload.platform};
+    const StoreWrite stored =
+        store_->Push(upload.platform, upload.bundleId, text, Origin(outcome->writer, request));
+    if (stored.status != StoreWrite::Status::Created &&
+        stored.status != StoreWrite::Status::Unchanged)
+        return {500, "cannot store the configuration: " + stored.error};
+    if (stored.status == StoreWrite::Status::Unchanged)
+        return {200, "the configuration of " + upload.bundleId + " on " + upload.platform +
+                         " is version " + std::to_string(stored.version) + " already"};
+    return {200, "stored the configuration of " + upload.bundleId + " on " + upload.platform +
+                     " as version " + std::to_string(stored.version)};
 }
 
-bool AdConfigServer::Healthy() const {
-    std::error_code ec;
-    return std::filesystem::is_directory(options_.storeDir, ec) &&
-           ::access(options_.storeDir.c_str(), R_OK | W_OK | X_OK) == 0;
+bool AdConfigServer::Healthy(std::string* error) const {
+    if (!store_) {
+        *error = "the store is not open";
+        return false;
+    }
+    return store_->Healthy(error);
 }
 
 Reply AdConfigServer::Route(const Request& request, Outcome* outcome) {
@@ -337,29 +335,37 @@ Reply AdConfigServer::Route(const Request& request, Outcome* outcome) {
         const char* path;
         const char* allow;
     };
-    static constexpr Endpoint kEndpoints[] = {{kFetchPath, "GET, HEAD"},
-                                              {kPushPath, "POST"},
-                                              {kHealthPath, "GET, HEAD"},
-                                              {kMetricsPath, "GET, HEAD"}};
+    static constexpr Endpoint kEndpoints[] = {
+        {kFetchPath, "GET, HEAD"}, {kPushPath, "POST"},        {kVersionsPath, "GET, HEAD"},
+        {kRollbackPath, "POST"},   {kHealthPath, "GET, HEAD"}, {kMetricsPath, "GET, HEAD"}};
     const auto* endpoint = std::find_if(std::begin(kEndpoints), std::end(kEndpoints),
                                         [&](const Endpoint& e) { return request.path == e.path; });
     if (endpoint == std::end(kEndpoints)) return {404, "not found"};
     const bool read = request.method == "GET" || request.method == "HEAD";
-    if ((endpoint->path == kPushPath) ? request.method != "POST" : !read) {
+    if (std::string_view(endpoint->allow) == "POST" ? request.method != "POST" : !read) {
         Reply reply(405, "method not allowed");
         reply.headers.emplace_back("Allow", endpoint->allow);
         return reply;
     }
     if (endpoint->path == kFetchPath) return Fetch(request, outcome);
     if (endpoint->path == kPushPath) return Push(request, outcome);
-    if (endpoint->path == kHealthPath)
-        return Healthy() ? Reply(200, "ok")
-                         : Reply(503, "the store " + options_.storeDir + " does not answer");
+    if (endpoint->path == kVersionsPath) return Versions(request, outcome);
+    if (endpoint->path == kRollbackPath) return Rollback(request, outcome);
+    if (endpoint->path == kHealthPath) {
+        std::string why;
+        return Healthy(&why) ? Reply(200, "ok")
+                             : Reply(503, "the store " + (store_ ? store_->Describe() : "") +
+                                              " does not answer: " + why);
+    }
     return {200, Metrics(), "text/plain; version=0.0.4; charset=utf-8"};
 }
 
 Reply AdConfigServer::Answer(const Request& request) {
     const auto start = std::chrono::steady_clock::now();
+    std::call_once(storeOnce_, [this] {
+        std::string ignored;  // the endpoints answer 500 while there is no store
+        if (!store_) OpenStore(&ignored);
+    });
     Outcome outcome;
     Reply reply;
     try {
@@ -425,6 +431,14 @@ std::string AdConfigServer::Metrics() const {
     return out.str();
 }
 
+bool AdConfigServer::OpenStore(std::string* error) {
+    std::vector<std::string> notes;
+    store_ = OpenConfigStore(options_.storeDir, &notes, error);
+    for (const std::string& note : notes)
+        LogLine("haulroute-adserver: " + note);
+    return store_ != nullptr;
+}
+
 bool AdConfigServer::Start(std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = what;
@@ -432,12 +446,9 @@ bool AdConfigServer::Start(std::string* error) {
     };
     if (gate_) return fail("the server is already running");
     if (options_.storeDir.empty()) return fail("no store directory given");
-    std::error_code ec;
-    std::filesystem::create_directories(options_.storeDir, ec);
-    if (ec || !std::filesystem::is_directory(options_.storeDir, ec))
-        return fail("cannot use " + options_.storeDir + " as the store directory");
     std::string tokenError;
     if (!ReloadTokens(&tokenError)) return fail(tokenError);
+    if (!store_ && !OpenStore(error)) return false;
 
     HttpGateOptions gate;
     gate.bind = options_.bind;
@@ -472,6 +483,96 @@ void AdConfigServer::Stop() {
     if (!gate_) return;
     gate_->Stop();
     gate_.reset();
+}
+
+// The history: the versions of an application, and the rollback to one of them. Both show or
+// change what the store holds, so both need a writer's token.
+
+namespace {
+
+/// The application named by exactly one `b_id` and one `platform` field, or why not (with
+/// `bundleId` and `platform` set when it is).
+std::string AppOf(const Fields& fields, std::string* bundleId, std::string* platform) {
+    const std::map<std::string, int> counts = NameCounts(fields);
+    for (const char* name : {"b_id", "platform"}) {
+        const auto it = counts.find(name);
+        if (it == counts.end() || it->second != 1)
+            return "the request needs exactly one b_id and one platform";
+    }
+    for (const auto& [name, value] : fields) {
+        if (name == "b_id") *bundleId = value;
+        if (name == "platform") *platform = CanonicalPlatform(value);
+    }
+    if (!IsValidBundleId(*bundleId))
+        return "b_id must be 1 to 200 of A-Z a-z 0-9 . _ - starting with a letter or digit";
+    if (platform->empty()) return "platform must be Google or Apple";
+    return "";
+}
+
+}  // namespace
+
+Reply AdConfigServer::Versions(const Request& request, Outcome* outcome) {
+    Reply refusal;
+    const std::optional<std::string> writer = Writer(request, &refusal);
+    if (!writer) return refusal;
+    outcome->writer = *writer;
+    const std::string bad =
+        AppOf(QueryFields(request.query), &outcome->bundleId, &outcome->platform);
+    if (!bad.empty()) return {400, bad};
+    const std::string& bundleId = outcome->bundleId;
+    const std::string& platform = outcome->platform;
+    if (!store_) return {500, "the store is not open"};
+    const VersionList list = store_->Versions(platform, bundleId);
+    if (!list.ok) return {500, "cannot read the history: " + list.error};
+    if (list.versions.empty())
+        return {404, "no configuration stored for " + bundleId + " on " + platform};
+    OrderedJson versions = OrderedJson::array();
+    for (const ConfigVersion& v : list.versions) {
+        OrderedJson entry = {{"version", v.number},
+                             {"time", UtcTime(v.createdMs)},
+                             {"token_name", v.tokenName},
+                             {"client", v.client},
+                             {"content_hash", v.contentHash}};
+        if (v.restoredFrom) entry["restored_from"] = *v.restoredFrom;
+        versions.push_back(std::move(entry));
+    }
+    const OrderedJson answer = {{"b_id", bundleId},
+                                {"platform", platform},
+                                {"current", list.versions.back().number},
+                                {"versions", std::move(versions)}};
+    return {200, answer.dump(2, ' ', false, nlohmann::json::error_handler_t::replace),
+            "application/json"};
+}
+
+Reply AdConfigServer::Rollback(const Request& request, Outcome* outcome) {
+    if (std::optional<Reply> refused = RefuseWrite(request, "rollback", outcome)) return *refused;
+    const std::string bad = AppOf(request.form, &outcome->bundleId, &outcome->platform);
+    if (!bad.empty()) return {400, bad};
+    std::string versionText;
+    for (const auto& [name, value] : request.form)
+        if (name == "version") versionText = value;
+    if (versionText.empty() || versionText.size() > 18 ||
+        versionText.find_first_not_of("0123456789") != std::string::npos)
+        return {400, "version must be a version number"};
+    if (!store_) return {500, "the store is not open"};
+    const std::string app = outcome->bundleId + " on " + outcome->platform;
+    const StoreWrite w =
+        store_->Rollback(outcome->platform, outcome->bundleId, std::stoll(versionText),
+                         Origin(outcome->writer, request));
+    switch (w.status) {
+        case StoreWrite::Status::Created:
+            return {200, "restored version " + versionText + " of " + app + " as version " +
+                             std::to_string(w.version)};
+        case StoreWrite::Status::Unchanged:
+            return {200, "version " + versionText + " of " + app +
+                             " is the current configuration already (version " +
+                             std::to_string(w.version) + ")"};
+        case StoreWrite::Status::NoSuchVersion:
+            return {404, app + " has no version " + versionText};
+        case StoreWrite::Status::Error:
+            break;
+    }
+    return {500, "cannot roll back: " + w.error};
 }
 
 }  // namespace hr::adserver

@@ -4,12 +4,14 @@
 //
 //   GET  /api/fetch-app-data.php?b_id=ID&platform=Google|Apple  -> the fetch answer, or 404
 //   POST /api/push-app-data.php  (form field `data` = upload JSON) -> a short text
+//   GET  /api/versions?b_id=ID&platform=Google|Apple            -> the history (JSON)
+//   POST /api/rollback  (form fields b_id, platform, version)     -> a short text
 //   GET  /healthz, GET /metrics                                  -> for operations
 //
-// Store layout: STORE/<platform>/<bundle id>.json holds the last accepted upload (checked and
-// normalised), written atomically. Every request is logged as one JSON line (time, client,
-// method, path, status, bundle id, platform, milliseconds) before its answer is sent, so the
-// lines of one client's requests come in the order it made them.
+// Every accepted upload is a new version of its application on its platform in the store
+// (ConfigStore.h); the fetch serves the latest. Every request is logged as one JSON line (time,
+// client, method, path, status, bundle id, platform, milliseconds) before its answer is sent, so
+// the lines of one client's requests come in the order it made them.
 #include <array>
 #include <chrono>
 #include <functional>
@@ -22,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "adserver/ConfigStore.h"
 #include "adserver/HttpGate.h"
 #include "adserver/TokenBook.h"
 
@@ -30,6 +33,7 @@ namespace hr::adserver {
 struct AdConfigServerOptions {
     std::string bind = "127.0.0.1";
     int port = 8787;  ///< 0: any free port (see AdConfigServer::port)
+    /// A directory for the embedded store, or a "postgresql://" address (ConfigStore.h).
     std::string storeDir;
     /// The upload tokens (`NAME TOKEN` lines); empty: none, and then writes are taken only
     /// while the server listens on loopback alone.
@@ -60,7 +64,7 @@ class AdConfigServer {
     /// the address are unusable.
     bool Start(std::string* error);
     /// Answers one request, logging it and counting it in the metrics; also usable without
-    /// Start.
+    /// Start (the store is then opened at the first request).
     Reply Answer(const Request& request);
     /// Stops taking connections and lets the requests in progress finish (for
     /// `stopSeconds` at most); safe to call twice.
@@ -70,6 +74,8 @@ class AdConfigServer {
     /// "http://BIND:PORT/", the base address the game's LINK_BASE names.
     std::string BaseUrl() const;
     const std::string& storeDir() const { return options_.storeDir; }
+    /// The store, once Start has opened it.
+    ConfigStore* store() { return store_.get(); }
 
     /// Who may write: the name of the token the request carries (`Authorization: Bearer
     /// TOKEN`), or nothing with `refusal` set to the answer to give (401 for a missing or
@@ -80,8 +86,8 @@ class AdConfigServer {
     bool ReloadTokens(std::string* error);
     /// How writes are let in, for the start line: "uploads need one of N tokens", ...
     std::string WriteRule() const;
-    /// Whether the store answers (for /healthz): its directory is there and writable.
-    bool Healthy() const;
+    /// Whether the store answers a query now (for /healthz); else `error` says why.
+    bool Healthy(std::string* error) const;
     /// The metrics in the Prometheus text format.
     std::string Metrics() const;
 
@@ -95,12 +101,23 @@ class AdConfigServer {
     Reply Route(const Request& request, Outcome* outcome);
     Reply Fetch(const Request& request, Outcome* outcome);
     Reply Push(const Request& request, Outcome* outcome);
-    std::string StorePath(const std::string& platform, const std::string& bundleId) const;
+    /// What every write checks first: a writer's token (setting `outcome->writer`), a form
+    /// body read whole, no field given twice. The answer to give when one fails.
+    std::optional<Reply> RefuseWrite(const Request& request, const char* what,
+                                     Outcome* outcome) const;
+    /// GET /api/versions?b_id=ID&platform=PLATFORM: the history of one application (JSON).
+    Reply Versions(const Request& request, Outcome* outcome);
+    /// POST /api/rollback (form fields b_id, platform, version): that version's content is
+    /// current again, as a new version.
+    Reply Rollback(const Request& request, Outcome* outcome);
+    bool OpenStore(std::string* error);
     void Record(const Request& request, const Reply& reply, const Outcome& outcome,
                 std::chrono::steady_clock::time_point start);
     void LogLine(const std::string& line);
 
     AdConfigServerOptions options_;
+    std::unique_ptr<ConfigStore> store_;
+    std::once_flag storeOnce_;  ///< Answer without Start opens the store at its first request
     std::unique_ptr<HttpGate> gate_;
     int port_ = 0;
     std::mutex logMutex_;

@@ -14,8 +14,9 @@
 namespace {
 
 const char* const kUsage =
-    "usage: haulroute-adserver [--port N] [--bind ADDRESS] [--store DIR] [--tokens FILE]\n"
-    "                          [--max-age SECONDS] [--config FILE] [--help] [--version]\n"
+    "usage: haulroute-adserver [--port N] [--bind ADDRESS] [--store DIR|postgresql://...]\n"
+    "                          [--tokens FILE] [--max-age SECONDS] [--config FILE] [--help]\n"
+    "                          [--version]\n"
     "\n"
     "Serves the ad configuration of applications to the game and takes uploads of it.\n"
     "  GET  /api/fetch-app-data.php?b_id=ID&platform=Google|Apple\n"
@@ -24,9 +25,10 @@ const char* const kUsage =
     "\n"
     "  --port N        port to listen on (default 8787; 0 picks a free one)\n"
     "  --bind ADDRESS  address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
-    "  --store DIR     where configurations are kept, one file per application and platform\n"
-    "                  (default $XDG_DATA_HOME/haulroute-adserver, else\n"
+    "  --store DIR     where configurations and their history are kept: a directory for the\n"
+    "                  embedded database (default $XDG_DATA_HOME/haulroute-adserver, else\n"
     "                  ~/.local/share/haulroute-adserver, else ./haulroute-adserver-store)\n"
+    "  --store postgresql://USER@HOST:PORT/DB   a PostgreSQL database, shared by a fleet\n"
     "  --tokens FILE   upload tokens, one `NAME TOKEN` a line (read again on SIGHUP); without\n"
     "                  it uploads are taken only while the server listens on loopback alone\n"
     "  --max-age N     seconds a cache may keep a fetch answer (default 60)\n"
@@ -174,7 +176,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr, "haulroute-adserver: serving %s with the store in %s; %s\n",
-                 server.BaseUrl().c_str(), server.storeDir().c_str(), server.WriteRule().c_str());
+                 server.BaseUrl().c_str(), server.store()->Describe().c_str(),
+                 server.WriteRule().c_str());
     int signal = 0;
     for (;;) {
         sigwait(&signals, &signal);

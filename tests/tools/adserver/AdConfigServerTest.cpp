@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "adserver/SqlSession.h"
 #include "platform/net/HttpClient.h"
 #include "support/JsonInputs.h"
 #include "support/LoopbackSocket.h"
@@ -73,6 +74,24 @@ class AdServerTest : public testing::Test {
         const HttpResponse r = Fetch(bundleId, platform);
         EXPECT_EQ(r.status, 200) << r.body;
         return json::parse(r.body, nullptr, false);
+    }
+    /// The stored content of an application ("" when nothing is stored).
+    std::string Stored(const std::string& platform, const std::string& bundleId) {
+        return server_->store()->Current(platform, bundleId).content;
+    }
+    /// Runs `sql` on the store's database file, as an operator with its command-line tool.
+    std::vector<hr::adserver::SqlRow> StoreSql(const std::string& sql) {
+        std::string error;
+        const auto db =
+            hr::adserver::OpenSqliteSession(server_->storeDir() + "/adconfig.sqlite3", &error);
+        std::vector<hr::adserver::SqlRow> rows;
+        EXPECT_TRUE(db && db->Run(sql, {}, &rows, &error)) << error;
+        return rows;
+    }
+    /// How many versions the store holds, of every application.
+    int64_t StoredVersions() {
+        const auto rows = StoreSql("SELECT count(*) FROM ad_config_versions");
+        return rows.empty() ? -1 : std::stoll(rows[0][0].value_or("-1"));
     }
     /// The log lines so far; stops the server first so every request has been logged.
     std::vector<std::string> LogAfterStop() {
@@ -190,11 +209,8 @@ TEST_F(AdServerTest, FullUploadComesBackInTheFetchForm) {
     EXPECT_EQ(FetchJson("com.tovrin.haulroute", "Apple"), expected);
 
     // The store keeps the whole upload, fields the fetch does not carry included.
-    EXPECT_EQ(FilesUnder(server_->storeDir()),
-              std::vector<std::string>{"Apple/com.tovrin.haulroute.json"});
-    EXPECT_EQ(
-        json::parse(hrtest::ReadFile(server_->storeDir() + "/Apple/com.tovrin.haulroute.json")),
-        json::parse(kFullUpload));
+    EXPECT_EQ(StoredVersions(), 1);
+    EXPECT_EQ(json::parse(Stored("Apple", "com.tovrin.haulroute")), json::parse(kFullUpload));
 }
 
 struct TranslationCase {
@@ -278,8 +294,7 @@ TEST_F(AdServerTest, MalformedUploadsAre400AndChangeNothing) {
     const std::string good = R"({"bundleIdentifier": "com.example.game", "platform": "Apple",
                                  "adShowMechanism": "RoundRobin"})";
     ASSERT_EQ(Push(good).status, 200);
-    const std::string stored =
-        hrtest::ReadFile(server_->storeDir() + "/Apple/com.example.game.json");
+    const std::string stored = Stored("Apple", "com.example.game");
 
     auto with = [](const std::string& fields) {
         return R"({"bundleIdentifier": "com.example.game", "platform": "Apple", )" + fields + "}";
@@ -321,9 +336,8 @@ TEST_F(AdServerTest, MalformedUploadsAre400AndChangeNothing) {
         EXPECT_EQ(r.status, 400) << upload;
         EXPECT_TRUE(r.body.starts_with("bad upload: ")) << r.body;
     }
-    EXPECT_EQ(FilesUnder(server_->storeDir()),
-              std::vector<std::string>{"Apple/com.example.game.json"});
-    EXPECT_EQ(hrtest::ReadFile(server_->storeDir() + "/Apple/com.example.game.json"), stored);
+    EXPECT_EQ(StoredVersions(), 1);
+    EXPECT_EQ(Stored("Apple", "com.example.game"), stored);
     EXPECT_EQ(FetchJson("com.example.game", "Apple"),
               json::parse(R"({"ad_show_mechanism": "RoundRobin"})"));
 }
@@ -351,7 +365,7 @@ TEST_F(AdServerTest, UploadsThatAreNotOneDataFieldAre4xx) {
     const auto asJson = client.Post("/api/push-app-data.php", good, "application/json");
     ASSERT_TRUE(asJson);
     EXPECT_EQ(asJson->status, 400);
-    EXPECT_TRUE(FilesUnder(server_->storeDir()).empty());
+    EXPECT_EQ(StoredVersions(), 0);
 }
 
 TEST_F(AdServerTest, MultipartFormUploadIsAccepted) {
@@ -397,8 +411,11 @@ TEST_F(AdServerTest, BundleIdsThatCouldNameAPathAreRefused) {
     const std::string longest(200, 'a');
     EXPECT_EQ(Push(json({{"bundleIdentifier", longest}, {"platform", "Apple"}}).dump()).status,
               200);
-    EXPECT_EQ(FilesUnder(root_.path()),
-              std::vector<std::string>{"store/Apple/" + longest + ".json"});
+    EXPECT_EQ(StoredVersions(), 1);
+    EXPECT_NE(Stored("Apple", longest), "");
+    // No id named a file: the store's database is all there is.
+    for (const std::string& file : FilesUnder(root_.path()))
+        EXPECT_TRUE(file.starts_with("store/adconfig.sqlite3")) << file;
 }
 
 TEST_F(AdServerTest, FetchParametersAreChecked) {
@@ -418,14 +435,18 @@ TEST_F(AdServerTest, FetchParametersAreChecked) {
         EXPECT_EQ(HttpClient::Get(base + query, kTimeout).status, status) << query;
 }
 
-TEST_F(AdServerTest, StoreFilesAreReadBackCheckedWhenFetched) {
-    const std::string dir = server_->storeDir() + "/Google";
-    fs::create_directories(dir);
-    // An integrator's hand-written file is served like an upload; a spoilt one is a 500.
-    hrtest::WriteFile(dir + "/com.example.hand.json",
-                      R"({"bundleIdentifier": "com.example.hand", "platform": "Google",
-                          "appOpenAd": "Admob"})");
-    hrtest::WriteFile(dir + "/com.example.broken.json", R"({"bundleIdentifier": )");
+// What the store holds is checked like an upload each time it is fetched: a configuration
+// spoilt by hand in the database is a 500 that says so, not a broken answer.
+TEST_F(AdServerTest, StoredContentIsCheckedWhenFetched) {
+    ASSERT_EQ(Push(R"({"bundleIdentifier": "com.example.hand", "platform": "Google"})").status,
+              200);
+    ASSERT_EQ(Push(R"({"bundleIdentifier": "com.example.broken", "platform": "Google"})").status,
+              200);
+    StoreSql(R"(UPDATE ad_config_versions SET content = '{"appOpenAd": "Admob", )"
+             R"("bundleIdentifier": "com.example.hand", "platform": "Google"}' )"
+             "WHERE bundle_id = 'com.example.hand'");
+    StoreSql(R"(UPDATE ad_config_versions SET content = '{"bundleIdentifier": ' )"
+             "WHERE bundle_id = 'com.example.broken'");
     EXPECT_EQ(FetchJson("com.example.hand", "Google"), json::parse(R"({"app_open_ad": "Admob"})"));
     const HttpResponse broken = Fetch("com.example.broken", "Google");
     EXPECT_EQ(broken.status, 500);
@@ -519,7 +540,7 @@ TEST_F(AdServerTest, MalformedRequestsGet4xxAndTheServerGoesOn) {
         }
     }
     EXPECT_EQ(Fetch("com.example.game", "Apple").status, 404);
-    EXPECT_TRUE(FilesUnder(server_->storeDir()).empty());
+    EXPECT_EQ(StoredVersions(), 0);
 }
 
 TEST_F(AdServerTest, OtherMethodsOnTheEndpointsAre405) {
@@ -546,7 +567,7 @@ TEST_F(AdServerTest, OtherMethodsOnTheEndpointsAre405) {
     const auto put = client.Put("/api/push-app-data.php", "data=x", "text/plain");
     ASSERT_TRUE(put);
     EXPECT_EQ(put->get_header_value("Allow"), "POST");
-    EXPECT_TRUE(FilesUnder(server_->storeDir()).empty());
+    EXPECT_EQ(StoredVersions(), 0);
 }
 
 TEST_F(AdServerTest, AFieldGivenTwiceIs400EvenWhenBothAreEqual) {
@@ -567,7 +588,7 @@ TEST_F(AdServerTest, AFieldGivenTwiceIs400EvenWhenBothAreEqual) {
         httplib::MultipartFormDataItems{{"data", good, "", ""}, {"data", good, "", ""}});
     ASSERT_TRUE(multipart);
     EXPECT_EQ(multipart->status, 400) << multipart->body;
-    EXPECT_TRUE(FilesUnder(server_->storeDir()).empty());
+    EXPECT_EQ(StoredVersions(), 0);
 
     ASSERT_EQ(Push(good).status, 200);
     const std::string fetch = server_->BaseUrl() + "api/fetch-app-data.php?";

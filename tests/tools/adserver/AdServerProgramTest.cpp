@@ -1,13 +1,10 @@
 // The haulroute-adserver program itself: options, start-up line, serving, stopping on SIGTERM.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,75 +18,36 @@
 #include <thread>
 #include <vector>
 
+#include "adserver/ConfigStore.h"
 #include "platform/net/HttpClient.h"
+#include "support/ChildProcess.h"
 #include "support/LoopbackSocket.h"
 #include "support/Soak.h"
 #include "support/TestRuntime.h"
 
-extern char** environ;
-
 namespace {
 
 /// The program running with `args`, its standard error on a pipe.
-class Program {
+class Program : public hrtest::ChildProcess {
   public:
-    explicit Program(const std::vector<std::string>& args) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::vector<std::string> all = {HR_ADSERVER_EXE};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        err_ = ::fdopen(fds[0], "r");
-    }
-    ~Program() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            Wait();
-        }
-        if (drain_.joinable()) drain_.join();
-        if (err_) std::fclose(err_);
-    }
-    /// Reads and drops the rest of its standard error, so its log never fills the pipe.
-    void DiscardOutput() {
-        drain_ = std::thread([this] {
-            while (!Line().empty()) {
-            }
-        });
-    }
-    /// The next line of its standard error ("" at the end).
-    std::string Line() {
-        char buf[4096];
-        if (!err_ || !std::fgets(buf, sizeof buf, err_)) return "";
-        std::string line = buf;
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        return line;
-    }
-    /// Waits for it to end; its exit status (-1 when killed by a signal).
-    int Wait() {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    void Signal(int sig) { ::kill(pid_, sig); }
-    pid_t pid() const { return pid_; }
+    explicit Program(const std::vector<std::string>& args) : ChildProcess(WithProgram(args)) {}
 
   private:
-    pid_t pid_ = -1;
-    FILE* err_ = nullptr;
-    std::thread drain_;
+    static std::vector<std::string> WithProgram(const std::vector<std::string>& args) {
+        std::vector<std::string> all = {HR_ADSERVER_EXE};
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
+    }
 };
+
+/// Whether the store in `dir` holds a configuration of `bundleId` on Apple.
+bool HoldsApp(const std::string& dir, const std::string& bundleId) {
+    std::string error;
+    const auto store = hr::adserver::OpenConfigStore(dir, nullptr, &error);
+    EXPECT_TRUE(store) << error;
+    return store &&
+           store->Current("Apple", bundleId).status == hr::adserver::CurrentConfig::Status::Found;
+}
 
 /// The base address from the program's start-up line ("" when it did not start).
 std::string BaseUrl(Program& p) {
@@ -163,11 +121,9 @@ TEST(AdServerProgram, TwoServersOnOneStoreNeverTearAFileOrFailAPush) {
         c.join();
     EXPECT_EQ(failedPushes, 0);
     EXPECT_EQ(badFetches, 0);
-    // No temporary file is left behind.
-    int files = 0;
+    // The store is the database alone (its write-ahead log beside it): no temporary file.
     for (const auto& e : std::filesystem::recursive_directory_iterator(root.File("store")))
-        files += e.is_regular_file();
-    EXPECT_EQ(files, 1);
+        EXPECT_TRUE(e.path().filename().string().starts_with("adconfig.sqlite3")) << e.path();
 }
 
 TEST(AdServerProgram, ServesUntilSigtermAndLogsEachRequest) {
@@ -288,7 +244,7 @@ TEST(AdServerProgram, OptionsComeFromTheCommandLineTheEnvironmentAndAConfigFile)
                   {{"data", R"({"bundleIdentifier": "a", "platform": "Apple"})"}}, 5.0)
                   .status,
               200);
-    EXPECT_TRUE(std::filesystem::exists(root.File("from-command-line/Apple/a.json")));
+    EXPECT_TRUE(HoldsApp(root.File("from-command-line"), "a"));
     httplib::Client client(base.substr(0, base.size() - 1));
     const auto fetched = client.Get("/api/fetch-app-data.php?b_id=a&platform=Apple");
     ASSERT_TRUE(fetched);
@@ -332,7 +288,7 @@ TEST(AdServerProgram, SigtermFinishesTheUploadInProgress) {
     ::close(fd);
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer;
     EXPECT_EQ(p.Wait(), 0);
-    EXPECT_TRUE(std::filesystem::exists(root.File("store/Apple/a.json")));
+    EXPECT_TRUE(HoldsApp(root.File("store"), "a"));
 }
 
 /// Processor seconds the process has used so far.

@@ -2,6 +2,7 @@
 // and the rule for a server without tokens.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -189,9 +190,15 @@ TEST(UploadTokens, PushesNeedTheCurrentTokenAndTheTokenIsNeverKept) {
         EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
         EXPECT_EQ(line.find("the-next-token-of-ci"), std::string::npos) << line;
     }
-    const std::string stored = hrtest::ReadFile(dir.File("store/Apple/com.example.game.json"));
-    EXPECT_FALSE(stored.empty());
-    EXPECT_EQ(stored.find(kSecret), std::string::npos);
+    // The history names the token; no file of the store holds it.
+    const hr::adserver::VersionList history = server.store()->Versions("Apple", "com.example.game");
+    ASSERT_EQ(history.versions.size(), 1u);
+    EXPECT_EQ(history.versions[0].tokenName, "ci");
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.File("store"))) {
+        const std::string stored = hrtest::ReadFile(e.path().string());
+        EXPECT_EQ(stored.find(kSecret), std::string::npos) << e.path();
+        EXPECT_EQ(stored.find("the-next-token-of-ci"), std::string::npos) << e.path();
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "adserver/AdConfigServer.h"
+#include "platform/core/ProgramArgs.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ const char* const kUsage =
     "  --store DIR     where configurations are kept, one file per application and platform\n"
     "                  (default $XDG_DATA_HOME/haulroute-adserver, else\n"
     "                  ~/.local/share/haulroute-adserver, else ./haulroute-adserver-store)\n"
-    "  --help          this text\n"
+    "  -h, --help      this text\n"
+    "  -V, --version   the version\n"
     "Stops on SIGINT or SIGTERM.\n";
 
 std::string DefaultStore() {
@@ -32,6 +34,11 @@ std::string DefaultStore() {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/')
         return std::string(home) + "/.local/share/haulroute-adserver";
     return "haulroute-adserver-store";
+}
+
+int Usage(const std::string& error) {
+    std::fprintf(stderr, "haulroute-adserver: %s\n%s", error.c_str(), kUsage);
+    return 2;
 }
 
 bool ParsePort(const std::string& text, int* port) {
@@ -47,30 +54,19 @@ bool ParsePort(const std::string& text, int* port) {
 int main(int argc, char** argv) {
     hr::adserver::AdConfigServerOptions options;
     options.storeDir = DefaultStore();
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+    hr::ProgramArgs args(argc, argv);
+    while (args.Next()) {
+        const std::string& arg = args.name();
+        if (arg == "--help" || arg == "--version") {
+            if (const std::string error = args.UnusedValue(); !error.empty()) return Usage(error);
+            return hr::PrintToStdout(
+                "haulroute-adserver",
+                arg == "--help" ? std::string(kUsage) : "haulroute-adserver " HR_VERSION "\n");
+        }
+        if (arg != "--port" && arg != "--bind" && arg != "--store")
+            return Usage("unknown option " + arg);
         std::string value;
-        bool hasValue = false;
-        if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasValue = true;
-        }
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (arg != "--port" && arg != "--bind" && arg != "--store") {
-            std::fprintf(stderr, "haulroute-adserver: unknown option %s\n%s", arg.c_str(), kUsage);
-            return 2;
-        }
-        if (!hasValue) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "haulroute-adserver: %s needs a value\n", arg.c_str());
-                return 2;
-            }
-            value = argv[++i];
-        }
+        if (!args.Value(value)) return Usage(arg + " needs a value");
         if (arg == "--port") {
             if (!ParsePort(value, &options.port)) {
                 std::fprintf(stderr, "haulroute-adserver: bad port %s\n", value.c_str());

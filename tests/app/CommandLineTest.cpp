@@ -25,21 +25,24 @@ struct Outcome {
     std::string out, err;
 };
 
+// `strings` as a null-ended array, as posix_spawn takes its arguments and environment.
+std::vector<char*> NullEnded(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (std::string& s : strings)
+        out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
 // Runs `args` (argv[0] the program) with standard input from `in`, standard output to `out`
 // and standard error to `err`, and `env` added to the environment; the exit status.
 int Spawn(std::vector<std::string> args, const std::string& in, const std::string& out,
           const std::string& err, const std::vector<std::string>& env = {}) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = NullEnded(args);
     std::vector<std::string> envText(env);
     for (char** e = environ; *e; ++e)
         envText.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : envText)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<char*> envp = NullEnded(envText);
     posix_spawn_file_actions_t io;
     posix_spawn_file_actions_init(&io);
     posix_spawn_file_actions_addopen(&io, 0, in.c_str(), O_RDONLY, 0);
@@ -648,10 +651,7 @@ TEST_F(Game, ScriptFromAPipeRunsEachLineAsItArrives) {
     std::string data = dir.File("data");
     std::vector<std::string> args{HR_GAME_EXE, "--headless", "--quiet", "--data-dir",
                                   data,        "--script",   "-"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = NullEnded(args);
     posix_spawn_file_actions_t io;
     posix_spawn_file_actions_init(&io);
     posix_spawn_file_actions_adddup2(&io, toGame[0], 0);

@@ -65,6 +65,7 @@ constexpr size_t kRecentLogBytes = 1 << 20;
 struct Options {
     bool headless = false;
     WindowOptions window;
+    bool placementGiven = false;  // --window or --fullscreen: the player's size for this run
     std::optional<double> seconds;
     std::string script;
     std::string dataDir;
@@ -132,8 +133,10 @@ int ParseArgs(int argc, char** argv, Options& o, const CommandRegistry& registry
                 return Usage("--window needs a size WxH (at least 160x120)");
             o.window.width = w;
             o.window.height = h;
+            o.placementGiven = true;
         } else if (a == "--fullscreen") {
             o.window.fullscreen = true;
+            o.placementGiven = true;
         } else if (a == "--offline") {
             o.offline = true;
         } else if (a == "--quiet") {
@@ -281,6 +284,7 @@ int RunCommandLine(int argc, char** argv, FrontEnd* window) {
         bool windowed = false;
         if (window && !o.headless) {
             o.window.realTime = o.script.empty() && !o.seconds;
+            o.window.rememberPlacement = o.window.realTime && !o.placementGiven;
             std::string error;
             windowed = window->Open(runtime, o.window, error);
             if (!windowed && !o.quiet)

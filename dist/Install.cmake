@@ -22,8 +22,9 @@ file(MAKE_DIRECTORY "${hr_dist_out}")
 install(TARGETS haulroute haulroute-headless RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET haulroute-adserver)
   install(TARGETS haulroute-adserver RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES "${CMAKE_SOURCE_DIR}/tools/adserver/deploy/haulroute-adserver.service"
-          DESTINATION lib/systemd/system)
+  install(CODE "set(HR_UNIT_SOURCE \"${CMAKE_SOURCE_DIR}/tools/adserver/deploy/haulroute-adserver.service\")
+                set(HR_BINDIR \"${CMAKE_INSTALL_BINDIR}\")")
+  install(SCRIPT "${CMAKE_CURRENT_LIST_DIR}/InstallUnit.cmake")
 endif()
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/" DESTINATION ${CMAKE_INSTALL_DATADIR}/haulroute)
 

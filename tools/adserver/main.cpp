@@ -9,6 +9,7 @@
 #include <string>
 
 #include "adserver/AdConfigServer.h"
+#include "platform/core/ProgramArgs.h"
 #include "platform/device/FileStore.h"
 
 namespace {
@@ -48,6 +49,11 @@ std::string DefaultStore() {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/')
         return std::string(home) + "/.local/share/haulroute-adserver";
     return "haulroute-adserver-store";
+}
+
+int Usage(const std::string& error) {
+    std::fprintf(stderr, "haulroute-adserver: %s\n%s", error.c_str(), kUsage);
+    return 2;
 }
 
 bool ParseNumber(const std::string& text, int limit, int* value) {
@@ -109,34 +115,19 @@ bool ReadConfig(const std::string& path, std::map<std::string, std::string>* val
 
 int main(int argc, char** argv) {
     std::map<std::string, std::string> values;  // command line, then environment, then file
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
+    hr::ProgramArgs args(argc, argv);
+    while (args.Next()) {
+        const std::string& arg = args.name();
+        if (arg == "--help" || arg == "--version") {
+            if (const std::string error = args.UnusedValue(); !error.empty()) return Usage(error);
+            return hr::PrintToStdout(
+                "haulroute-adserver",
+                arg == "--help" ? std::string(kUsage) : "haulroute-adserver " HR_VERSION "\n");
         }
-        if (arg == "--version" || arg == "-V") {
-            std::printf("haulroute-adserver %s\n", HR_VERSION);
-            return 0;
-        }
+        if (!arg.starts_with("--") || !IsOption(arg.substr(2)))
+            return Usage("unknown option " + arg);
         std::string value;
-        bool hasValue = false;
-        if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasValue = true;
-        }
-        if (!arg.starts_with("--") || !IsOption(arg.substr(2))) {
-            std::fprintf(stderr, "haulroute-adserver: unknown option %s\n%s", arg.c_str(), kUsage);
-            return 2;
-        }
-        if (!hasValue) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "haulroute-adserver: %s needs a value\n", arg.c_str());
-                return 2;
-            }
-            value = argv[++i];
-        }
+        if (!args.Value(value)) return Usage(arg + " needs a value");
         values[arg.substr(2)] = value;
     }
     for (const char* option : kOptions)

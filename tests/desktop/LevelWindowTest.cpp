@@ -2,6 +2,7 @@
 // keyboard and by each on-screen scheme, with the engine heard faster as it revs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "data/GameDataManager.h"
@@ -12,6 +13,7 @@
 #include "gameplay/GameplayController.h"
 #include "platform/automation/Commands.h"
 #include "platform/core/Runtime.h"
+#include "platform/physics/Collider.h"
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleControls.h"
@@ -81,6 +83,34 @@ TEST_F(LevelWindowTest, TheLevelIsDrawnAroundTheTruckWithItsHudAndMinimap) {
     EXPECT_EQ(at("GameplayCanvas/HUD/Controls/TouchControls/BrakeBtn", 0.5f, 0.2f), "red");
     // Grass beside the street on the minimap (an empty map is dark).
     EXPECT_EQ(at("GameplayCanvas/HUD/Minimap", 0.12f, 0.5f), "green");
+}
+
+// A block put to the truck's left shows left of the middle in the 3D view, and on the minimap
+// (north up) on the side of the world it stands.
+TEST_F(LevelWindowTest, TheViewAndTheMinimapShowABlockOnItsSide) {
+    Open(GameSettings::SteeringControlsType::TOUCH);
+    const hr::Vec3 at = truck->transform.position() - truck->transform.right() * 12 +
+                        truck->transform.forward() * 14 + hr::Vec3{0, 3, 0};
+    hr::GameObject& block = game.rt().ActiveScene().CreateObject("Landmark");
+    block.transform.SetPosition(at);
+    block.AddComponent<hr::BoxCollider>().SetSize({6, 6, 6});
+    const Shot with = Screenshot("block");
+    block.SetActive(false);
+    const Shot without = Screenshot("no-block");
+    const hr::UiRect map = Drawn("GameplayCanvas/HUD/Minimap");
+    const int mx0 = static_cast<int>(map.x), mx1 = static_cast<int>(map.x + map.width);
+    const int my0 = static_cast<int>(map.y), my1 = static_cast<int>(map.y + map.height);
+    const hrtest::Pixels onMap = hrtest::ChangedBetween(with, without, mx0, my0, mx1, my1);
+    ASSERT_GT(onMap.count, 20);
+    const double mapMiddle = map.x + map.width / 2;
+    const float east = at.x - truck->transform.position().x;
+    ASSERT_GT(std::fabs(east), 5.0f);
+    EXPECT_GT((onMap.meanX - mapMiddle) * east, 0) << "the block stands at x " << at.x;
+    // The 3D view below the minimap (which sits at the top).
+    const hrtest::Pixels inView =
+        hrtest::ChangedBetween(with, without, 0, my1 + 1, with.width(), with.height());
+    ASSERT_GT(inView.count, 300);
+    EXPECT_LT(inView.meanX, with.width() * 0.45);
 }
 
 TEST_F(LevelWindowTest, TheKeyboardDrivesTheTruckAndTheEngineRevs) {

@@ -26,6 +26,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/Device.h"
+#include "platform/vehicle/VehicleCamera.h"
 
 namespace hr::desktop {
 
@@ -243,6 +244,8 @@ void DesktopWindow::Impl::Input() {
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) Device::Get().PressBackKey();
+                if (e.key.keysym.scancode == SDL_SCANCODE_C && !e.key.repeat)
+                    NextCameraView(*runtime);
                 if (std::find(keysDown.begin(), keysDown.end(), e.key.keysym.scancode) ==
                     keysDown.end())
                     keysDown.push_back(e.key.keysym.scancode);
@@ -270,6 +273,7 @@ void DesktopWindow::Impl::Input() {
                 if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
                     e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
                     Device::Get().PressBackKey();
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_Y) NextCameraView(*runtime);
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_RIGHT) rightButton = true;
@@ -349,9 +353,11 @@ void DesktopWindow::Impl::Render(bool draw) {
     items.clear();
     view = View3D{};
     Painter painter{ImGui::GetBackgroundDrawList(), regular, bold, runtime->clock().realTime};
+    bool drewLevel = false;
     if (!draw) {
         // Laid out only: the widgets get their rectangles, nothing reaches OpenGL.
-    } else if (level.Build(*runtime, runtime->clock().realTime, *world, view, items)) {
+    } else if ((drewLevel =
+                    level.Build(*runtime, runtime->clock().realTime, *world, view, items))) {
         world->Draw(view, items, pw, ph);
         View3D map;
         if (level.MapView(*runtime, map, painter.minimapHeading)) {
@@ -366,6 +372,13 @@ void DesktopWindow::Impl::Render(bool draw) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     ui.Draw(*runtime, painter, Width(), Height());
+    if (draw && drewLevel && level.Aids().shown && level.Aids().trailer) {
+        // The hitch gauge over the gear sign, while the rig backs.
+        const float h = static_cast<float>(Height());
+        HitchGauge(painter, {static_cast<float>(Width()) / 2, h * 0.7f}, h * 0.065f,
+                   level.Aids().hitchDegrees, level.Aids().foldDegrees, kHitchWarningShare,
+                   level.Aids().warning);
+    }
     Painter over{ImGui::GetForegroundDrawList(), regular, bold, runtime->clock().realTime};
     ads.Draw(*runtime, over, Width(), Height());
     ui.SetBlocked(ads.Covering());

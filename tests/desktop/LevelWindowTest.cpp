@@ -121,13 +121,20 @@ TEST_F(LevelWindowTest, TheKeyboardDrivesTheTruckAndTheEngineRevs) {
     EXPECT_GT(window.Sound().VoiceOf("Engine").pitch, idle + 0.1f)
         << "no sound device (SDL_AUDIODRIVER=dummy?)";
     window.Key("Up", false);
+    // The key eases the steering to full lock, as the on-screen arrows do.
     window.Key("Left", true);
     game.RunFrames(2);
+    EXPECT_LT(Steer(), 0);
+    EXPECT_GT(Steer(), -0.5f);
+    game.RunSeconds(0.5);
     EXPECT_EQ(Steer(), -1);
     EXPECT_EQ(hr::VehicleInput::Get().player.throttle, 0);
-    // Let go, the record is written once more, empty, and then left to others.
+    // Let go, it eases back; at rest the record is written once more, empty, and then left
+    // to others.
     window.Key("Left", false);
     game.RunFrames(2);
+    EXPECT_LT(Steer(), 0);
+    game.RunSeconds(0.5);
     EXPECT_EQ(hr::VehicleInput::Get().player, hr::VehicleControls{});
     hr::VehicleInput::Get().player.throttle = 0.5f;
     game.RunFrames(2);

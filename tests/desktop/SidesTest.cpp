@@ -56,8 +56,8 @@ class SteeringSide : public SidesTest, public ::testing::WithParamInterface<Turn
         const Shot with = Screenshot(name);
         block.SetActive(false);
         const Shot without = Screenshot(name + "-without-block");
-        const hrtest::Pixels b = hrtest::ChangedBetween(with, without, 0, 0, with.width(),
-                                                        with.height());
+        const hrtest::Pixels b =
+            hrtest::ChangedBetween(with, without, 0, 0, with.width(), with.height());
         const hrtest::Pixels t = hrtest::PixelsOf(without, "red");
         EXPECT_GT(b.count, 200) << name;
         EXPECT_GT(t.count, 100) << name;
@@ -85,8 +85,7 @@ TEST_P(SteeringSide, TakesTheTruckThatWayAcrossTheWorld) {
         << "block at " << blockAfter << ", truck at " << truckAfter;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SteeringSide,
-                         ::testing::Values(Turn{"Left", -1}, Turn{"Right", 1}),
+INSTANTIATE_TEST_SUITE_P(Keys, SteeringSide, ::testing::Values(Turn{"Left", -1}, Turn{"Right", 1}),
                          [](const ::testing::TestParamInfo<Turn>& info) {
                              return std::string(info.param.key);
                          });

@@ -15,6 +15,8 @@
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/Widgets.h"
+#include "platform/vehicle/KeyBindings.h"
+#include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleControls.h"
 #include "support/TestRuntime.h"
@@ -139,6 +141,36 @@ TEST_F(LevelWindowTest, TheKeyboardDrivesTheTruckAndTheEngineRevs) {
     hr::VehicleInput::Get().player.throttle = 0.5f;
     game.RunFrames(2);
     EXPECT_EQ(hr::VehicleInput::Get().player.throttle, 0.5f);
+
+    // A rebound throttle drives with its new key, and its old one drives no more.
+    hr::KeyBindings::Get().Bind(hr::DrivingAction::Throttle, "I");
+    window.Key("I", true);
+    game.RunFrames(2);
+    EXPECT_EQ(hr::VehicleInput::Get().player.throttle, 1);
+    window.Key("I", false);
+    window.Key("W", true);
+    game.RunFrames(2);
+    EXPECT_EQ(hr::VehicleInput::Get().player.throttle, 0);
+    window.Key("W", false);
+}
+
+// C cycles the camera's views, unless the player has made it a driving key.
+TEST_F(LevelWindowTest, TheKeyboardsCameraKeyCyclesTheViews) {
+    Open(GameSettings::SteeringControlsType::TOUCH);
+    const hr::VehicleCamera* camera = game.rt().FindObjectOfType<hr::VehicleCamera>();
+    ASSERT_NE(camera, nullptr);
+    for (const char* next : {"high", "top", "follow"}) {
+        window.Key("C", true);
+        window.Key("C", false);
+        game.RunFrames(2);
+        EXPECT_EQ(camera->viewName(), next);
+    }
+    ASSERT_TRUE(hr::KeyBindings::Get().Bind(hr::DrivingAction::Handbrake, "C"));
+    window.Key("C", true);
+    game.RunFrames(2);
+    EXPECT_EQ(camera->viewName(), "follow");
+    EXPECT_EQ(hr::VehicleInput::Get().player.handbrake, 1);
+    window.Key("C", false);
 }
 
 // The HUD's buttons and pedals stay inside the window from a tablet's 4:3 to a wide phone.

@@ -492,6 +492,29 @@ void Painter::Gradient(ImVec2 min, ImVec2 max, ImU32 top, ImU32 bottom, float ro
                                       clearTop);
 }
 
+void HitchGauge(const Painter& p, ImVec2 c, float r, float hitchDegrees, float foldDegrees,
+                float warningShare, bool warning) {
+    const Color t = Color::White();
+    const float fold = std::max(1.0f, foldDegrees);
+    // Straight up is a straight rig; the fold limits lie 100 degrees either side of it.
+    auto angle = [&](float degrees) {
+        return (-90 + std::clamp(degrees / fold, -1.0f, 1.0f) * 100) * 0.0174533f;
+    };
+    p.list->AddCircleFilled(c, r * 1.12f, Tinted(0x000000, t, 0.55f), 48);
+    auto arc = [&](float from, float to, unsigned colour) {
+        p.list->PathArcTo(c, r * 0.85f, angle(from), angle(to), 24);
+        p.list->PathStroke(Tinted(colour, t), 0, r * 0.16f);
+    };
+    arc(-fold * warningShare, fold * warningShare, 0x2F9E44);
+    arc(fold * warningShare, fold, 0xE03131);
+    arc(-fold, -fold * warningShare, 0xE03131);
+    const float a = angle(hitchDegrees);
+    const unsigned needle = warning ? 0xFF3B30 : 0xF8F9FA;
+    p.list->AddLine(c, {c.x + std::cos(a) * r * 0.9f, c.y + std::sin(a) * r * 0.9f},
+                    Tinted(needle, t), std::max(2.0f, r * 0.09f));
+    p.list->AddCircleFilled(c, r * 0.14f, Tinted(needle, t), 16);
+}
+
 void SteeringWheel(const Painter& painter, ImVec2 min, ImVec2 max, Color tint, float turn) {
     WheelLook(painter, Frame{min, max}, tint, turn);
 }

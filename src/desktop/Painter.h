@@ -37,6 +37,11 @@ struct Painter {
 
 /// The steering wheel filling `min`..`max`, turned by `turn` (-1 full left .. 1 full right).
 void SteeringWheel(const Painter& painter, ImVec2 min, ImVec2 max, Color tint, float turn);
+/// The hitch gauge about `centre`: an arc from one fold limit to the other (`foldDegrees`
+/// either way), red from the warning share on, and a needle at `hitchDegrees` (the trailer's
+/// back end swung right turns it right), all red while `warning`.
+void HitchGauge(const Painter& painter, ImVec2 centre, float radius, float hitchDegrees,
+                float foldDegrees, float warningShare, bool warning);
 
 /// The body colour (0xRRGGBB) of the truck whose picture is `sprite` (a grey for others).
 unsigned TruckColour(const std::string& sprite);

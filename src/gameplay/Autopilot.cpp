@@ -9,6 +9,7 @@
 #include "gameplay/GameplayWorld.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/vehicle/RigView.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/WheelCollider.h"
 
@@ -160,7 +161,7 @@ hr::VehicleControls Autopilot::Steer(hr::Vec3 position, float heading, float spe
 }
 
 float Autopilot::HitchAngle(float truckHeading, float trailerHeading) {
-    return std::remainder(truckHeading - trailerHeading, 360.0f);
+    return hr::HitchAngleDegrees(truckHeading, trailerHeading);
 }
 
 float Autopilot::TrailerBackSteerDegrees(float truckHeading, float trailerHeading, hr::Vec3 axle,

@@ -5,7 +5,9 @@
 #include "platform/anim/Animator.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
+#include "platform/vehicle/Dashboard.h"
 #include "platform/vehicle/InputSchemes.h"
+#include "platform/vehicle/VehicleCamera.h"
 #include "scenes/UiBuilder.h"
 
 namespace {
@@ -58,6 +60,12 @@ void BuildHud(hr::GameObject& canvas, GameplayController& c) {
     ControllerButton(hud, "PauseBtn", "Pause", self, [](GameplayController& g) { g.PauseGame(); });
     ControllerButton(hud, "ResetTruckBtn", "Reset", self,
                      [](GameplayController& g) { g.RepositionPlayer(); });
+    ui::Button(hud, "CameraBtn", "View", [] { hr::NextCameraView(hr::Runtime::Get()); });
+    hr::Dashboard& dashboard = hud.AddComponent<hr::Dashboard>();
+    // On dark plates, readable over the trailer's white.
+    dashboard.speedometer =
+        &ui::Label(ui::Panel(hud, "Speedometer", "StatusPlate"), "Reading", hr::SpeedText(0));
+    dashboard.gear = &ui::Label(ui::Panel(hud, "Gear", "StatusPlate"), "Reading", "N");
 }
 
 void BuildObjective(hr::GameObject& canvas, GameplayController& c) {

@@ -19,6 +19,7 @@
 #include "app/AdConfigTool.h"
 #include "app/FrontEnd.h"
 #include "app/Game.h"
+#include "app/ParTool.h"
 #include "platform/automation/JUnitReport.h"
 #include "platform/automation/Script.h"
 #include "platform/core/Log.h"
@@ -34,7 +35,7 @@ constexpr const char* kUsage =
     "usage: haulroute [--headless] [--window WxH] [--fullscreen] [--seconds S] [--script FILE]\n"
     "                 [--draw-every N] [--data-dir DIR] [--settings FILE] [--offline]\n"
     "                 [--log FILE] [--help] [--junit FILE] [--version]\n"
-    "                 [--print-ad-config | --push-ad-config]\n"
+    "                 [--print-ad-config | --push-ad-config] [--measure-par]\n"
     "\n"
     "  --headless       no window; frames of 1/60 s of virtual time, as fast as possible\n"
     "  --window WxH     the window's size in pixels (default 1280x720)\n"
@@ -49,6 +50,8 @@ constexpr const char* kUsage =
     "  --junit FILE     write a JUnit XML report of the script's expectations to FILE\n"
     "  --print-ad-config  run the ad service's start-up and print the ad configuration in force\n"
     "  --push-ad-config   upload the ad configuration of the settings; print the answer\n"
+    "  --measure-par    play every level with the autopilot and write its times into the\n"
+    "                   level files' parSeconds (progress kept in a throwaway data directory)\n"
     "  --help           this text, with the automation commands\n"
     "  --version        the game's version\n";
 
@@ -63,6 +66,7 @@ struct Options {
     std::string log;
     std::string junit;
     AdConfigAction adConfig = AdConfigAction::None;
+    bool measurePar = false;
 };
 
 std::string DefaultDataDir() {
@@ -167,6 +171,8 @@ int ParseArgs(int argc, char** argv, Options& o, const CommandRegistry& registry
             if (o.adConfig != AdConfigAction::None && o.adConfig != action)
                 return Usage("--print-ad-config and --push-ad-config cannot be used together");
             o.adConfig = action;
+        } else if (a == "--measure-par") {
+            o.measurePar = true;
         } else if (a == "--log") {
             if (!value(o.log)) return Usage("--log needs a file");
         } else if (a == "--junit") {
@@ -240,6 +246,11 @@ int RunCommandLine(int argc, char** argv, FrontEnd* window) {
     }
     RuntimeOptions ro;
     ro.dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    // Measuring wins levels, which a player's save must not see.
+    if (o.measurePar && o.dataDir.empty())
+        ro.dataDir = (std::filesystem::temp_directory_path() /
+                      ("haulroute-par-" + std::to_string(::getpid())))
+                         .string();
     if (const std::string error = MakeDataDir(ro.dataDir); !error.empty()) return refuse(error);
     std::unique_ptr<FileSink> fileSink;
     if (!o.log.empty()) {
@@ -257,6 +268,14 @@ int RunCommandLine(int argc, char** argv, FrontEnd* window) {
     ro.settings = Settings::Load(AssetsDir() + "/settings.json", "");
     if (overlay) Settings::Merge(ro.settings.Root(), *overlay);
     int status = 0;
+    // The throwaway data directory goes once the runtime is done with it.
+    struct Throwaway {
+        std::string dir;
+        ~Throwaway() {
+            std::error_code ignored;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+        }
+    } throwaway{o.measurePar && o.dataDir.empty() ? ro.dataDir : ""};
     {
         Runtime runtime(std::move(ro));
         Log::SetClock([&runtime] { return runtime.clock().realTime; });
@@ -267,6 +286,12 @@ int RunCommandLine(int argc, char** argv, FrontEnd* window) {
             return status;
         }
         InstallGame(runtime);
+        if (o.measurePar) {
+            Device::Get().SetReachabilityOverride(NetworkReachability::NotReachable);
+            status = RunParTool(runtime);
+            Log::SetClock(nullptr);
+            return status;
+        }
         bool windowed = false;
         if (window && !o.headless) {
             o.window.realTime = o.script.empty() && !o.seconds;

@@ -40,8 +40,8 @@ constexpr int kMinimapPixels = 320;
 constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
 
 // Latin, punctuation, arrows, shapes and check marks: what the game's texts and symbols use.
-const ImWchar kGlyphs[] = {0x0020, 0x017F, 0x2010, 0x2044, 0x2190, 0x2199,
-                           0x25A0, 0x25CF, 0x2713, 0x2717, 0};
+const ImWchar kGlyphs[] = {0x0020, 0x017F, 0x2010, 0x2044, 0x2190, 0x2199, 0x25A0,
+                           0x25CF, 0x2605, 0x2606, 0x2713, 0x2717, 0};
 
 bool DisplayAvailable(std::string& why) {
     if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver) return true;

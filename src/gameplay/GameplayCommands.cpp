@@ -49,6 +49,7 @@ void AddGameplayCommands(hr::CommandRegistry& r) {
         out["timer"] =
             c->IsTimed() ? nlohmann::ordered_json(c->RemainingSeconds()) : nlohmann::ordered_json();
         out["trailerCoupled"] = hitch && hitch->coupled();
+        out["stars"] = c->stars();
         return out;
     });
 }

@@ -17,6 +17,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/sdk/CloudServices.h"
 #include "platform/tween/Tween.h"
+#include "platform/vehicle/VehicleControls.h"
 #include "shell/Helper.h"
 #include "shell/MenuServices.h"
 #include "shell/ScreenFader.h"
@@ -163,7 +164,24 @@ void GameplayController::StopTyping() {
     if (typing) typing->Stop();
 }
 
+void GameplayController::StartClockOnceDriving() {
+    // The time is the player's from the moment they can drive: once the objective is read (its
+    // screen closed), or from the first pedal or steer if they drive with it still up. The
+    // level's par is the autopilot's time over the same span.
+    if (drivingFrom_ >= 0) return;
+    const bool objectiveUp = ObjectiveScreen && ObjectiveScreen->activeSelf();
+    if (!objectiveUp || hr::VehicleInput::Get().player != hr::VehicleControls{})
+        drivingFrom_ = hr::Time::GameTime();
+}
+
+float GameplayController::DrivenSeconds() const {
+    if (drivingFrom_ < 0) return 0;
+    const double until = wonAt_ >= 0 ? wonAt_ : hr::Time::GameTime();
+    return static_cast<float>(until - drivingFrom_);
+}
+
 void GameplayController::Update() {
+    if (currentGameState == GameState::Playing) StartClockOnceDriving();
     if (currentGameState != GameState::Playing || !startTimer) return;
     timer -= static_cast<float>(hr::Time::DeltaTime());
     // The text changes once a second: written then, not every frame.
@@ -234,6 +252,14 @@ void GameplayController::UpdateCoins() {
 void GameplayController::LevelComplete(float callDelay) {
     if (currentGameState != GameState::Playing) return;
     currentGameState = GameState::Won;
+    // Timed and measured as the rig arrives: the screen comes up a little later.
+    StartClockOnceDriving();
+    wonAt_ = hr::Time::GameTime();
+    const LevelInfo* level = CurrentLevel();
+    if (spawnedPlayer && level && level->finishZone)
+        parkedAtWin_ = GameplayWorld::ParkingOffset(*spawnedPlayer, *level->finishZone);
+    rating_ = LevelStars::Rate(DrivenSeconds(), level ? level->parSeconds : 0, parkedAtWin_.metres,
+                               parkedAtWin_.degrees);
     StartRoutine(CompletionRoutine(callDelay));
 }
 
@@ -265,10 +291,10 @@ hr::Routine GameplayController::CompletionRoutine(float callDelay) {
     MenuServices::AddCoins(level.coinsReward);
     GameData& d = Saved();
     std::int32_t& unlocked = d.currentMode == 0 ? d.unlockedLevelsInMode1 : d.unlockedLevelsInMode2;
-    if (static_cast<long long>(d.currentLevel) + 1 >= unlocked) {
-        unlocked += 1;
-        GameDataManager::Instance().SaveProgress();
-    }
+    const bool better = d.KeepBestStars(d.currentMode, currentLvl, rating_.stars);
+    const bool opens = static_cast<long long>(d.currentLevel) + 1 >= unlocked;
+    if (opens) unlocked += 1;
+    if (opens || better) GameDataManager::Instance().SaveProgress();
     UpdateCoins();
     ShowParkingReport(level);
     hr::Log::Info("Gameplay: level " + std::to_string(currentLvl + 1) + " complete, " +
@@ -300,15 +326,15 @@ hr::Routine GameplayController::FailureRoutine(float callDelay, int reasonIndex)
 }
 
 void GameplayController::ShowParkingReport(const LevelInfo& level) {
-    const float played = static_cast<float>(hr::Time::GameTime() - startedAt_);
     if (parTimeText) {
-        std::string par = "Time " + FormatTime(played);
+        std::string par = "Time " + FormatTime(DrivenSeconds());
         if (level.parSeconds > 0) par += "  Par " + FormatTime(level.parSeconds);
         parTimeText->text = par;
     }
+    if (starsText) starsText->text = Helper::StarsLine(rating_.stars);
+    if (starsNeededText) starsNeededText->text = LevelStars::Needed(rating_);
     if (!parkingReport || !spawnedPlayer || !level.finishZone) return;
-    const GameplayWorld::Offset off =
-        GameplayWorld::ParkingOffset(*spawnedPlayer, *level.finishZone);
+    const GameplayWorld::Offset off = parkedAtWin_;
     char line[96];
     std::snprintf(line, sizeof line,
                   "Parked %.1f m off the bay's centre line, %.0f\xC2\xB0 off straight",

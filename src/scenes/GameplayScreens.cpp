@@ -97,6 +97,7 @@ void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int vide
     complete.SetActive(false);
     c.levelCompleteScreen = &complete;
     ui::Label(complete, "Title", "Level Complete!");
+    c.starsText = &ui::Label(complete, "Stars", "");
     hr::Text& counterText = ui::Label(complete, "CoinCounter", "0");
     hr::GameObject& counter = counterText.gameObject();
     counter.AddComponent<DelayedCounter>();
@@ -104,6 +105,7 @@ void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int vide
     counter.AddComponent<hr::AudioSource>().clip = hr::Assets::GetClip("CoinCount");
     c.parkingReport = &ui::Label(complete, "ParkingReport", "");
     c.parTimeText = &ui::Label(complete, "ParTime", "");
+    c.starsNeededText = &ui::Label(complete, "StarsNeeded", "");
     ControllerButton(complete, "Next", "Next", self, [](GameplayController& g) { g.Next(); });
     ControllerButton(complete, "ReplayBtn", "Replay", self, replay);
     ControllerButton(complete, "MainMenuBtn", "Menu", self, menu);

@@ -107,8 +107,15 @@ TEST_P(LevelPlay, TheAutopilotParksInTheFinishZone) {
     const float truckDepth = hr::Distance(c.spawnedPlayer->transform.position(), bay);
     EXPECT_EQ(trailerDepth < truckDepth, backsIn)
         << "trailer " << trailerDepth << " m from the bay, truck " << truckDepth << " m";
-    std::printf("[ par      ] mode %d level %d: %.1f s\n", level.mode + 1, level.level + 1,
-                hr::Time::GameTime() - start);
+    const double driven = hr::Time::GameTime() - start;
+    std::printf("[ par      ] mode %d level %d: %.1f s, %d stars\n", level.mode + 1,
+                level.level + 1, driven, c.stars());
+    // The level's par is this drive's time (the level files' parSeconds are measured by
+    // `haulroute-headless --measure-par`), timed as the player's time is, and the autopilot
+    // earns every star.
+    EXPECT_NEAR(c.DrivenSeconds(), driven, 0.05);
+    EXPECT_NEAR(played->parSeconds, driven, 1.0) << "the level file's parSeconds is stale";
+    EXPECT_EQ(c.stars(), 3);
     t.RunSeconds(2.2);
     EXPECT_TRUE(t.rt().FindObject("GameplayCanvas/LevelCompleteScreen")->activeInHierarchy());
     // Parked straight in the bay, and the screen says so beside the par time.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/Painter.h"
 #include "desktop/Renderer3D.h"
 #include "platform/core/Handle.h"
 
@@ -31,6 +32,8 @@ class LevelView {
     /// The minimap's view of the world built last (false without a minimap that follows
     /// something), and the heading (degrees, 0 up the map) of what it follows.
     bool MapView(Runtime& runtime, View3D& view, float& headingDegrees) const;
+    /// The places the game marks on the minimap, where they lie on it now.
+    static std::vector<MapMark> MapMarks(Runtime& runtime);
 
   private:
     struct Pose {

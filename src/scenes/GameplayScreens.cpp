@@ -2,6 +2,7 @@
 
 #include "gameplay/DelayedCounter.h"
 #include "gameplay/OnScreenControls.h"
+#include "gameplay/RouteGuide.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
@@ -140,6 +141,12 @@ hr::GameObject& BuildGameplayScreens(hr::Scene& scene, GameplayController& c) {
 
     hr::GameObject& mapCamera = scene.CreateObject("MinimapCamera");
     c.minimap = &mapCamera.AddComponent<hr::Minimap>();
+    // The way on: marks on the minimap, and an arrow over the rig once it strays.
+    RouteGuide& guide = scene.CreateObject("RouteGuide").AddComponent<RouteGuide>();
+    guide.minimap = c.minimap;
+    hr::GameObject& arrow = guide.gameObject().CreateChild("RouteArrow");
+    arrow.SetActive(false);
+    guide.arrow = &arrow;
 
     hr::GameObject& canvas = ui::Canvas(scene, "GameplayCanvas");
     BuildHud(canvas, c);

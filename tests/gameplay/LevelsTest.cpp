@@ -14,6 +14,7 @@
 #include "gameplay/Autopilot.h"
 #include "gameplay/GameplayController.h"
 #include "gameplay/GameplayWorld.h"
+#include "gameplay/RouteGuide.h"
 #include "menus/MenuContent.h"
 #include "menus/PlayerInfo.h"
 #include "platform/assets/Assets.h"
@@ -90,8 +91,20 @@ TEST_P(LevelPlay, TheAutopilotParksInTheFinishZone) {
     ASSERT_EQ(c.currentGameState, GameState::Playing);
     ASSERT_TRUE(Autopilot::Engage());
     const double start = hr::Time::GameTime();
-    ASSERT_TRUE(t.RunUntil([&] { return c.currentGameState != GameState::Playing; }, 240))
+    // The way-finding never calls the autopilot off its way, and follows it to the end.
+    const RouteGuide& guide = *t.rt().FindObjectOfType<RouteGuide>();
+    int strayed = 0;
+    size_t followed = 0;
+    ASSERT_TRUE(t.RunUntil(
+        [&] {
+            strayed += guide.offRoute() ? 1 : 0;
+            followed = std::max(followed, guide.next());
+            return c.currentGameState != GameState::Playing;
+        },
+        240))
         << Where(c);
+    EXPECT_EQ(strayed, 0) << Where(c);
+    EXPECT_EQ(followed, c.CurrentLevel()->route.size() - 1);
     ASSERT_EQ(c.currentGameState, GameState::Won) << Where(c) << "\n" << LogText();
     const AttachTrailor* hitch = hr::FindObjectOfType<AttachTrailor>();
     ASSERT_TRUE(hitch && hitch->coupled() && hitch->trailorRB);

@@ -15,6 +15,8 @@
 
 namespace hr::desktop {
 
+class Fonts;
+
 /// A place marked on the minimap: a dot where it lies, an arrow on the edge when beyond it.
 struct MapMark {
     MapPlace place;
@@ -29,6 +31,7 @@ struct Painter {
     ImTextureID minimap = nullptr;        ///< the level seen from above, for the minimap's frame
     float minimapHeading = 0;             ///< degrees the followed truck faces on the map (0 up)
     std::vector<MapMark> minimapMarks{};  ///< the places marked on the minimap
+    Fonts* fonts = nullptr;               ///< told of characters the fonts cannot draw yet
 
     /// The sprite `name` filling `min`..`max`, multiplied by `tint`; `fill` (0..1) shows only
     /// its left part. Returns false for a name that has no look (nothing drawn).

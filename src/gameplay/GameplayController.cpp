@@ -223,10 +223,24 @@ void GameplayController::SkipObjective() {
 }
 
 void GameplayController::PauseGame() {
+    ShowPauseScreen();
+    AdLoadingNotifier::Instance().ShowAdLoadingPanelWithAd(1.5f, true);
+}
+
+void GameplayController::ShowPauseScreen() {
     hr::Time::SetTimeScale(0);
     ShowObject(pauseScreen, true);
     TovrinStudio::TovrinAds::Instance().ShowMREC(PlacementName::MainMenu);
-    AdLoadingNotifier::Instance().ShowAdLoadingPanelWithAd(1.5f, true);
+}
+
+void GameplayController::OnApplicationFocus(bool focused) {
+    // A player who turns to another window comes back to the level waiting on its pause
+    // screen, with no full-screen ad: the pause was not theirs.
+    if (focused || currentGameState != GameState::Playing || !pauseScreen ||
+        pauseScreen->activeSelf())
+        return;
+    ShowPauseScreen();
+    hr::Log::Info("Gameplay: paused while the window is away");
 }
 
 void GameplayController::ResumeGame() {

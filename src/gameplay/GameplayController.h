@@ -101,8 +101,10 @@ class GameplayController : public hr::Component {
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnApplicationFocus(bool focused) override;
 
   private:
+    void ShowPauseScreen();
     void ActivateLevel();
     void SpawnPlayer();
     void StartObjective();

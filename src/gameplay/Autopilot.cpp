@@ -144,6 +144,12 @@ Autopilot* Autopilot::Advise() {
     return Start(true);
 }
 
+void Autopilot::OnDisable() {
+    // Letting go of the truck lets go of its controls; an adviser never held them.
+    if (advising_) return;
+    if (auto* input = runtime().FindService<hr::VehicleInput>()) input->player = {};
+}
+
 hr::VehicleControls Autopilot::Steer(hr::Vec3 position, float heading, float speedKmh, int gear,
                                      hr::Vec3 from, hr::Vec3 to, float wantedKmh) {
     hr::VehicleControls c;

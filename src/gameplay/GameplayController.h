@@ -5,6 +5,7 @@
 // runs the countdown. It answers the pause, resume and reset-truck buttons, and ends the level
 // through LevelComplete and LevelFailed (the finish and fail zones, the countdown), whose
 // outcome screens lead on through the gameplay loading screen.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,8 @@ class GameplayController : public hr::Component {
     void LogLevelEvent(const std::string& name, int coins, int reason) const;
 
     std::vector<LevelInfo> levels;
+    hr::Handle<hr::GameObject> trailer_;           // the level's trailer, empty when it has none
+    std::optional<GameplayWorld::Offset> parked_;  // how the rig stood in the bay as it won
     bool startTimer = false;
     float timer = 0;
     long long shownSeconds_ = -1;  // the whole seconds the timer text shows
@@ -126,6 +129,5 @@ class GameplayController : public hr::Component {
     // Game time from which the player could drive, below 0 until then; and of the win.
     double drivingFrom_ = -1;
     double wonAt_ = -1;
-    GameplayWorld::Offset parkedAtWin_;
     StarRating rating_;
 };

@@ -23,23 +23,6 @@ struct KeyLevel {
 class KeyboardPlayer : public hrtest::WindowFixture,
                        public ::testing::WithParamInterface<KeyLevel> {
   protected:
-    // The level scene of the saved mode and level, its objective read and closed.
-    GameplayController& OpenLevel(int mode, int level) {
-        OpenWindow();
-        GameData& d = GameDataManager::Instance().gameData;
-        d.currentMode = mode;
-        d.currentLevel = level;
-        game.rt().LoadScene("Gameplay");
-        EXPECT_TRUE(game.RunUntil(
-            [this] {
-                const hr::GameObject* ok = game.rt().FindObject("OK_Btn");
-                return ok && ok->activeInHierarchy();
-            },
-            15));
-        game.RunFrames(2);
-        ClickAt("OK_Btn");
-        return *GameplayController::Instance;
-    }
     // Holds or lets go of `key` (SDL's name) when that changes.
     void Hold(const char* key, bool& held, bool wanted) {
         if (held == wanted) return;
@@ -53,7 +36,9 @@ class KeyboardPlayer : public hrtest::WindowFixture,
 
 TEST_P(KeyboardPlayer, WinsTheLevelWithTheArrowKeys) {
     const KeyLevel k = GetParam();
-    GameplayController& c = OpenLevel(k.mode, k.level);
+    OpenWindow();
+    EnterLevel(k.mode, k.level);
+    GameplayController& c = *GameplayController::Instance;
     ASSERT_EQ(c.currentGameState, GameState::Playing);
     const Autopilot* adviser = Autopilot::Advise();
     ASSERT_NE(adviser, nullptr);

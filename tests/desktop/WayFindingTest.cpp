@@ -21,18 +21,7 @@ class WayFinding : public hrtest::WindowFixture {
   protected:
     void SetUp() override {
         OpenWindow();
-        GameData& d = GameDataManager::Instance().gameData;
-        d.currentMode = 0;
-        d.currentLevel = 1;  // the bay is 60 m to the right and 54 m ahead
-        game.rt().LoadScene("Gameplay");
-        ASSERT_TRUE(game.RunUntil(
-            [this] {
-                const hr::GameObject* ok = game.rt().FindObject("OK_Btn");
-                return ok && ok->activeInHierarchy();
-            },
-            15));
-        game.RunFrames(2);
-        ClickAt("OK_Btn");
+        EnterLevel(0, 1);  // the bay is 60 m to the right and 54 m ahead
         game.RunFrames(2);
     }
     // The colour family at a place of the round minimap: (x, y) from its middle, 1 at its rim,

@@ -19,6 +19,7 @@
 #include "app/AdConfigTool.h"
 #include "app/FrontEnd.h"
 #include "app/Game.h"
+#include "app/ParTool.h"
 #include "app/ReportFile.h"
 #include "platform/assets/Assets.h"
 #include "platform/automation/CommandHelpers.h"
@@ -38,7 +39,7 @@ constexpr const char* kUsage =
     "usage: haulroute [--headless] [--window WxH] [--fullscreen] [--seconds S] [--script FILE]\n"
     "                 [--draw-every N] [--data-dir DIR] [--settings FILE] [--offline]\n"
     "                 [--log FILE] [--junit FILE] [--quiet] [--help] [--version]\n"
-    "                 [--print-ad-config | --push-ad-config]\n"
+    "                 [--print-ad-config | --push-ad-config] [--measure-par]\n"
     "\n"
     "  --headless       no window; frames of 1/60 s of virtual time, as fast as possible\n"
     "  --window WxH     the window's size in pixels (default 1280x720)\n"
@@ -55,6 +56,8 @@ constexpr const char* kUsage =
     "  --quiet          only errors on standard error (the --log file still gets everything)\n"
     "  --print-ad-config  run the ad service's start-up and print the ad configuration in force\n"
     "  --push-ad-config   upload the ad configuration of the settings; print the answer\n"
+    "  --measure-par    play every level with the autopilot and write its times into the\n"
+    "                   level files' parSeconds (progress kept in a throwaway data directory)\n"
     "  -h, --help       this text, with the automation commands\n"
     "  -V, --version    the game's version\n";
 
@@ -75,6 +78,7 @@ struct Options {
     std::string junit;
     bool quiet = false;
     AdConfigAction adConfig = AdConfigAction::None;
+    bool measurePar = false;
 };
 
 std::string DefaultDataDir() {
@@ -163,6 +167,8 @@ int ParseArgs(int argc, char** argv, Options& o, const CommandRegistry& registry
             if (o.adConfig != AdConfigAction::None && o.adConfig != action)
                 return Usage("--print-ad-config and --push-ad-config cannot be used together");
             o.adConfig = action;
+        } else if (a == "--measure-par") {
+            o.measurePar = true;
         } else if (a == "--log") {
             if (!args.Value(o.log)) return Usage("--log needs a file");
         } else if (a == "--junit") {
@@ -241,6 +247,11 @@ int RunCommandLine(int argc, char** argv, FrontEnd* window) {
     }
     RuntimeOptions ro;
     ro.dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    // Measuring wins levels, which a player's save must not see.
+    if (o.measurePar && o.dataDir.empty())
+        ro.dataDir = (std::filesystem::temp_directory_path() /
+                      ("haulroute-par-" + std::to_string(::getpid())))
+                         .string();
     if (const std::string error = MakeDataDir(ro.dataDir); !error.empty()) return refuse(error);
     std::unique_ptr<FileSink> fileSink;
     if (!o.log.empty()) {
@@ -271,6 +282,14 @@ int RunCommandLine(int argc, char** argv, FrontEnd* window) {
     ro.settings = Settings::Load(Assets::Dir() + "/settings.json", "");
     if (overlay) Settings::Merge(ro.settings.Root(), *overlay);
     int status = 0;
+    // The throwaway data directory goes once the runtime is done with it.
+    struct Throwaway {
+        std::string dir;
+        ~Throwaway() {
+            std::error_code ignored;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+        }
+    } throwaway{o.measurePar && o.dataDir.empty() ? ro.dataDir : ""};
     {
         Runtime runtime(std::move(ro));
         Log::SetClock([&runtime] { return runtime.clock().realTime; });
@@ -281,6 +300,12 @@ int RunCommandLine(int argc, char** argv, FrontEnd* window) {
             return finish(status);
         }
         InstallGame(runtime);
+        if (o.measurePar) {
+            Device::Get().SetReachabilityOverride(NetworkReachability::NotReachable);
+            status = RunParTool(runtime);
+            Log::SetClock(nullptr);
+            return status;
+        }
         bool windowed = false;
         if (window && !o.headless) {
             o.window.realTime = o.script.empty() && !o.seconds;

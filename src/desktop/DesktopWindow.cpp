@@ -509,6 +509,7 @@ void DesktopWindow::Impl::Render(bool draw) {
             const unsigned texture =
                 world->DrawToTexture(map, items, kMinimapPixels, kMinimapPixels);
             painter.minimap = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture));
+            painter.minimapMarks = LevelView::MapMarks(*runtime);
         }
     } else if (BuildWorld(*runtime, runtime->clock().realTime, view, items)) {
         world->Draw(view, items, pw, ph);

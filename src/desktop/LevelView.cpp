@@ -269,7 +269,7 @@ bool LevelView::MapView(Runtime& runtime, View3D& view, float& headingDegrees) c
     const Mat4 follow = Correction(target.Root());
     view.topDown = true;
     view.eye = follow.Point(map->cameraPosition());
-    view.halfExtent = std::max(8.0f, map->height() * 0.6f);
+    view.halfExtent = map->viewRadius();
     view.shadows = false;
     view.fog = false;
     view.farPlane = map->height() + 200;
@@ -277,6 +277,14 @@ bool LevelView::MapView(Runtime& runtime, View3D& view, float& headingDegrees) c
     const Vec3 f = target.transform.forward();
     headingDegrees = std::atan2(f.x, f.z) * 57.29578f;
     return true;
+}
+
+std::vector<MapMark> LevelView::MapMarks(Runtime& runtime) {
+    std::vector<MapMark> marks;
+    if (const Minimap* map = runtime.FindObjectOfType<Minimap>(); map && map->target)
+        for (const MapPin& pin : map->pins)
+            marks.push_back({map->Place(pin.at), pin.colour});
+    return marks;
 }
 
 void LevelView::Walk(GameObject& o, const Mat4& parentCorrection, std::vector<DrawItem>& items) {
@@ -418,6 +426,18 @@ bool LevelView::DrawSpecial(GameObject& o, const Mat4& world, const Mat4& correc
         if (opacity > 0.01f)
             Marker(items, o.transform.position(),
                    name == "AttachArrow" ? Rgb(0xFFD43B, opacity) : Rgb(0x51CF66, opacity), time_);
+        return true;
+    }
+    if (name == "RouteArrow") {
+        // Flat and pointing along the object's forward axis, pulsing a little.
+        const float pulse = 1 + 0.08f * static_cast<float>(std::sin(time_ * 5));
+        const Mat4 m = world * Mat4::Scale({pulse, pulse, pulse});
+        const Vec3 head{3.6f, 3.0f, 0.4f};
+        items.push_back({Shape::Cone,
+                         m * Mat4::Translate({0, 0, 1.5f}) * Mat4::Rotate(Vec3{1, 0, 0}, kHalfPi) *
+                             Mat4::Scale(head),
+                         Rgb(0xFF922B), Material::Glow, head, -1, true});
+        Box(items, m, {0, 0, -0.8f}, {1.5f, 0.3f, 4.0f}, Rgb(0xFF922B), Material::Glow);
         return true;
     }
     if (name == "ParkingSign") {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/Painter.h"
 #include "desktop/Renderer3D.h"
 #include "platform/core/Handle.h"
 #include "platform/vehicle/RigView.h"
@@ -35,6 +36,8 @@ class LevelView {
     bool MapView(Runtime& runtime, View3D& view, float& headingDegrees) const;
     /// The reversing aids of the truck the camera followed in the world built last.
     const ReversingAids& Aids() const { return aids_; }
+    /// The places the game marks on the minimap, where they lie on it now.
+    static std::vector<MapMark> MapMarks(Runtime& runtime);
 
   private:
     struct Pose {

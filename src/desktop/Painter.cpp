@@ -385,6 +385,22 @@ const std::map<std::string, Look>& Looks() {
             else
                 p.list->AddCircleFilled(c, r, Tinted(0x2B3A2B, t), 64);
             p.list->AddCircle(c, r, Tinted(0xF8F9FA, t), 64, std::max(3.0f, r * 0.04f));
+            // The marked places (+x to the right, +z up): a dot on the map, or an arrow on its
+            // rim pointing the way to one beyond it.
+            for (const MapMark& m : p.minimapMarks) {
+                const ImU32 colour =
+                    Pack({m.colour.r * t.r, m.colour.g * t.g, m.colour.b * t.b, m.colour.a * t.a});
+                const float inside = m.place.onMap ? 0.92f : 0.86f;
+                const ImVec2 at{c.x + m.place.x * r * inside, c.y - m.place.y * r * inside};
+                if (m.place.onMap) {
+                    p.list->AddCircleFilled(at, r * 0.075f, Tinted(0x111111, t), 20);
+                    p.list->AddCircleFilled(at, r * 0.055f, colour, 20);
+                } else {
+                    const float bearing = std::atan2(m.place.x, m.place.y) * 57.29578f;
+                    Pointer(p, at, r * 0.16f, bearing, Tinted(0x111111, t));
+                    Pointer(p, at, r * 0.12f, bearing, colour);
+                }
+            }
             Pointer(p, c, r * 0.12f, p.minimapHeading, Tinted(0xFF3B30, t));
         };
         m["PedalAccel"] = [](const Painter& p, const Frame& f, Color t) {

@@ -53,6 +53,7 @@ void AddGameplayCommands(hr::CommandRegistry& r) {
         const hr::VehicleCamera* camera = hr::FindObjectOfType<hr::VehicleCamera>();
         out["camera"] =
             camera ? nlohmann::ordered_json(camera->viewName()) : nlohmann::ordered_json();
+        out["stars"] = c->stars();
         return out;
     });
 }

@@ -2,6 +2,7 @@
 
 #include "gameplay/DelayedCounter.h"
 #include "gameplay/OnScreenControls.h"
+#include "gameplay/RouteGuide.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
@@ -105,6 +106,7 @@ void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int vide
     complete.SetActive(false);
     c.levelCompleteScreen = &complete;
     ui::Label(complete, "Title", "Level Complete!");
+    c.starsText = &ui::Label(complete, "Stars", "");
     hr::Text& counterText = ui::Label(complete, "CoinCounter", "0");
     hr::GameObject& counter = counterText.gameObject();
     counter.AddComponent<DelayedCounter>();
@@ -112,6 +114,7 @@ void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int vide
     counter.AddComponent<hr::AudioSource>().clip = hr::Assets::GetClip("CoinCount");
     c.parkingReport = &ui::Label(complete, "ParkingReport", "");
     c.parTimeText = &ui::Label(complete, "ParTime", "");
+    c.starsNeededText = &ui::Label(complete, "StarsNeeded", "");
     ControllerButton(complete, "Next", "Next", self, [](GameplayController& g) { g.Next(); });
     ControllerButton(complete, "ReplayBtn", "Replay", self, replay);
     ControllerButton(complete, "MainMenuBtn", "Menu", self, menu);
@@ -146,6 +149,12 @@ hr::GameObject& BuildGameplayScreens(hr::Scene& scene, GameplayController& c) {
 
     hr::GameObject& mapCamera = scene.CreateObject("MinimapCamera");
     c.minimap = &mapCamera.AddComponent<hr::Minimap>();
+    // The way on: marks on the minimap, and an arrow over the rig once it strays.
+    RouteGuide& guide = scene.CreateObject("RouteGuide").AddComponent<RouteGuide>();
+    guide.minimap = c.minimap;
+    hr::GameObject& arrow = guide.gameObject().CreateChild("RouteArrow");
+    arrow.SetActive(false);
+    guide.arrow = &arrow;
 
     hr::GameObject& canvas = ui::Canvas(scene, "GameplayCanvas");
     BuildHud(canvas, c);

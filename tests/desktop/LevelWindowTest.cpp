@@ -30,22 +30,7 @@ class LevelWindowTest : public hrtest::WindowFixture {
   protected:
     void Open(GameSettings::SteeringControlsType scheme) {
         OpenWindow();
-        GameData& d = GameDataManager::Instance().gameData;
-        d.currentMode = 0;
-        d.currentLevel = 0;
-        d.gameSettings.steeringControls = scheme;
-        game.rt().LoadScene("Gameplay");
-        ASSERT_TRUE(game.RunUntil([] { return GameplayController::Instance.Get() != nullptr; }, 5));
-        // The objective types itself out; its OK button is pressed where it is drawn.
-        ASSERT_TRUE(game.RunUntil(
-            [this] {
-                const hr::GameObject* ok = game.rt().FindObject("OK_Btn");
-                return ok && ok->activeInHierarchy();
-            },
-            15));
-        game.RunFrames(2);
-        ClickAt("OK_Btn");
-        ASSERT_FALSE(game.rt().FindObject("GameplayCanvas/ObjectiveScreen")->activeInHierarchy());
+        EnterLevel(0, 0, scheme);
         truck = GameplayController::Instance->spawnedPlayer.Get();
         ASSERT_NE(truck, nullptr);
         game.RunSeconds(1);

@@ -37,6 +37,7 @@ TEST_F(LevelCommands, SceneGameplayPlaysTheSavedLevelAndTheDumpSaysWhichAndHow) 
     ASSERT_TRUE(g["timer"].is_number());
     EXPECT_NEAR(g["timer"].get<double>(), 45 - 2, 0.1);
     EXPECT_EQ(g["trailerCoupled"], false);
+    EXPECT_EQ(g["stars"], 0);  // none until the level is won
 
     const std::string wrong = Run("expect state Won\n");
     EXPECT_NE(wrong.find("the state is Playing"), std::string::npos) << wrong;
@@ -47,6 +48,7 @@ TEST_F(LevelCommands, SceneGameplayPlaysTheSavedLevelAndTheDumpSaysWhichAndHow) 
     EXPECT_EQ(g["state"], "Won");
     EXPECT_EQ(g["trailerCoupled"], true);
     EXPECT_GT(g["timer"].get<double>(), 0);
+    EXPECT_EQ(g["stars"], 3);  // the autopilot sets the par
 }
 
 // The HUD's camera button cycles the view the dump names; the speedometer and the gear sign

@@ -75,7 +75,7 @@ void BuildObjective(hr::GameObject& canvas, GameplayController& c) {
 
 void BuildPause(hr::GameObject& canvas, GameplayController& c) {
     hr::Handle<GameplayController> self(&c);
-    hr::GameObject& screen = ui::Panel(canvas, "PauseScreen", "PausePanel");
+    hr::GameObject& screen = ui::Modal(ui::Panel(canvas, "PauseScreen", "PausePanel"));
     screen.SetActive(false);
     c.pauseScreen = &screen;
     ControllerButton(screen, "ResumeBtn", "Resume", self,
@@ -93,7 +93,8 @@ void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int vide
     auto coinsVideo = [videoCoins](GameplayController& g) { g.WatchVideoGetCoins(videoCoins); };
     const std::string videoLabel = ui::CoinGain(videoCoins);
 
-    hr::GameObject& complete = ui::Panel(canvas, "LevelCompleteScreen", "LevelCompletePanel");
+    hr::GameObject& complete =
+        ui::Modal(ui::Panel(canvas, "LevelCompleteScreen", "LevelCompletePanel"));
     complete.SetActive(false);
     c.levelCompleteScreen = &complete;
     ui::Label(complete, "Title", "Level Complete!");
@@ -111,7 +112,7 @@ void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int vide
                      [](GameplayController& g) { g.DoubleCoins(); });
     ControllerButton(complete, "CoinsVideoBtn", videoLabel, self, coinsVideo);
 
-    hr::GameObject& failed = ui::Panel(canvas, "LevelFailedScreen", "LevelFailedPanel");
+    hr::GameObject& failed = ui::Modal(ui::Panel(canvas, "LevelFailedScreen", "LevelFailedPanel"));
     failed.SetActive(false);
     c.levelFailedScreen = &failed;
     ui::Label(failed, "Title", "Level Failed");

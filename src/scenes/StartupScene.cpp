@@ -19,7 +19,7 @@ void BuildStartupScene(hr::Scene& scene) {
     consent.privacyLink = s.Get<std::string>("Consent.privacyLink", "");
     consent.nextSceneName = s.Get<std::string>("Consent.nextSceneName", "SplashScreen");
 
-    hr::GameObject& dialog = ui::Panel(canvas, "ConsentDialog", "ConsentPanel");
+    hr::GameObject& dialog = ui::Modal(ui::Panel(canvas, "ConsentDialog", "ConsentPanel"));
     ui::Label(dialog, "Title", s.Get<std::string>("Consent.title", ""));
     ui::Label(dialog, "Message", s.Get<std::string>("Consent.message", ""));
     hr::Handle<Consent> c(&consent);

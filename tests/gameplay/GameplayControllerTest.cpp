@@ -59,6 +59,35 @@ TEST_F(Controller, TimedLevelCountsDownFreezesOnPauseAndFailsWithReasonZero) {
     EXPECT_EQ(hr::Time::TimeScale(), 0);
 }
 
+// The pause screen covers the level: nothing below it takes a press (a second Pause would
+// bring a second notice and interstitial; OK would set the level running behind it).
+TEST_F(Controller, ThePauseScreenTakesEveryPressOfTheLevelUntilResume) {
+    const struct {
+        double pauseAt;  // seconds into the level
+        const char* below;
+    } rows[] = {
+        {1, "GameplayCanvas/ObjectiveScreen/Skip_Btn"},  // while the objective types
+        {5.5, "GameplayCanvas/ObjectiveScreen/OK_Btn"},
+        {1, "GameplayCanvas/HUD/PauseBtn"},
+        {1, "GameplayCanvas/HUD/ResetTruckBtn"},
+        {1, "GameplayCanvas/HUD/Controls/TouchControls/AccelBtn"},
+    };
+    for (const auto& r : rows) {
+        OpenLevels({{.timed = true, .minutes = 1}});
+        Play(r.pauseAt);
+        t->Click("PauseBtn");
+        hr::Button& below = *Object(r.below).GetComponent<hr::Button>();
+        EXPECT_FALSE(below.Press()) << r.below;
+        const std::string frozen = Timer();
+        Play(2);
+        EXPECT_EQ(hr::Time::TimeScale(), 0) << r.below;
+        EXPECT_EQ(Timer(), frozen) << r.below;
+        EXPECT_TRUE(Active("PauseScreen")) << r.below;
+        t->Click("ResumeBtn");
+        EXPECT_TRUE(below.Press()) << r.below << " after Resume";
+    }
+}
+
 TEST_F(Controller, UntimedLevelHidesTheTimerAndNeverFailsByTime) {
     OpenLevels(Levels(1));
     EXPECT_FALSE(Active("GameplayCanvas/HUD/TimerPanel"));

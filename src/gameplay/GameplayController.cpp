@@ -205,10 +205,30 @@ void GameplayController::SkipObjective() {
 }
 
 void GameplayController::PauseGame() {
+    ShowPauseScreen();
+    AdLoadingNotifier::Instance().ShowAdLoadingPanelWithAd(1.5f, true);
+}
+
+void GameplayController::ShowPauseScreen() {
     hr::Time::SetTimeScale(0);
     ShowObject(pauseScreen, true);
     TovrinStudio::TovrinAds::Instance().ShowMREC(PlacementName::MainMenu);
-    AdLoadingNotifier::Instance().ShowAdLoadingPanelWithAd(1.5f, true);
+}
+
+void GameplayController::OnEnable() {
+    // Back from the background, a running level waits on the pause screen: the app-open ad of
+    // that return shows over it, and the player resumes when ready. The notice is left out, as
+    // that ad is already the return's ad.
+    returned_ = TovrinStudio::MediationManager::OnReturnedFromBackground().Subscribe([this] {
+        if (currentGameState != GameState::Playing || (pauseScreen && pauseScreen->activeSelf()))
+            return;
+        hr::Log::Info("Gameplay: back from the background, the level waits on the pause screen");
+        ShowPauseScreen();
+    });
+}
+
+void GameplayController::OnDisable() {
+    TovrinStudio::MediationManager::OnReturnedFromBackground().Unsubscribe(returned_);
 }
 
 void GameplayController::ResumeGame() {

@@ -59,6 +59,8 @@ class GameplayController : public hr::Component {
     void HideObjective();
     void SkipObjective();
     void PauseGame();
+    /// The pause screen without the ad-loading notice: the time stands still, the MREC shows.
+    void ShowPauseScreen();
     void ResumeGame();
     void RepositionPlayer();
     void UpdateCoins();
@@ -90,6 +92,8 @@ class GameplayController : public hr::Component {
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
   private:
     void ActivateLevel();
@@ -111,4 +115,5 @@ class GameplayController : public hr::Component {
     int currentLvl = 0;
     bool setUp_ = false;
     double startedAt_ = 0;  // game time of the level start
+    hr::Subscription returned_;
 };

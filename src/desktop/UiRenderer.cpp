@@ -240,7 +240,12 @@ bool UiRenderer::PointerUp(float x, float y) {
 }
 
 void UiRenderer::Wheel(float x, float y, float steps) {
-    ScrollRect* scroll = ScrollAbove(TopObject(x, y));
+    // The list under the pointer turns, on a card or in the gaps between them.
+    ScrollRect* scroll = nullptr;
+    if (blocked_) return;
+    for (auto it = drawn_.rbegin(); it != drawn_.rend() && !scroll; ++it)
+        if (it->object && it->rect.Contains(x, y) && InputReaches(*it->object))
+            scroll = ScrollAbove(it->object.Get());
     if (!scroll) return;
     scroll->horizontalNormalizedPosition =
         std::clamp(scroll->horizontalNormalizedPosition - steps * 0.15f, 0.0f, 1.0f);

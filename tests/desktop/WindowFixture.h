@@ -4,6 +4,7 @@
 // colour at a place of a widget, and the buttons kept inside the window at a size.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -42,9 +43,13 @@ class WindowFixture : public ::testing::Test {
         window.Click(r.x + r.width / 2, r.y + r.height / 2);
         game.RunFrames(2);
     }
+    /// Writes the screen to NAME.png in the data directory, or in HR_SHOTS_DIR when that is
+    /// set (to look at what a player sees), and reads it back.
     Shot Screenshot(const std::string& name) {
         std::string error;
-        const std::string file = game.data().File(name + ".png");
+        const char* keep = std::getenv("HR_SHOTS_DIR");
+        const std::string file =
+            keep ? std::string(keep) + "/" + name + ".png" : game.data().File(name + ".png");
         EXPECT_TRUE(window.Screenshot(file, error)) << error;
         return Shot(file);
     }

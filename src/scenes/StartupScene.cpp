@@ -17,7 +17,7 @@ void BuildStartupScene(hr::Scene& scene) {
     hr::GameObject& canvas = ui::Canvas(scene, "ConsentCanvas");
     auto& consent = canvas.AddComponent<Consent>();
     consent.privacyLink = s.Get<std::string>("Consent.privacyLink", "");
-    consent.nextSceneName = s.Get<std::string>("Consent.nextSceneName", "SplashScreen");
+    consent.nextSceneName = s.Get<std::string>("Consent.nextSceneName", "Splash");
 
     hr::GameObject& dialog = ui::Modal(ui::Panel(canvas, "ConsentDialog", "ConsentPanel"));
     ui::Label(dialog, "Title", s.Get<std::string>("Consent.title", ""));

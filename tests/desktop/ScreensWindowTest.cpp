@@ -61,8 +61,8 @@ class ScreensWindowTest : public hrtest::WindowFixture {
             const char* shape;
             int w, h;
         };
-        for (const Size s : {Size{"16:9", 1280, 720}, Size{"4:3", 1024, 768},
-                             Size{"21:9", 1680, 720}}) {
+        for (const Size s :
+             {Size{"16:9", 1280, 720}, Size{"4:3", 1024, 768}, Size{"21:9", 1680, 720}}) {
             SCOPED_TRACE(screen + " at " + s.shape);
             window.Resize(s.w, s.h);
             game.RunFrames(4);
@@ -75,18 +75,18 @@ class ScreensWindowTest : public hrtest::WindowFixture {
                 if (r && b->interactable && hr::InputReaches(b->gameObject()))
                     keepClear.emplace_back(b->gameObject().Path(), *r);
             }
-            for (const char* bar :
-                 {"MainMenuCanvas/LoadingScreen/LoadingBar", "GameplayCanvas/LoadingScreen/LoadingBar",
-                  "PlayerSelectionCanvas/LoadingScreen/LoadingBar",
-                  "LevelSelectionCanvas/LoadingScreen/LoadingBar"})
+            for (const char* bar : {"MainMenuCanvas/LoadingScreen/LoadingBar",
+                                    "GameplayCanvas/LoadingScreen/LoadingBar",
+                                    "PlayerSelectionCanvas/LoadingScreen/LoadingBar",
+                                    "LevelSelectionCanvas/LoadingScreen/LoadingBar"})
                 if (Shown(bar)) keepClear.emplace_back(bar, Drawn(bar));
             if (rigInView)
-                keepClear.emplace_back("the rig", hr::UiRect{s.w / 3.0f, s.h / 3.0f, s.w / 3.0f,
-                                                             s.h / 3.0f});
+                keepClear.emplace_back("the rig",
+                                       hr::UiRect{s.w / 3.0f, s.h / 3.0f, s.w / 3.0f, s.h / 3.0f});
             for (const hr::UiRect& ad : ads)
                 for (const auto& [what, r] : keepClear)
-                    EXPECT_FALSE(Overlap(ad, r)) << "the ad at " << Text(ad) << " covers " << what
-                                                 << " at " << Text(r);
+                    EXPECT_FALSE(Overlap(ad, r))
+                        << "the ad at " << Text(ad) << " covers " << what << " at " << Text(r);
         }
         window.Resize(1280, 720);
         game.RunFrames(3);
@@ -100,8 +100,7 @@ TEST(AdOverlay, ASandboxViewSaysWhatItIsByItsSize) {
         const char* label;
     } rows[] = {
         {300, 250, false, "Sandbox MREC ad 300x250"},  // an MREC on the test banner unit
-        {300, 250, true, "Sandbox MREC ad 300x250"},
-        {320, 50, false, "Sandbox banner ad"},
+        {300, 250, true, "Sandbox MREC ad 300x250"},  {320, 50, false, "Sandbox banner ad"},
         {1280, 90, false, "Sandbox banner ad"},  // adaptive
         {320, 50, true, "Sandbox mediated banner"},
     };

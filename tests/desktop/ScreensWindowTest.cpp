@@ -3,6 +3,7 @@
 // 4:3 and 21:9.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,23 @@ TEST_F(ScreensWindowTest, LockedCardsShowTheirPadlockAndTheWheelReachesTheLastCa
     }
     game.RunFrames(2);
     EXPECT_GE(Drawn(cards + "Level1").x, 0);
+}
+
+// The garage turns the truck the levels drive: a tractor unit, cab and bare frame, with no
+// cargo box (whose white sides would fill the middle of the screen).
+TEST_F(ScreensWindowTest, TheGarageShowsTheTractorUnitTheLevelsDrive) {
+    ToMainMenu();
+    Load("PlayerSelection");
+    const Shot shot = Screenshot("garage-tractor");
+    int white = 0, red = 0, all = 0;
+    for (int y = shot.height() / 3; y < 2 * shot.height() / 3; y += 4)
+        for (int x = shot.width() / 3; x < 2 * shot.width() / 3; x += 4, ++all) {
+            const hrtest::Rgb c = shot.At(x, y);
+            white += std::min({c.r, c.g, c.b}) > 170;
+            red += hrtest::Family(c) == "red";
+        }
+    EXPECT_LT(white, all / 20) << "a white cargo box stands in the middle";
+    EXPECT_GT(red, all / 50) << "the red cab of the first truck";
 }
 
 TEST_F(ScreensWindowTest, NoAdCoversAButtonTheLoadingBarOrTheRig) {

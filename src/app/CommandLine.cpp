@@ -55,6 +55,7 @@ constexpr const char* kUsage =
 struct Options {
     bool headless = false;
     WindowOptions window;
+    bool placementGiven = false;  // --window or --fullscreen: the player's size for this run
     std::optional<double> seconds;
     std::string script;
     std::string dataDir;
@@ -141,8 +142,10 @@ int ParseArgs(int argc, char** argv, Options& o, const CommandRegistry& registry
                 return Usage("--window needs a size WxH (at least 160x120)");
             o.window.width = w;
             o.window.height = h;
+            o.placementGiven = true;
         } else if (a == "--fullscreen") {
             o.window.fullscreen = true;
+            o.placementGiven = true;
         } else if (a == "--offline") {
             o.offline = true;
         } else if (a == "--seconds") {
@@ -270,6 +273,7 @@ int RunCommandLine(int argc, char** argv, FrontEnd* window) {
         bool windowed = false;
         if (window && !o.headless) {
             o.window.realTime = o.script.empty() && !o.seconds;
+            o.window.rememberPlacement = o.window.realTime && !o.placementGiven;
             std::string error;
             windowed = window->Open(runtime, o.window, error);
             if (!windowed) std::fprintf(stderr, "haulroute: %s; running headless\n", error.c_str());

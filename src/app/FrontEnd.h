@@ -13,6 +13,9 @@ struct WindowOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    /// The player's own run: the window opens at the size and full screen it was left in
+    /// (the preference store's "window.*"), and keeps them when they change.
+    bool rememberPlacement = false;
     /// Frames advance by the measured frame time (the player's run); false keeps 1/60 s
     /// frames, so a script means the same as it does headless.
     bool realTime = true;

@@ -15,6 +15,7 @@
 
 #include "desktop/AdOverlay.h"
 #include "desktop/DrivingControls.h"
+#include "desktop/Fonts.h"
 #include "desktop/FrameStats.h"
 #include "desktop/LevelView.h"
 #include "desktop/Renderer3D.h"
@@ -25,7 +26,11 @@
 #include "platform/automation/Commands.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Time.h"
 #include "platform/device/Device.h"
+#include "platform/device/PlayerPrefs.h"
+#include "platform/vehicle/KeyBindings.h"
+#include "platform/vehicle/VehicleController.h"
 
 namespace hr::desktop {
 
@@ -36,12 +41,6 @@ const auto kProcessStart = std::chrono::steady_clock::now();
 
 // The minimap's texture: sharp enough for the inset at any window size the game opens at.
 constexpr int kMinimapPixels = 320;
-
-constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
-
-// Latin, punctuation, arrows, shapes and check marks: what the game's texts and symbols use.
-const ImWchar kGlyphs[] = {0x0020, 0x017F, 0x2010, 0x2044, 0x2190, 0x2199,
-                           0x25A0, 0x25CF, 0x2713, 0x2717, 0};
 
 bool DisplayAvailable(std::string& why) {
     if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver) return true;
@@ -61,8 +60,7 @@ struct DesktopWindow::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
     ImGuiContext* imgui = nullptr;
-    ImFont* regular = nullptr;
-    ImFont* bold = nullptr;
+    Fonts fonts;
     int inputHook = 0, drawHook = 0, stepHook = 0;
     bool dumpPartAdded = false;
     UiRenderer ui;
@@ -84,11 +82,21 @@ struct DesktopWindow::Impl {
     int framesNotDrawn = 0;   // since the last frame drawn
     bool worldSetUp = false;  // the 3D renderer's set-up is all done
     double refresh = 60;
-    float pixelScale = 1;  // drawable pixels per window point
+    float pixelScale = 1;                       // drawable pixels per window point
+    int windowedWidth = 0, windowedHeight = 0;  // the size out of full screen, to keep
 
     bool Open(Runtime& rt, const WindowOptions& o, std::string& error);
     void Close();
     void Input();
+    /// A key the player pressed: true when the window used it itself (full screen, a rebind).
+    bool WindowKey(const SDL_KeyboardEvent& key);
+    /// Tab, Enter and the arrows move and press the menus' focus; true when they did.
+    bool MenuKey(const SDL_KeyboardEvent& key);
+    /// The arrows and the D-pad move the focus rather than steer: no truck is driven now.
+    bool MenusHaveTheArrows() const;
+    void ToggleFullscreen();
+    /// The size and full screen the player left the window in, kept for the next run.
+    void KeepPlacement();
     void Drive();
     /// Lays the frame out and, with `draw`, draws it into the back buffer.
     void Render(bool draw = true);
@@ -116,9 +124,17 @@ bool DesktopWindow::Impl::Open(Runtime& rt, const WindowOptions& o, std::string&
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window = SDL_CreateWindow("Haul Route", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                              o.height, flags);
+    WindowOptions placed = o;
+    if (o.rememberPlacement && PlayerPrefs::HasKey("window.fullscreen")) {
+        placed.width = std::clamp(PlayerPrefs::GetInt("window.width", o.width), 160, 16384);
+        placed.height = std::clamp(PlayerPrefs::GetInt("window.height", o.height), 120, 16384);
+        placed.fullscreen = PlayerPrefs::GetInt("window.fullscreen", 0) != 0;
+    }
+    if (placed.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    windowedWidth = placed.width;
+    windowedHeight = placed.height;
+    window = SDL_CreateWindow("Haul Route", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              placed.width, placed.height, flags);
     if (window) gl = SDL_GL_CreateContext(window);
     if (!window || !gl) {
         error = std::string("no OpenGL 3.3 window can be opened (") + SDL_GetError() + ")";
@@ -137,24 +153,7 @@ bool DesktopWindow::Impl::Open(Runtime& rt, const WindowOptions& o, std::string&
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    const std::string dir = kFontDir;
-    // Rasterised once at 48 pixels and scaled: big enough for titles, quick to build.
-    ImFontConfig font;
-    font.OversampleH = 1;
-    font.OversampleV = 1;
-    if (std::filesystem::exists(dir + "DejaVuSans.ttf")) {
-        regular =
-            io.Fonts->AddFontFromFileTTF((dir + "DejaVuSans.ttf").c_str(), 48, &font, kGlyphs);
-        bold =
-            io.Fonts->AddFontFromFileTTF((dir + "DejaVuSans-Bold.ttf").c_str(), 48, &font, kGlyphs);
-    }
-    if (!regular) {
-        Log::Error(
-            "Window: the DejaVu font is missing (fonts-dejavu-core); texts use the "
-            "built-in font");
-        regular = io.Fonts->AddFontDefault();
-    }
-    if (!bold) bold = regular;
+    fonts.Load();
     ImGui_ImplSDL2_InitForOpenGL(window, gl);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     world = std::make_unique<Renderer3D>();
@@ -202,6 +201,7 @@ bool DesktopWindow::Impl::Open(Runtime& rt, const WindowOptions& o, std::string&
 void DesktopWindow::Impl::Close() {
     if (!window) return;
     if (runtime) {
+        KeepPlacement();
         runtime->RemoveHook(inputHook);
         runtime->RemoveHook(drawHook);
         runtime->RemoveHook(stepHook);
@@ -232,16 +232,29 @@ void DesktopWindow::Impl::Input() {
                 runtime->Quit();
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     Device::Get().SetScreenSize(e.window.data1, e.window.data2);
+                    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
+                        windowedWidth = e.window.data1;
+                        windowedHeight = e.window.data2;
+                    }
+                }
                 if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointerInside = false;
                 // Keys and buttons let go while the window is away are let go here.
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     keysDown.clear();
                     leftButton = rightButton = false;
                 }
+                // The player turned away: the game hears of it (a level pauses itself).
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                    runtime->SetApplicationFocused(false);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    runtime->SetApplicationFocused(true);
                 break;
             case SDL_KEYDOWN:
+                if (WindowKey(e.key) || MenuKey(e.key)) break;
                 if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) Device::Get().PressBackKey();
                 if (std::find(keysDown.begin(), keysDown.end(), e.key.keysym.scancode) ==
                     keysDown.end())
@@ -270,8 +283,29 @@ void DesktopWindow::Impl::Input() {
                 if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
                     e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
                     Device::Get().PressBackKey();
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A && ui.PressFocused())
+                    sound.PlayClick(AudioListener::volume());
+                if (MenusHaveTheArrows()) {
+                    switch (e.cbutton.button) {
+                        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                            ui.FocusToward(0, -1);
+                            break;
+                        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                            ui.FocusToward(0, 1);
+                            break;
+                        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                            ui.FocusToward(-1, 0);
+                            break;
+                        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                            ui.FocusToward(1, 0);
+                            break;
+                        default:
+                            break;
+                    }
+                }
                 break;
             case SDL_MOUSEBUTTONDOWN:
+                ui.HideFocus();
                 if (e.button.button == SDL_BUTTON_RIGHT) rightButton = true;
                 if (e.button.button == SDL_BUTTON_LEFT) leftButton = true;
                 if (e.button.button == SDL_BUTTON_LEFT &&
@@ -304,17 +338,110 @@ void DesktopWindow::Impl::Input() {
     Drive();
 }
 
+bool DesktopWindow::Impl::WindowKey(const SDL_KeyboardEvent& key) {
+    if (key.repeat) return false;
+    KeyBindings& bindings = KeyBindings::Get();
+    if (const std::optional<DrivingAction> action = bindings.Listening()) {
+        // Settings waits for a key: Escape gives up, any other key is the new one.
+        if (key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+            bindings.StopListening();
+            return true;
+        }
+        if (const char* name = SDL_GetScancodeName(key.keysym.scancode); name && *name) {
+            bindings.Bind(*action, name);
+            return true;
+        }
+    }
+    // The held Alt is read from the key events too, so that pushed events count.
+    auto held = [&](SDL_Scancode s) {
+        return std::find(keysDown.begin(), keysDown.end(), s) != keysDown.end();
+    };
+    const bool alt =
+        (key.keysym.mod & KMOD_ALT) || held(SDL_SCANCODE_LALT) || held(SDL_SCANCODE_RALT);
+    const bool altEnter = alt && (key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                                  key.keysym.scancode == SDL_SCANCODE_KP_ENTER);
+    if (key.keysym.scancode == SDL_SCANCODE_F11 || altEnter) {
+        ToggleFullscreen();
+        return true;
+    }
+    return false;
+}
+
+bool DesktopWindow::Impl::MenuKey(const SDL_KeyboardEvent& key) {
+    auto held = [&](SDL_Scancode s) {
+        return std::find(keysDown.begin(), keysDown.end(), s) != keysDown.end();
+    };
+    switch (key.keysym.scancode) {
+        case SDL_SCANCODE_TAB: {
+            const bool shift = (key.keysym.mod & KMOD_SHIFT) || held(SDL_SCANCODE_LSHIFT) ||
+                               held(SDL_SCANCODE_RSHIFT);
+            ui.FocusNext(shift ? -1 : 1);
+            return true;
+        }
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            if (key.repeat || !ui.PressFocused()) return false;
+            sound.PlayClick(AudioListener::volume());
+            return true;
+        case SDL_SCANCODE_UP:
+        case SDL_SCANCODE_DOWN:
+        case SDL_SCANCODE_LEFT:
+        case SDL_SCANCODE_RIGHT: {
+            if (!MenusHaveTheArrows()) return false;
+            const SDL_Scancode s = key.keysym.scancode;
+            ui.FocusToward(s == SDL_SCANCODE_LEFT    ? -1.0f
+                           : s == SDL_SCANCODE_RIGHT ? 1.0f
+                                                     : 0.0f,
+                           s == SDL_SCANCODE_UP     ? -1.0f
+                           : s == SDL_SCANCODE_DOWN ? 1.0f
+                                                    : 0.0f);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool DesktopWindow::Impl::MenusHaveTheArrows() const {
+    return Time::TimeScale() == 0 || runtime->FindObjectsOfType<VehicleController>().empty();
+}
+
+void DesktopWindow::Impl::ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        Log::Error(std::string("Window: full screen cannot be changed (") + SDL_GetError() + ")");
+        return;
+    }
+    // Out of full screen, the window takes back the size it had before.
+    if (full) SDL_SetWindowSize(window, windowedWidth, windowedHeight);
+    Log::Info(full ? "Window: windowed" : "Window: full screen");
+    KeepPlacement();
+}
+
+void DesktopWindow::Impl::KeepPlacement() {
+    if (!options.rememberPlacement) return;
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    PlayerPrefs::SetInt("window.fullscreen", full ? 1 : 0);
+    // The windowed size is the one to come back to, also from full screen.
+    PlayerPrefs::SetInt("window.width", windowedWidth);
+    PlayerPrefs::SetInt("window.height", windowedHeight);
+    PlayerPrefs::Save();
+}
+
 void DesktopWindow::Impl::Drive() {
     DrivingInput in;
-    auto key = [&](SDL_Scancode a, SDL_Scancode b) {
-        return std::find(keysDown.begin(), keysDown.end(), a) != keysDown.end() ||
-               std::find(keysDown.begin(), keysDown.end(), b) != keysDown.end();
+    const KeyBindings& bindings = KeyBindings::Get();
+    auto key = [&](SDL_Scancode arrow, DrivingAction action) {
+        const SDL_Scancode bound = SDL_GetScancodeFromName(bindings.KeyFor(action).c_str());
+        return std::find(keysDown.begin(), keysDown.end(), arrow) != keysDown.end() ||
+               (bound != SDL_SCANCODE_UNKNOWN &&
+                std::find(keysDown.begin(), keysDown.end(), bound) != keysDown.end());
     };
-    in.up = key(SDL_SCANCODE_UP, SDL_SCANCODE_W);
-    in.down = key(SDL_SCANCODE_DOWN, SDL_SCANCODE_S);
-    in.left = key(SDL_SCANCODE_LEFT, SDL_SCANCODE_A);
-    in.right = key(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D);
-    in.handbrake = key(SDL_SCANCODE_SPACE, SDL_SCANCODE_SPACE);
+    in.up = key(SDL_SCANCODE_UP, DrivingAction::Throttle);
+    in.down = key(SDL_SCANCODE_DOWN, DrivingAction::Brake);
+    in.left = key(SDL_SCANCODE_LEFT, DrivingAction::Left);
+    in.right = key(SDL_SCANCODE_RIGHT, DrivingAction::Right);
+    in.handbrake = key(SDL_SCANCODE_UNKNOWN, DrivingAction::Handbrake);
     auto axis = [](SDL_GameController* pad, SDL_GameControllerAxis a) {
         return static_cast<float>(SDL_GameControllerGetAxis(pad, a)) / 32767.0f;
     };
@@ -337,6 +464,11 @@ void DesktopWindow::Impl::Drive() {
 }
 
 void DesktopWindow::Impl::Render(bool draw) {
+    // Characters the last frame could not draw join the atlas before this one.
+    if (fonts.Grow()) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
@@ -346,7 +478,9 @@ void DesktopWindow::Impl::Render(bool draw) {
     if (draw) glViewport(0, 0, pw, ph);
     items.clear();
     view = View3D{};
-    Painter painter{ImGui::GetBackgroundDrawList(), regular, bold, runtime->clock().realTime};
+    Painter painter{ImGui::GetBackgroundDrawList(), fonts.Regular(), fonts.Bold(),
+                    runtime->clock().realTime};
+    painter.fonts = &fonts;
     if (!draw) {
         // Laid out only: the widgets get their rectangles, nothing reaches OpenGL.
     } else if (level.Build(*runtime, runtime->clock().realTime, *world, view, items)) {
@@ -364,7 +498,9 @@ void DesktopWindow::Impl::Render(bool draw) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     ui.Draw(*runtime, painter, Width(), Height());
-    Painter over{ImGui::GetForegroundDrawList(), regular, bold, runtime->clock().realTime};
+    Painter over{ImGui::GetForegroundDrawList(), fonts.Regular(), fonts.Bold(),
+                 runtime->clock().realTime};
+    over.fonts = &fonts;
     ads.Draw(*runtime, over, Width(), Height());
     ui.SetBlocked(ads.Covering());
     ImGui::Render();
@@ -425,6 +561,10 @@ void DesktopWindow::Close() {
     impl_->Close();
 }
 
+bool DesktopWindow::Fullscreen() const {
+    return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 bool DesktopWindow::IsOpen() const {
     return impl_->window != nullptr;
 }
@@ -470,6 +610,10 @@ std::optional<UiRect> DesktopWindow::DrawnRect(const GameObject& object) const {
     return impl_->ui.DrawnRect(object);
 }
 
+std::u32string DesktopWindow::FontLacks(const std::string& text) const {
+    return impl_->fonts.Lacking(text);
+}
+
 const SoundMixer& DesktopWindow::Sound() const {
     return impl_->sound;
 }
@@ -511,6 +655,14 @@ void DesktopWindow::Key(const std::string& name, bool down) {
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.scancode = SDL_GetScancodeFromName(name.c_str());
     e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
+    SDL_PushEvent(&e);
+}
+
+void DesktopWindow::Focus(bool focused) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(impl_->window);
+    e.window.event = focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
     SDL_PushEvent(&e);
 }
 

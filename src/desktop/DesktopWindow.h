@@ -29,6 +29,8 @@ class DesktopWindow : public FrontEnd {
     void Close() override;
 
     bool IsOpen() const;
+    /// The window covers its screen (F11 or Alt+Enter switch).
+    bool Fullscreen() const;
     /// Draws the current state again and writes it to `path` as a PNG; false with `error`.
     bool Screenshot(const std::string& path, std::string& error);
     /// The window's drawable size in pixels.
@@ -49,6 +51,12 @@ class DesktopWindow : public FrontEnd {
     void Wheel(float x, float y, int notches);
     /// Feeds a key going down or up, by SDL's key name ("Up", "W", "Space", "Escape").
     void Key(const std::string& name, bool down);
+    /// Feeds the window losing (false) or regaining (true) the keyboard focus.
+    void Focus(bool focused);
+
+    /// The characters of `text` the window's fonts cannot draw (none once a frame has met
+    /// them and an installed font has them).
+    std::u32string FontLacks(const std::string& text) const;
 
     /// The sound the window plays.
     const SoundMixer& Sound() const;

@@ -1,5 +1,7 @@
 #include "desktop/Painter.h"
 
+#include "desktop/Fonts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -551,6 +553,7 @@ void Painter::Text(const std::string& text, ImVec2 min, ImVec2 max, float size, 
         bool overflow = false;
         for (const Word& w : words) {
             ImFont* font = w.bold && bold ? bold : regular;
+            if (fonts && attempt == 0) fonts->Want(w.text, font);
             const float ww = font->CalcTextSizeA(size, 1e9f, 0, w.text.c_str()).x;
             float& lw = lineWidths.back();
             const float gap = lw > 0 && w.spaceBefore ? space : 0;

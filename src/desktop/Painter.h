@@ -12,6 +12,8 @@
 
 namespace hr::desktop {
 
+class Fonts;
+
 struct Painter {
     ImDrawList* list = nullptr;
     ImFont* regular = nullptr;
@@ -19,6 +21,7 @@ struct Painter {
     double time = 0;                ///< real seconds, for the few sprites that move
     ImTextureID minimap = nullptr;  ///< the level seen from above, for the minimap's frame
     float minimapHeading = 0;       ///< degrees the followed truck faces on the map (0 up)
+    Fonts* fonts = nullptr;         ///< told of characters the fonts cannot draw yet
 
     /// The sprite `name` filling `min`..`max`, multiplied by `tint`; `fill` (0..1) shows only
     /// its left part. Returns false for a name that has no look (nothing drawn).

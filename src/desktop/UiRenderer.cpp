@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "desktop/FocusMoves.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/InputRouting.h"
 #include "platform/ui/Widgets.h"
 
@@ -55,6 +57,7 @@ void UiRenderer::Draw(Runtime& runtime, const Painter& painter, float width, flo
         const UiRect units{0, 0, width / s, height / s};
         Walk(c->gameObject(), units, Xform{0, 0, s}, painter);
     }
+    DrawFocus(painter);
 }
 
 void UiRenderer::Walk(GameObject& o, const UiRect& rect, Xform xf, const Painter& painter) {
@@ -257,6 +260,93 @@ void UiRenderer::SlideTo(float x) {
     if (!slider || !rect || !slider->interactable || rect->width <= 0) return;
     const float t = std::clamp((x - rect->x) / rect->width, 0.0f, 1.0f);
     slider->SetValue(slider->minValue + t * (slider->maxValue - slider->minValue));
+}
+
+std::vector<GameObject*> UiRenderer::FocusTargets() const {
+    std::vector<GameObject*> targets;
+    for (const Drawn& d : drawn_) {
+        GameObject* o = d.object.Get();
+        if (!o || ControlAbove(o) != o) continue;
+        const Button* b = Live<Button>(*o);
+        const Toggle* t = Live<Toggle>(*o);
+        const Slider* s = Live<Slider>(*o);
+        const bool usable =
+            (b && b->interactable) || (t && t->interactable) || (s && s->interactable);
+        const float cx = d.rect.x + d.rect.width / 2, cy = d.rect.y + d.rect.height / 2;
+        if (usable && TopControl(cx, cy) == o &&
+            std::find(targets.begin(), targets.end(), o) == targets.end())
+            targets.push_back(o);
+    }
+    return targets;
+}
+
+namespace {
+
+// The targets' rectangles and the place of the focused one among them (-1: none).
+int Focused(const std::vector<GameObject*>& targets, const GameObject* focused) {
+    const auto it = std::find(targets.begin(), targets.end(), focused);
+    return it == targets.end() ? -1 : static_cast<int>(it - targets.begin());
+}
+
+}  // namespace
+
+void UiRenderer::FocusNext(int step) {
+    const std::vector<GameObject*> targets = FocusTargets();
+    std::vector<UiRect> rects;
+    for (GameObject* o : targets)
+        rects.push_back(*DrawnRect(*o));
+    EventSystem& focus = EventSystem::Get();
+    const int next =
+        NextInReadingOrder(rects, Focused(targets, focus.currentSelectedGameObject()), step);
+    if (next >= 0) focus.SetSelectedGameObject(targets[static_cast<size_t>(next)]);
+    focusShown_ = true;
+}
+
+void UiRenderer::FocusToward(float dx, float dy) {
+    EventSystem& focus = EventSystem::Get();
+    const std::vector<GameObject*> targets = FocusTargets();
+    const int current = Focused(targets, focus.currentSelectedGameObject());
+    if (current >= 0 && focusShown_ && dy == 0) {
+        if (Slider* slider = Live<Slider>(*targets[static_cast<size_t>(current)])) {
+            const float span = slider->maxValue - slider->minValue;
+            slider->SetValue(std::clamp(slider->value() + (dx > 0 ? 0.1f : -0.1f) * span,
+                                        slider->minValue, slider->maxValue));
+            return;
+        }
+    }
+    std::vector<UiRect> rects;
+    for (GameObject* o : targets)
+        rects.push_back(*DrawnRect(*o));
+    // The first move only shows where the focus is.
+    const int next = current >= 0 && !focusShown_ ? current : NearestToward(rects, current, dx, dy);
+    if (next >= 0) focus.SetSelectedGameObject(targets[static_cast<size_t>(next)]);
+    focusShown_ = true;
+}
+
+bool UiRenderer::PressFocused() {
+    GameObject* o = EventSystem::Get().currentSelectedGameObject();
+    const std::vector<GameObject*> targets = FocusTargets();
+    if (!o || !focusShown_ || Focused(targets, o) < 0) return false;
+    if (Button* b = Live<Button>(*o)) return b->Press();
+    if (Toggle* t = Live<Toggle>(*o); t && t->interactable) {
+        t->SetIsOn(!t->isOn());
+        return true;
+    }
+    return false;
+}
+
+void UiRenderer::DrawFocus(const Painter& painter) const {
+    const GameObject* o = EventSystem::Get().currentSelectedGameObject();
+    const std::optional<UiRect> r = focusShown_ && o ? DrawnRect(*o) : std::nullopt;
+    if (!r) return;
+    // A ring in the warm yellow of the coins, wide enough to see on every button colour.
+    const float grow = 6;
+    painter.list->AddRect({r->x - grow, r->y - grow},
+                          {r->x + r->width + grow, r->y + r->height + grow},
+                          Pack(Color{1, 0.83f, 0.23f, 1}), 14, 0, 5);
+    painter.list->AddRect({r->x - grow - 3, r->y - grow - 3},
+                          {r->x + r->width + grow + 3, r->y + r->height + grow + 3},
+                          Pack(Color{0, 0, 0, 0.55f}), 16, 0, 2);
 }
 
 }  // namespace hr::desktop

@@ -45,6 +45,17 @@ class UiRenderer {
     /// Covers the screen: the pointer reaches nothing below (an ad over the game).
     void SetBlocked(bool blocked) { blocked_ = blocked; }
 
+    // The keyboard's and controller's focus (the runtime's EventSystem holds it), among the
+    // controls a click could reach: what a panel covers cannot be focused either.
+    /// Tab (`step` 1) and Shift+Tab (-1).
+    void FocusNext(int step);
+    /// An arrow or the D-pad; on a focused slider, left and right move its handle.
+    void FocusToward(float dx, float dy);
+    /// Enter or the controller's A: presses or flips the focused control; true when it did.
+    bool PressFocused();
+    /// The player took the mouse: the focus ring hides until the next move of the focus.
+    void HideFocus() { focusShown_ = false; }
+
   private:
     struct Xform {
         float ox = 0, oy = 0, s = 1;
@@ -57,6 +68,9 @@ class UiRenderer {
     GameObject* TopControl(float x, float y) const;
     GameObject* TopObject(float x, float y) const;
     void SlideTo(float x);
+    /// The controls a click at their middle would reach, bottom first.
+    std::vector<GameObject*> FocusTargets() const;
+    void DrawFocus(const Painter& painter) const;
 
     struct ScrollInfo {
         Handle<ScrollRect> scroll;
@@ -72,6 +86,7 @@ class UiRenderer {
     bool dragging_ = false;
     float downX_ = 0, downY_ = 0, scrollStart_ = 0;
     bool blocked_ = false;
+    bool focusShown_ = false;
 };
 
 }  // namespace hr::desktop

@@ -215,20 +215,30 @@ void GameplayController::ShowPauseScreen() {
     TovrinStudio::TovrinAds::Instance().ShowMREC(PlacementName::MainMenu);
 }
 
+void GameplayController::WaitOnThePauseScreen(const std::string& line) {
+    // No notice and no interstitial: the pause was not the player's.
+    if (currentGameState != GameState::Playing || !pauseScreen || pauseScreen->activeSelf()) return;
+    ShowPauseScreen();
+    hr::Log::Info(line);
+}
+
 void GameplayController::OnEnable() {
-    // Back from the background, a running level waits on the pause screen: the app-open ad of
-    // that return shows over it, and the player resumes when ready. The notice is left out, as
-    // that ad is already the return's ad.
+    // Back from the background, the app-open ad of that return shows over the pause screen,
+    // and the player resumes when ready.
     returned_ = TovrinStudio::MediationManager::OnReturnedFromBackground().Subscribe([this] {
-        if (currentGameState != GameState::Playing || (pauseScreen && pauseScreen->activeSelf()))
-            return;
-        hr::Log::Info("Gameplay: back from the background, the level waits on the pause screen");
-        ShowPauseScreen();
+        WaitOnThePauseScreen(
+            "Gameplay: back from the background, the level waits on the pause "
+            "screen");
     });
 }
 
 void GameplayController::OnDisable() {
     TovrinStudio::MediationManager::OnReturnedFromBackground().Unsubscribe(returned_);
+}
+
+void GameplayController::OnApplicationFocus(bool focused) {
+    // A player who turns to another window comes back to the level waiting on its pause screen.
+    if (!focused) WaitOnThePauseScreen("Gameplay: paused while the window is away");
 }
 
 void GameplayController::ResumeGame() {

@@ -59,8 +59,6 @@ class GameplayController : public hr::Component {
     void HideObjective();
     void SkipObjective();
     void PauseGame();
-    /// The pause screen without the ad-loading notice: the time stands still, the MREC shows.
-    void ShowPauseScreen();
     void ResumeGame();
     void RepositionPlayer();
     void UpdateCoins();
@@ -94,8 +92,13 @@ class GameplayController : public hr::Component {
     void Update() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnApplicationFocus(bool focused) override;
 
   private:
+    /// The pause screen without the ad-loading notice: the time stands still, the MREC shows.
+    void ShowPauseScreen();
+    /// A running level whose player was taken away waits on the pause screen; logs `line`.
+    void WaitOnThePauseScreen(const std::string& line);
     void ActivateLevel();
     void SpawnPlayer();
     void StartObjective();

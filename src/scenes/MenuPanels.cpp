@@ -1,6 +1,7 @@
 #include "scenes/MenuPanels.h"
 
 #include "menus/DailyRewardClaimHandler.h"
+#include "menus/DrivingKeys.h"
 #include "menus/MenuContent.h"
 #include "menus/Settings.h"
 #include "menus/Store.h"
@@ -49,6 +50,47 @@ Store& BuildStorePanel(hr::GameObject& canvas, hr::GameObject& openerParent) {
     return FillStorePanel(panel, coins);
 }
 
+namespace {
+
+// The driving keys, a panel over the settings that the "Keys" button opens; built after the
+// settings' own widgets, so it is drawn over them.
+void BuildKeysPanel(hr::GameObject& settingsPanel) {
+    hr::Button& opener = ui::Button(settingsPanel, "KeysBtn", "Keys");
+    hr::GameObject& panel = ui::Panel(settingsPanel, "KeysPanel", "DialogPanel");
+    opener.onClick.AddListener([p = hr::Handle<hr::GameObject>(&panel)] {
+        if (p) p->SetActive(true);
+    });
+    DrivingKeys& keys = panel.AddComponent<DrivingKeys>();
+    ui::Label(panel, "Title", "Keys");
+    ui::Label(panel, "Note", "The arrow keys always drive too");
+    const struct {
+        hr::DrivingAction action;
+        const char* label;
+    } rows[] = {
+        {hr::DrivingAction::Throttle, "Throttle"},   {hr::DrivingAction::Brake, "Brake / reverse"},
+        {hr::DrivingAction::Left, "Steer left"},     {hr::DrivingAction::Right, "Steer right"},
+        {hr::DrivingAction::Handbrake, "Handbrake"},
+    };
+    for (const auto& r : rows) {
+        hr::GameObject& row =
+            panel.CreateChild(std::string("Row_") + hr::KeyBindings::ActionName(r.action));
+        ui::Label(row, "Action", r.label);
+        hr::Button& button = ui::Button(row, "KeyBtn", DrivingKeys::RowText(r.action),
+                                        [k = hr::Handle<DrivingKeys>(&keys), a = r.action] {
+                                            if (k) k->Rebind(a);
+                                        });
+        keys.keyTexts[static_cast<size_t>(r.action)] =
+            button.gameObject().GetComponentInChildren<hr::Text>(true);
+    }
+    ui::Button(panel, "DefaultsBtn", "Defaults", [k = hr::Handle<DrivingKeys>(&keys)] {
+        if (k) k->ResetKeys();
+    });
+    ui::Closer(panel, "CloseBtn", "X", panel);
+    panel.SetActive(false);
+}
+
+}  // namespace
+
 Settings& FillSettingsPanel(hr::GameObject& panel) {
     Settings& settings = panel.AddComponent<Settings>();
     hr::Handle<Settings> self(&settings);
@@ -85,6 +127,7 @@ Settings& FillSettingsPanel(hr::GameObject& panel) {
         if (self) self->SaveSettings();
         if (panelHandle) panelHandle->SetActive(false);
     });
+    BuildKeysPanel(panel);
     return settings;
 }
 

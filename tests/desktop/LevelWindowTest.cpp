@@ -13,6 +13,7 @@
 #include "platform/automation/Commands.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Widgets.h"
+#include "platform/vehicle/KeyBindings.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleControls.h"
 #include "support/TestRuntime.h"
@@ -102,6 +103,17 @@ TEST_F(LevelWindowTest, TheKeyboardDrivesTheTruckAndTheEngineRevs) {
     hr::VehicleInput::Get().player.throttle = 0.5f;
     game.RunFrames(2);
     EXPECT_EQ(hr::VehicleInput::Get().player.throttle, 0.5f);
+
+    // A rebound throttle drives with its new key, and its old one drives no more.
+    hr::KeyBindings::Get().Bind(hr::DrivingAction::Throttle, "I");
+    window.Key("I", true);
+    game.RunFrames(2);
+    EXPECT_EQ(hr::VehicleInput::Get().player.throttle, 1);
+    window.Key("I", false);
+    window.Key("W", true);
+    game.RunFrames(2);
+    EXPECT_EQ(hr::VehicleInput::Get().player.throttle, 0);
+    window.Key("W", false);
 }
 
 // The HUD's buttons and pedals stay inside the window from a tablet's 4:3 to a wide phone.

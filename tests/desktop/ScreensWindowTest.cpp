@@ -33,16 +33,9 @@ std::string Text(const hr::UiRect& r) {
 
 class ScreensWindowTest : public hrtest::WindowFixture {
   protected:
-    void ToMainMenu() {
+    void SetUp() override {
         OpenWindow();
         game.RunSeconds(0.5);
-        ClickAt("AcceptBtn");
-        ASSERT_TRUE(game.RunUntil(
-            [] { return hr::SandboxAdScreen::Get().Covering() != hr::SandboxAdKind::None; }, 10));
-        hr::SandboxAdScreen::Get().Close();
-        ASSERT_TRUE(
-            game.RunUntil([this] { return game.rt().ActiveScene().name() == "MainMenu"; }, 10));
-        game.RunSeconds(1);
     }
     void Load(const std::string& scene) {
         game.rt().LoadScene(scene);

@@ -12,6 +12,7 @@
 #include "desktop/Shot.h"
 #include "platform/automation/Commands.h"
 #include "platform/core/Runtime.h"
+#include "platform/sdk/sandbox/SandboxAdScreen.h"
 #include "platform/ui/Widgets.h"
 #include "support/TestRuntime.h"
 
@@ -31,6 +32,17 @@ class WindowFixture : public ::testing::Test {
         ASSERT_TRUE(window.Open(game.rt(), options, error)) << error;
     }
     void TearDown() override { window.Close(); }
+    /// From the consent dialog on the screen: Accept, the start's ad closed, on to the main
+    /// menu, a second there.
+    void ToMainMenu() {
+        ClickAt("AcceptBtn");
+        ASSERT_TRUE(game.RunUntil(
+            [] { return hr::SandboxAdScreen::Get().Covering() != hr::SandboxAdKind::None; }, 10));
+        hr::SandboxAdScreen::Get().Close();
+        ASSERT_TRUE(
+            game.RunUntil([this] { return game.rt().ActiveScene().name() == "MainMenu"; }, 10));
+        game.RunSeconds(1);
+    }
 
     hr::UiRect Drawn(const std::string& path) {
         const hr::GameObject* o = game.rt().FindObject(path);

@@ -12,7 +12,9 @@
 #include "platform/automation/Commands.h"
 #include "platform/core/Runtime.h"
 #include "platform/sdk/sandbox/SandboxAdScreen.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Widgets.h"
+#include "platform/vehicle/KeyBindings.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -24,15 +26,6 @@ class WindowTest : public hrtest::WindowFixture {
     void SetUp() override {
         OpenWindow({{"Consent", {{"privacyLink", "https://example.invalid/privacy"}}}});
         game.RunSeconds(0.5);
-    }
-    void ToMainMenu() {
-        ClickAt("AcceptBtn");
-        ASSERT_TRUE(game.RunUntil(
-            [] { return hr::SandboxAdScreen::Get().Covering() != hr::SandboxAdKind::None; }, 10));
-        hr::SandboxAdScreen::Get().Close();
-        ASSERT_TRUE(
-            game.RunUntil([this] { return game.rt().ActiveScene().name() == "MainMenu"; }, 10));
-        game.RunSeconds(1);
     }
 };
 
@@ -158,6 +151,137 @@ TEST_F(WindowTest, TheMenuMusicPlaysAndTheVolumeSliderAppliesAtOnce) {
     game.RunFrames(2);
     EXPECT_NEAR(hr::AudioListener::volume(), 0.2f, 0.02f);
     EXPECT_NEAR(window.Sound().VoiceOf(song).volume, 0.2f, 0.02f);
+}
+
+}  // namespace
+
+namespace {
+
+// A row of the keys panel waits for the next key and shows it; the window drives with it.
+TEST_F(WindowTest, TheDrivingKeysAreReboundInSettings) {
+    ToMainMenu();
+    ClickAt("MainMenuCanvas/SettingsBtn");
+    ClickAt("MainMenuCanvas/SettingsPanel/KeysBtn");
+    const std::string row = "MainMenuCanvas/SettingsPanel/KeysPanel/Row_throttle/KeyBtn";
+    EXPECT_EQ(game.rt().FindObject(row + "/Text")->GetComponent<hr::Text>()->text, "W");
+    ClickAt(row);
+    EXPECT_EQ(game.rt().FindObject(row + "/Text")->GetComponent<hr::Text>()->text, "Press a key");
+    // The panel's key press is the binding, not a back key or a drive.
+    window.Key("I", true);
+    window.Key("I", false);
+    game.RunFrames(2);
+    EXPECT_EQ(game.rt().FindObject(row + "/Text")->GetComponent<hr::Text>()->text, "I");
+    EXPECT_EQ(hr::KeyBindings::Get().KeyFor(hr::DrivingAction::Throttle), "I");
+    // Escape while a row waits gives up the wait and keeps the panel open.
+    ClickAt("MainMenuCanvas/SettingsPanel/KeysPanel/Row_left/KeyBtn");
+    window.Key("Escape", true);
+    window.Key("Escape", false);
+    game.RunFrames(2);
+    EXPECT_EQ(hr::KeyBindings::Get().KeyFor(hr::DrivingAction::Left), "A");
+    EXPECT_TRUE(
+        game.rt().FindObject("MainMenuCanvas/SettingsPanel/KeysPanel")->activeInHierarchy());
+    ClickAt("MainMenuCanvas/SettingsPanel/KeysPanel/DefaultsBtn");
+    EXPECT_EQ(hr::KeyBindings::Get().KeyFor(hr::DrivingAction::Throttle), "W");
+}
+
+TEST_F(WindowTest, F11AndAltEnterSwitchFullScreenAndThePlacementIsKept) {
+    window.Close();
+    hr::WindowOptions options;
+    options.realTime = false;
+    options.drawEvery = 4;
+    options.rememberPlacement = true;
+    std::string error;
+    ASSERT_TRUE(window.Open(game.rt(), options, error)) << error;
+    window.Resize(1000, 600);
+    game.RunFrames(3);
+    window.Key("F11", true);
+    window.Key("F11", false);
+    game.RunFrames(3);
+    EXPECT_TRUE(window.Fullscreen());
+    window.Close();
+
+    // Left in full screen, it opens in full screen; Alt+Enter brings back the kept size.
+    ASSERT_TRUE(window.Open(game.rt(), options, error)) << error;
+    game.RunFrames(3);
+    EXPECT_TRUE(window.Fullscreen());
+    window.Key("Left Alt", true);
+    window.Key("Return", true);
+    window.Key("Return", false);
+    window.Key("Left Alt", false);
+    game.RunFrames(3);
+    EXPECT_FALSE(window.Fullscreen());
+    EXPECT_EQ(window.Width(), 1000);
+    EXPECT_EQ(window.Height(), 600);
+}
+
+TEST_F(WindowTest, TheGameHearsWhenTheWindowLosesAndRegainsTheFocus) {
+    window.Focus(false);
+    game.RunFrames(2);
+    EXPECT_FALSE(game.rt().ApplicationFocused());
+    window.Focus(true);
+    game.RunFrames(2);
+    EXPECT_TRUE(game.rt().ApplicationFocused());
+}
+
+}  // namespace
+
+namespace {
+
+class MenuKeysTest : public WindowTest {
+  protected:
+    void Press(const std::string& key) {
+        window.Key(key, true);
+        window.Key(key, false);
+        game.RunFrames(2);
+    }
+    std::string FocusedPath() {
+        const hr::GameObject* o = hr::EventSystem::Get().currentSelectedGameObject();
+        return o ? o->Path() : "";
+    }
+};
+
+// Tab reaches every control a click could, the arrows go to the nearest one, and Enter presses:
+// the settings are opened and changed without the mouse; what the panel covers is never focused.
+TEST_F(MenuKeysTest, TabArrowsAndEnterWorkTheMenusAndSkipWhatAPanelCovers) {
+    ToMainMenu();
+    for (int i = 0; i < 40 && FocusedPath() != "MainMenuCanvas/SettingsBtn"; ++i)
+        Press("Tab");
+    ASSERT_EQ(FocusedPath(), "MainMenuCanvas/SettingsBtn");
+    Press("Return");
+    ASSERT_TRUE(game.rt().FindObject("MainMenuCanvas/SettingsPanel")->activeInHierarchy());
+
+    const hr::UiRect panel = Drawn("MainMenuCanvas/SettingsPanel");
+    for (int i = 0; i < 30; ++i) {
+        Press("Tab");
+        const hr::GameObject* o = hr::EventSystem::Get().currentSelectedGameObject();
+        ASSERT_NE(o, nullptr);
+        const hr::UiRect r = Drawn(o->Path());
+        const bool insidePanel = r.x >= panel.x && r.x + r.width <= panel.x + panel.width &&
+                                 r.y >= panel.y && r.y + r.height <= panel.y + panel.height;
+        const bool clearOfPanel = r.x + r.width <= panel.x || r.x >= panel.x + panel.width ||
+                                  r.y + r.height <= panel.y || r.y >= panel.y + panel.height;
+        EXPECT_TRUE(insidePanel == (o->Path().find("SettingsPanel") != std::string::npos) ||
+                    clearOfPanel)
+            << o->Path() << " is focused under the panel";
+    }
+
+    // From the first steering toggle, right goes to the next one, and Enter switches it on.
+    for (int i = 0; i < 40 && FocusedPath().find("TouchToggle") == std::string::npos; ++i)
+        Press("Tab");
+    Press("Right");
+    EXPECT_NE(FocusedPath().find("TiltToggle"), std::string::npos) << FocusedPath();
+    // The ring stands six pixels out from the focused control.
+    const Shot shot = Screenshot("focus");
+    const hr::UiRect tilt = Drawn(FocusedPath());
+    EXPECT_EQ(hrtest::Family(
+                  shot.At(static_cast<int>(tilt.x + tilt.width / 2), static_cast<int>(tilt.y - 6))),
+              "yellow")
+        << "no focus ring";
+    Press("Return");
+    EXPECT_TRUE(game.rt()
+                    .FindObject("MainMenuCanvas/SettingsPanel/SteeringGroup/TiltToggle")
+                    ->GetComponent<hr::Toggle>()
+                    ->isOn());
 }
 
 }  // namespace

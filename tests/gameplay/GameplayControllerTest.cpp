@@ -176,6 +176,34 @@ TEST_F(Controller, BackFromTheBackgroundTheLevelWaitsOnThePauseScreen) {
     }
 }
 
+TEST_F(Controller, TheWindowLosingFocusPausesTheLevelWithoutAnAd) {
+    OpenLevels({{.timed = true, .minutes = 1.5f}});
+    t->RunSeconds(1);
+    t->rt().SetApplicationFocused(false);
+    t->RunFrames(2);
+    EXPECT_TRUE(Active("PauseScreen"));
+    EXPECT_EQ(hr::Time::TimeScale(), 0);
+    const std::string frozen = Timer();
+    t->RunSeconds(5);
+    EXPECT_EQ(Timer(), frozen);
+    EXPECT_NE(hr::SandboxAdScreen::Get().Covering(), hr::SandboxAdKind::Interstitial);
+    // Coming back, the level still waits for the player's Resume.
+    t->rt().SetApplicationFocused(true);
+    t->RunSeconds(1);
+    EXPECT_EQ(Timer(), frozen);
+    t->Click("ResumeBtn");
+    t->RunSeconds(2);
+    EXPECT_NE(Timer(), frozen);
+
+    // On an outcome screen there is nothing to pause.
+    RunToOutcome();
+    t->RunFrames(2);
+    t->rt().SetApplicationFocused(false);
+    t->RunFrames(2);
+    EXPECT_FALSE(Active("GameplayCanvas/PauseScreen"));
+    EXPECT_TRUE(Active("LevelFailedScreen"));
+}
+
 TEST_F(Controller, UntimedLevelHidesTheTimerAndNeverFailsByTime) {
     OpenLevels(Levels(1));
     EXPECT_FALSE(Active("GameplayCanvas/HUD/TimerPanel"));

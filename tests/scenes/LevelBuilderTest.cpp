@@ -49,8 +49,8 @@ TEST(ShippedLevels, NoTwoGroundBoxesShareASurface) {
                 const float ox = std::min(fa[1], fb[1]) - std::max(fa[0], fb[0]);
                 const float oz = std::min(fa[3], fb[3]) - std::max(fa[2], fb[2]);
                 EXPECT_FALSE(ox > 1e-3f && oz > 1e-3f)
-                    << LevelFile::Name(l.mode, l.index) << ": ground " << i + 1 << " and "
-                    << j + 1 << " overlap " << ox << " x " << oz << " m at the same height";
+                    << LevelFile::Name(l.mode, l.index) << ": ground " << i + 1 << " and " << j + 1
+                    << " overlap " << ox << " x " << oz << " m at the same height";
             }
     }
 }
@@ -78,8 +78,8 @@ TEST(ShippedLevels, EverySpinnerStandsOnAPostClearOfItsBar) {
                     bottom = std::min(bottom, box->center().y - box->size().y / 2);
                     top = std::max(top, box->center().y + box->size().y / 2);
                     // What rises into the bar's reach (4.5 m about the hub), but the axle.
-                    const bool reached = box->center().y + box->size().y / 2 >
-                                         d->spinners[i].at.y - 4.5f;
+                    const bool reached =
+                        box->center().y + box->size().y / 2 > d->spinners[i].at.y - 4.5f;
                     if (reached && box->size().x > 0.5f)
                         front = std::max(front, box->center().z + box->size().z / 2);
                 }

@@ -39,6 +39,11 @@ CommandResult AppResume(Runtime& rt, const ScriptLine&) {
     return CommandResult::Ok();
 }
 
+CommandResult AppFocus(Runtime& rt, const ScriptLine& l) {
+    rt.SetApplicationFocused(l.args[0] == "on");
+    return CommandResult::Ok();
+}
+
 std::string CheckDays(const ScriptLine& l) {
     long long n = 0;
     if (l.args.size() != 1 || !ParseInt(l.args[0], n) || n < 0 || n > 100000)
@@ -60,6 +65,7 @@ void automation::AddDeviceCommands(CommandRegistry& r) {
     r.Add("network", {CheckOnOff, Network, "network on|off"});
     r.Add("app pause", {NoArgs, AppPause, "app pause"});
     r.Add("app resume", {NoArgs, AppResume, "app resume"});
+    r.Add("app focus", {CheckOnOff, AppFocus, "app focus on|off"});
 }
 
 void AddCalendarCommands(CommandRegistry& r) {

@@ -66,6 +66,8 @@ class Component {
     virtual void OnDestroy() {}
     /// `paused` true when the application goes to the background (or an ad covers it).
     virtual void OnApplicationPause(bool /*paused*/) {}
+    /// `focused` false when the player turns to another window or minimises this one.
+    virtual void OnApplicationFocus(bool /*focused*/) {}
     // Contacts (platform/physics), delivered after the fixed step that found them, to the
     // components of both objects. `other` is the other side's collider; the arguments live
     // for the call only. Removing objects inside these calls is safe: what was removed gets

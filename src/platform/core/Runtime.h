@@ -14,7 +14,7 @@
 //   3. Fixed steps of `physics.fixedStepSeconds` game seconds (default 1/60): as many as the
 //      scaled clock owes (none at time scale 0; at most kMaxFixedSteps, whole steps beyond
 //      that are dropped). Each step: Start for every component whose enable notice came
-//      before it, FixedUpdate, the fixed-step hooks by stage (Physics, then Vehicles, then
+//      before it, FixedUpdate, the fixed-step hooks by stage (Physics, then AfterPhysics, then
 //      Contacts: the contacts buffered during the step are delivered), then the destroys
 //      asked for during the step take effect, so the next step never sees what they removed.
 //      What is left of the scaled clock is the interpolation fraction for drawing.
@@ -50,8 +50,10 @@ using SceneBuilder = std::function<void(Scene&)>;
 
 /// The once-a-frame hook phases, in frame order.
 enum class FramePhase { Input, Tweens, Draw };
-/// The stages of one fixed step, in the order their hooks run.
-enum class FixedStepStage { Physics, Vehicles, Contacts };
+inline constexpr int kFramePhaseCount = static_cast<int>(FramePhase::Draw) + 1;
+/// The stages of one fixed step, in the order their hooks run: the bodies move, then what
+/// drives them reads where they went (vehicles, wheels), then the step's contacts are told.
+enum class FixedStepStage { Physics, AfterPhysics, Contacts };
 
 class Runtime : public ServiceOwner<Runtime> {
   public:
@@ -149,6 +151,11 @@ class Runtime : public ServiceOwner<Runtime> {
     /// pause notice at the start of the next frame.
     void SetApplicationPaused(bool paused);
     bool ApplicationPaused() const { return paused_; }
+    /// The application's window loses the player's attention (false: another window took the
+    /// focus, or it was minimised) or gets it back (true). The game keeps running; components
+    /// get their focus notice at the start of the next frame, after any pause notice before it.
+    void SetApplicationFocused(bool focused);
+    bool ApplicationFocused() const { return focused_; }
 
     // --- hooks and main-thread calls -------------------------------------------------------
     /// Runs `hook` every frame in `phase`; the argument is the frame's real seconds.
@@ -244,7 +251,7 @@ class Runtime : public ServiceOwner<Runtime> {
 
     // Hook slots: the frame phases, then the fixed-step stages.
     static int HookSlot(FramePhase phase) { return static_cast<int>(phase); }
-    static int HookSlot(FixedStepStage stage) { return 3 + static_cast<int>(stage); }
+    static int HookSlot(FixedStepStage stage) { return kFramePhaseCount + static_cast<int>(stage); }
     int AddHookAt(int slot, std::function<void(double)> hook);
     void RunHooks(int slot, double seconds);
     void ProcessSceneLoads();
@@ -256,7 +263,11 @@ class Runtime : public ServiceOwner<Runtime> {
     /// Carries out the destroys asked for since the queues had the given lengths (the earlier
     /// ones wait), and those their notices ask for.
     void RunDestroys(size_t fromComponent = 0, size_t fromObject = 0);
-    void DeliverPauseNotice(bool paused);
+    struct AppNotice {
+        bool focus;  ///< a focus notice (else a pause notice)
+        bool value;
+    };
+    void DeliverAppNotice(AppNotice notice);
     void Drive(RoutineEntry& entry);
     void Schedule(RoutineEntry& entry);
     void SweepRoutinesAndInvokes();
@@ -278,7 +289,8 @@ class Runtime : public ServiceOwner<Runtime> {
     bool quitRequested_ = false;
     std::uint64_t hierarchyVersion_ = 0;
     bool paused_ = false;
-    std::vector<bool> pauseNotices_;
+    bool focused_ = true;
+    std::vector<AppNotice> appNotices_;
     Scene* buildingScene_ = nullptr;  // the scene whose builder is running
 
     std::vector<BuildEntry> buildList_;

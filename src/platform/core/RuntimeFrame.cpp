@@ -19,11 +19,11 @@ void Runtime::Frame() {
 
     // 1. Input.
     RunHooks(HookSlot(FramePhase::Input), clock_.unscaledDeltaTime);
-    if (!pauseNotices_.empty()) {
-        const std::vector<bool> notices = std::move(pauseNotices_);
-        pauseNotices_.clear();
-        for (bool p : notices)
-            DeliverPauseNotice(p);
+    if (!appNotices_.empty()) {
+        const std::vector<AppNotice> notices = std::move(appNotices_);
+        appNotices_.clear();
+        for (const AppNotice& n : notices)
+            DeliverAppNotice(n);
     }
     if (paused_) {
         // The screen is still drawn (what covers it, too).
@@ -147,7 +147,7 @@ void Runtime::RunFixedSteps() {
         const size_t objectMark = destroyObjects_.size();
         ForEachIn(kFixedUpdates, [](Component& c) { c.FixedUpdate(); });
         for (FixedStepStage stage :
-             {FixedStepStage::Physics, FixedStepStage::Vehicles, FixedStepStage::Contacts})
+             {FixedStepStage::Physics, FixedStepStage::AfterPhysics, FixedStepStage::Contacts})
             RunHooks(HookSlot(stage), step);
         RunDestroys(componentMark, objectMark);
     }
@@ -177,16 +177,27 @@ void Runtime::RunStarts() {
 void Runtime::SetApplicationPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
-    pauseNotices_.push_back(paused);
+    appNotices_.push_back({false, paused});
 }
 
-void Runtime::DeliverPauseNotice(bool paused) {
+void Runtime::SetApplicationFocused(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    appNotices_.push_back({true, focused});
+}
+
+void Runtime::DeliverAppNotice(AppNotice notice) {
     const std::vector<Component*>& live = lists_[kLive].items;
     const size_t n = live.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = live[i];
         if (!c || !c->isActiveAndEnabled()) continue;
-        Guard(c, "", [c, paused] { c->OnApplicationPause(paused); });
+        Guard(c, "", [c, notice] {
+            if (notice.focus)
+                c->OnApplicationFocus(notice.value);
+            else
+                c->OnApplicationPause(notice.value);
+        });
     }
 }
 

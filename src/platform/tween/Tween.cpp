@@ -6,6 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/ui/RichText.h"
 #include "platform/ui/TextUtil.h"
 #include "platform/ui/Widgets.h"
 
@@ -495,35 +496,6 @@ Tween Tweens::Reveal(Text& text, std::string endText, double duration) {
 }
 
 namespace {
-
-// One piece of rich text: a tag (kept whole, no width) or one character.
-struct RichPiece {
-    std::string text;
-    bool tag = false;
-};
-
-std::vector<RichPiece> SplitRichText(const std::string& text) {
-    std::vector<RichPiece> out;
-    for (size_t i = 0; i < text.size();) {
-        if (text[i] == '<') {
-            const size_t close = text.find('>', i);
-            if (close != std::string::npos) {
-                out.push_back({text.substr(i, close - i + 1), true});
-                i = close + 1;
-                continue;
-            }
-        }
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t len = std::min<size_t>(lead >= 0xF0   ? 4
-                                            : lead >= 0xE0 ? 3
-                                            : lead >= 0xC0 ? 2
-                                                           : 1,
-                                            text.size() - i);
-        out.push_back({text.substr(i, len), false});
-        i += len;
-    }
-    return out;
-}
 
 // "<color=#fff>" -> "color"; "</b>" -> "b" (closing set).
 std::string TagName(const std::string& tag, bool& closing) {

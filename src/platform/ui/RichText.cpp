@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 namespace hr {
 
@@ -31,12 +32,66 @@ bool ParseColour(const std::string& value, Color& out) {
 
 }  // namespace
 
+namespace {
+
+enum class Effect { BoldOn, BoldOff, Other, ColourOn, ColourOff };
+
+// Walks `text` as the runs read it: `tag(from, to, effect, colour)` for each tag that counts
+// (text[from..to], brackets included), `plain(at)` for each byte written as it stands (text
+// outside tags, tags that are none of ours, closings with nothing open).
+template <class Tag, class Plain>
+void Scan(const std::string& text, bool bold, Tag&& tag, Plain&& plain) {
+    int boldDepth = bold ? 1 : 0;
+    int italicDepth = 0, sizeDepth = 0, colourDepth = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t close = text[i] == '<' ? text.find('>', i) : std::string::npos;
+        if (close == std::string::npos) {
+            plain(i++);
+            continue;
+        }
+        const std::string t = text.substr(i + 1, close - i - 1);
+        std::optional<Effect> effect;
+        Color c;
+        if (t == "b") {
+            ++boldDepth;
+            effect = Effect::BoldOn;
+        } else if (t == "/b" && boldDepth > (bold ? 1 : 0)) {
+            --boldDepth;
+            effect = Effect::BoldOff;
+        } else if (t == "i") {
+            ++italicDepth;
+            effect = Effect::Other;
+        } else if (t == "/i" && italicDepth > 0) {
+            --italicDepth;
+            effect = Effect::Other;
+        } else if (t.rfind("size=", 0) == 0) {
+            ++sizeDepth;
+            effect = Effect::Other;
+        } else if (t == "/size" && sizeDepth > 0) {
+            --sizeDepth;
+            effect = Effect::Other;
+        } else if (t.rfind("color=", 0) == 0 && ParseColour(t.substr(6), c)) {
+            ++colourDepth;
+            effect = Effect::ColourOn;
+        } else if (t == "/color" && colourDepth > 0) {
+            --colourDepth;
+            effect = Effect::ColourOff;
+        }
+        if (!effect) {
+            plain(i++);
+            continue;
+        }
+        tag(i, close, *effect, c);
+        i = close + 1;
+    }
+}
+
+}  // namespace
+
 std::vector<TextRun> ParseRichText(const std::string& text, Color base, bool bold) {
     std::vector<TextRun> runs;
     std::vector<Color> colours{base};
     int boldDepth = bold ? 1 : 0;
-    int italicDepth = 0;
-    int sizeDepth = 0;
     std::string pending;
     auto flush = [&] {
         if (pending.empty()) return;
@@ -47,46 +102,37 @@ std::vector<TextRun> ParseRichText(const std::string& text, Color base, bool bol
             runs.push_back({pending, colours.back(), b});
         pending.clear();
     };
-    for (size_t i = 0; i < text.size();) {
-        const size_t close = text[i] == '<' ? text.find('>', i) : std::string::npos;
-        if (close == std::string::npos) {
-            pending += text[i++];
-            continue;
-        }
-        const std::string tag = text.substr(i + 1, close - i - 1);
-        bool known = true;
-        Color c;
-        if (tag == "b") {
+    Scan(
+        text, bold,
+        [&](size_t, size_t, Effect effect, Color c) {
+            if (effect == Effect::Other) return;
             flush();
-            ++boldDepth;
-        } else if (tag == "/b" && boldDepth > (bold ? 1 : 0)) {
-            flush();
-            --boldDepth;
-        } else if (tag == "i") {
-            ++italicDepth;
-        } else if (tag == "/i" && italicDepth > 0) {
-            --italicDepth;
-        } else if (tag.rfind("size=", 0) == 0) {
-            ++sizeDepth;
-        } else if (tag == "/size" && sizeDepth > 0) {
-            --sizeDepth;
-        } else if (tag.rfind("color=", 0) == 0 && ParseColour(tag.substr(6), c)) {
-            flush();
-            colours.push_back(c);
-        } else if (tag == "/color" && colours.size() > 1) {
-            flush();
-            colours.pop_back();
-        } else {
-            known = false;
-        }
-        if (known) {
-            i = close + 1;
-        } else {
-            pending += text[i++];
-        }
-    }
+            if (effect == Effect::BoldOn) ++boldDepth;
+            if (effect == Effect::BoldOff) --boldDepth;
+            if (effect == Effect::ColourOn) colours.push_back(c);
+            if (effect == Effect::ColourOff) colours.pop_back();
+        },
+        [&](size_t at) { pending += text[at]; });
     flush();
     return runs;
+}
+
+std::vector<RichPiece> SplitRichText(const std::string& text) {
+    std::vector<RichPiece> pieces;
+    Scan(
+        text, false,
+        [&](size_t from, size_t to, Effect, Color) {
+            pieces.push_back({text.substr(from, to - from + 1), true});
+        },
+        [&](size_t at) {
+            // A UTF-8 continuation byte belongs to the character before it.
+            const bool continuation = (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+            if (continuation && !pieces.empty() && !pieces.back().tag)
+                pieces.back().text += text[at];
+            else
+                pieces.push_back({std::string(1, text[at]), false});
+        });
+    return pieces;
 }
 
 std::string PlainText(const std::string& text) {

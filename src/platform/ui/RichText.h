@@ -22,4 +22,14 @@ std::vector<TextRun> ParseRichText(const std::string& text, Color base, bool bol
 /// The text without its tags, as a player reads it.
 std::string PlainText(const std::string& text);
 
+/// One piece of a rich text: a tag the runs take as one (whole, it has no width), or one
+/// character (all its UTF-8 bytes) as it is drawn, unknown tags' brackets included.
+struct RichPiece {
+    std::string text;
+    bool tag = false;
+    friend bool operator==(const RichPiece&, const RichPiece&) = default;
+};
+/// `text` in pieces, read exactly as ParseRichText reads it.
+std::vector<RichPiece> SplitRichText(const std::string& text);
+
 }  // namespace hr

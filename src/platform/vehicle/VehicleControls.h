@@ -15,9 +15,6 @@ struct VehicleControls {
     friend bool operator==(const VehicleControls&, const VehicleControls&) = default;
 };
 
-/// The input schemes of the saved `steeringControls` value.
-enum class SteeringControls { Touch = 0, Tilt = 1, Steer = 2 };
-
 /// The runtime's controls record (a per-runtime service).
 class VehicleInput {
   public:

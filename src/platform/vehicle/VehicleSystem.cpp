@@ -31,7 +31,7 @@ constexpr float kRollingResistance = 0.012f;
 
 VehicleSystem::VehicleSystem(Runtime& runtime) : runtime_(runtime) {
     runtime.Service<PhysicsWorld>();  // the bodies step first
-    hook_ = runtime.AddHook(FixedStepStage::Vehicles, [this](double s) { Step(s); });
+    hook_ = runtime.AddHook(FixedStepStage::AfterPhysics, [this](double s) { Step(s); });
 }
 
 VehicleSystem::~VehicleSystem() {

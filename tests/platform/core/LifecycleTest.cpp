@@ -18,8 +18,9 @@ class Stage {
     Stage() {
         driver_ = &t.rt().CreateObject("Driver").AddComponent<hrtest::Driver>();
         journal.Attach(t.rt());
-        for (hr::FixedStepStage stage : {hr::FixedStepStage::Physics, hr::FixedStepStage::Vehicles,
-                                         hr::FixedStepStage::Contacts})
+        for (hr::FixedStepStage stage :
+             {hr::FixedStepStage::Physics, hr::FixedStepStage::AfterPhysics,
+              hr::FixedStepStage::Contacts})
             t.rt().AddHook(stage, [this, stage](double) { RunStepActions(stage); });
     }
     hrtest::Journal journal;  // outlives the runtime, which reports to it as it ends
@@ -291,12 +292,12 @@ const LifeCase kFixedStepCases[] = {
          s.Root("A");
          Stepping(s, "A", "a");
          for (auto [stage, name] : {std::pair{hr::FixedStepStage::Contacts, "contacts"},
-                                    std::pair{hr::FixedStepStage::Vehicles, "vehicles"},
+                                    std::pair{hr::FixedStepStage::AfterPhysics, "afterPhysics"},
                                     std::pair{hr::FixedStepStage::Physics, "physics"}})
              s.t.rt().AddHook(stage,
                               [&s, name = std::string(name)](double) { s.journal.Add(name); });
      },
-     1, "a.Awake a.OnEnable | a.Start a.FixedUpdate physics vehicles contacts a.Update"},
+     1, "a.Awake a.OnEnable | a.Start a.FixedUpdate physics afterPhysics contacts a.Update"},
     {"TimeScaleZeroMakesNoSteps",
      [](Stage& s) {
          hr::Time::SetTimeScale(0);

@@ -201,13 +201,25 @@ TEST_F(TweenFixture, RevealTypesTheTextOverItsDuration) {
 
 TEST_F(TweenFixture, RichTextRevealKeepsTagsWholeAndClosed) {
     text.text = "";
-    Tweens::RevealRichText(text, "a<color=#f00>b<b>c</b></color>d", 1);  // four characters
-    const char* steps[] = {"a", "a<color=#f00>b</color>", "a<color=#f00>b<b>c</b></color>",
-                           "a<color=#f00>b<b>c</b></color>d"};
+    Tweens::RevealRichText(text, "a<color=#ff0000>b<b>c</b></color>d", 1);  // four characters
+    const char* steps[] = {"a", "a<color=#ff0000>b</color>", "a<color=#ff0000>b<b>c</b></color>",
+                           "a<color=#ff0000>b<b>c</b></color>d"};
     for (const char* step : steps) {
         t.RunSeconds(0.25);
         EXPECT_EQ(text.text, step);
     }
+}
+
+// A tag the text is not drawn with is typed out as the letters it is drawn as.
+TEST_F(TweenFixture, RichTextRevealTypesUnknownTagsAsTheyAreDrawn) {
+    text.text = "";
+    Tweens::RevealRichText(text, "a<x>b</b>", 0.9);  // nine characters, no tag among them
+    t.RunSeconds(0.2);
+    EXPECT_EQ(text.text, "a<");
+    t.RunSeconds(0.4);
+    EXPECT_EQ(text.text, "a<x>b<");
+    t.RunSeconds(1);
+    EXPECT_EQ(text.text, "a<x>b</b>");
 }
 
 TEST_F(TweenFixture, CallbackMayStartTheNextTween) {

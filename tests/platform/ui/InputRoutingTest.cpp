@@ -50,13 +50,15 @@ TEST_F(InputRouting, AShownModalScreenTakesThePressesOfWhatIsDrawnBeforeIt) {
         bool modalShown;
         bool reaches;
     } rows[] = {
-        {"Low/Below", true, false},     // a lower canvas
-        {"Screen/Under", true, false},  // an earlier sibling
-        {"Screen/Hud/Deep", true, false}, {"Screen/Modal/Inside", true, true},  // its own
-        {"Screen/After", true, true},                                           // drawn over it
-        {"High/Above", true, true},                                             // a higher canvas
-        {"Low/Below", false, true},  // hidden, it takes nothing
-        {"Screen/Under", false, true},    {"Screen/Hud/Deep", false, true},
+        {"Low/Below", true, false},           // a lower canvas
+        {"Screen/Under", true, false},        // an earlier sibling
+        {"Screen/Hud/Deep", true, false},     // a child of an earlier sibling
+        {"Screen/Modal/Inside", true, true},  // its own
+        {"Screen/After", true, true},         // drawn over it
+        {"High/Above", true, true},           // a higher canvas
+        {"Low/Below", false, true},           // hidden, it takes nothing
+        {"Screen/Under", false, true},        //
+        {"Screen/Hud/Deep", false, true},     //
     };
     for (const auto& r : rows) {
         modal->SetActive(r.modalShown);

@@ -101,6 +101,23 @@ TEST(RichText, TagsBecomeRunsAndUnknownOnesStayAsWritten) {
     for (const Case& c : cases)
         EXPECT_EQ(hr::ParseRichText(c.text, base), c.runs) << c.text;
     EXPECT_EQ(hr::PlainText("<color=blue>Tovrin</color> ads"), "Tovrin ads");
+    // The pieces follow the same reading: the tags it draws with, whole; every other byte in
+    // the character it belongs to.
+    using P = hr::RichPiece;
+    EXPECT_EQ(hr::SplitRichText("<b>\xc3\xa9</b><x>"), (std::vector<P>{{"<b>", true},
+                                                                       {"\xc3\xa9", false},
+                                                                       {"</b>", true},
+                                                                       {"<", false},
+                                                                       {"x", false},
+                                                                       {">", false}}));
+    EXPECT_EQ(hr::SplitRichText("</color>"), (std::vector<P>{{"<", false},
+                                                             {"/", false},
+                                                             {"c", false},
+                                                             {"o", false},
+                                                             {"l", false},
+                                                             {"o", false},
+                                                             {"r", false},
+                                                             {">", false}}));
 }
 
 }  // namespace

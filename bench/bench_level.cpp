@@ -2,7 +2,8 @@
 // than real time (BM_AutopilotLevel, counter "x_realtime"); a level frame (logic and physics)
 // at most 1.3x the physics step of the same world (BM_LevelFrame, counter "x_physics": the
 // frame over the physics inside it; beside it BM_LevelPhysicsStep steps the same world alone);
-// the level scene loaded, navigation mesh included, in under 100 ms (BM_LevelSceneLoad).
+// the level scene loaded with mode 1 level 5 (a walker: its navigation mesh included) in under
+// 100 ms (BM_LevelSceneLoad).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -19,7 +20,6 @@
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
-#include "platform/nav/NavMesh.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/vehicle/VehicleControls.h"
 #include "platform/vehicle/VehicleSystem.h"
@@ -49,11 +49,11 @@ class LevelRun {
         std::filesystem::remove_all(dataDir_, ec);
     }
     hr::Runtime& rt() { return *rt_; }
-    /// Loads the level scene and runs its first frame (set-up, navigation mesh).
+    /// Loads the level scene and runs its first frame (set-up; on a level with walkers, their
+    /// first steps build the navigation mesh).
     GameplayController* Load() {
         rt_->LoadScene("Gameplay");
         rt_->Frame();
-        hr::NavMesh::SamplePosition({0, 0, 0}, 1, hr::NavMesh::AllAreas);
         return GameplayController::Instance.Get();
     }
 
@@ -189,10 +189,13 @@ void BM_LevelPhysicsStep(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelPhysicsStep)->Unit(benchmark::kMicrosecond);
 
+// Mode 1 level 5: a walker, so the first frame builds the navigation mesh.
+constexpr int kWalkersLevel = 4;
+
 void BM_LevelSceneLoad(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        auto run = std::make_unique<LevelRun>(0);
+        auto run = std::make_unique<LevelRun>(kWalkersLevel);
         state.ResumeTiming();
         benchmark::DoNotOptimize(run->Load());
         state.PauseTiming();

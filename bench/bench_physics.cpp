@@ -3,9 +3,11 @@
 // 60 steps a second. Goal: one fixed step of our layer (bodies stepped, transforms written
 // back, contacts delivered, the truck's and trailer's wheels) costs at most 1.2x Bullet's own
 // stepSimulation on the same world built directly with Bullet, with Bullet's ray-cast
-// vehicle for the wheels (BM_LevelWorldStep against BM_RawBulletStep).
+// vehicle for the wheels (BM_LevelWorldStep against BM_RawBulletStep). Besides, building and
+// removing the bodies of a level with up to 100,000 props (BM_PropsFirstFrame, BM_PropsRemoved).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 #include "PhysicsYardLayout.h"
@@ -23,6 +25,13 @@ namespace {
 using namespace benchyard;
 
 // --- our layer ------------------------------------------------------------------------------
+
+// A runtime whose scenes load at once.
+hr::RuntimeOptions Options() {
+    hr::RuntimeOptions o;
+    o.settings.Root()["runtime"]["sceneLoadSeconds"] = 0;
+    return o;
+}
 
 class LayerWorld {
   public:
@@ -64,11 +73,6 @@ class LayerWorld {
     }
 
   private:
-    static hr::RuntimeOptions Options() {
-        hr::RuntimeOptions o;
-        o.settings.Root()["runtime"]["sceneLoadSeconds"] = 0;
-        return o;
-    }
     hr::Runtime rt_;
     hr::PhysicsWorld* world_ = nullptr;
     hr::VehicleSystem* vehicles_ = nullptr;
@@ -102,5 +106,78 @@ void BM_RawBulletStep(benchmark::State& state) {
     StepThroughTheScript<RawBulletWorld>(state);
 }
 BENCHMARK(BM_RawBulletStep)->Unit(benchmark::kMicrosecond);
+
+// A level with many props: N boxes under the level's root, each with its own body and
+// hanging still (kinematic, as a knock-over prop waits), on a grid 2 m apart over flat
+// ground. BM_PropsFirstFrame times making them and the first frame, which builds every body;
+// BM_PropsRemoved times removing the level (as the level scene removes the levels not played)
+// and the frame that takes its bodies out. Goal: none of our layer's work for one prop grows
+// with the number of props (what is left growing is Bullet's own broadphase); 100,000 props
+// reach their first frame in a few seconds, not tens.
+class PropField {
+  public:
+    explicit PropField(int count) : rt_(Options()), count_(count) {
+        hr::GameObject& ground = rt_.CreateObject("Ground");
+        ground.transform.SetPosition({0, -0.5f, 0});
+        ground.AddComponent<hr::BoxCollider>().SetSize({1000, 1, 1000});
+        rt_.Frame();
+    }
+    void Build() {
+        level_ = &rt_.CreateObject("Level");
+        const int side = static_cast<int>(std::ceil(std::sqrt(count_)));
+        for (int i = 0; i < count_; ++i) {
+            hr::GameObject& prop = level_->CreateChild("Prop");
+            prop.transform.SetPosition({2.0f * (i % side) - side, 1, 2.0f * (i / side) - side});
+            prop.AddComponent<hr::BoxCollider>().SetSize({0.6f, 0.8f, 0.6f});
+            hr::Rigidbody& body = prop.AddComponent<hr::Rigidbody>();
+            body.SetMass(40);
+            body.SetKinematic(true);
+        }
+        rt_.Frame();
+    }
+    void Remove() {
+        hr::Destroy(*level_);
+        rt_.Frame();
+    }
+    int Bodies() { return rt_.Service<hr::PhysicsWorld>().BodyCount(); }
+
+  private:
+    hr::Runtime rt_;
+    int count_;
+    hr::GameObject* level_ = nullptr;
+};
+
+void BM_PropsFirstFrame(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto field = std::make_unique<PropField>(count);
+        state.ResumeTiming();
+        field->Build();
+        state.PauseTiming();
+        if (field->Bodies() != count) state.SkipWithError("the props were not all built");
+        field.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_PropsFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_PropsRemoved(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto field = std::make_unique<PropField>(count);
+        field->Build();
+        state.ResumeTiming();
+        field->Remove();
+        state.PauseTiming();
+        if (field->Bodies() != 0) state.SkipWithError("the props were not all removed");
+        field.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_PropsRemoved)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

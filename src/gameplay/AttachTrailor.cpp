@@ -20,6 +20,22 @@ void AttachTrailor::Start() {
     if (trailorRB) configurableJoint = trailorRB->GetComponent<hr::ConfigurableJoint>();
 }
 
+void AttachTrailor::LineUp() {
+    hr::GameObject& trailer = trailorRB->gameObject();
+    trailer.transform.SetRotation(attachPointTruck->transform.rotation());
+    if (attachPointTrailor)
+        trailer.transform.SetPosition(
+            trailer.transform.position() +
+            (attachPointTruck->transform.position() - attachPointTrailor->transform.position()));
+}
+
+void AttachTrailor::Straighten() {
+    if (!coupled_ || !trailorRB || !attachPointTruck) return;
+    LineUp();
+    trailorRB->SetVelocity({});
+    trailorRB->SetAngularVelocity({});
+}
+
 void AttachTrailor::OnTriggerEnter(hr::Collider& other) {
     if (!other.gameObject().CompareTag("Attach") || !trailorRB) return;
     if (ScreenFader::Instance) ScreenFader::Instance->FadeOut(1, nullptr, true);
@@ -31,11 +47,7 @@ void AttachTrailor::OnTriggerEnter(hr::Collider& other) {
 
     // Lined up with the hitch, and with the kingpin on it, so the locked joint does not yank
     // the trailer across the gap the trigger leaves.
-    trailer.transform.SetRotation(attachPointTruck->transform.rotation());
-    if (attachPointTrailor)
-        trailer.transform.SetPosition(
-            trailer.transform.position() +
-            (attachPointTruck->transform.position() - attachPointTrailor->transform.position()));
+    LineUp();
     trailer.SetParent(truck);
 
     if (configurableJoint) {

@@ -28,12 +28,18 @@ class AttachTrailor : public hr::Component {
 
     /// Whether a truck has coupled this trailer.
     bool coupled() const { return coupled_; }
+    /// A coupled trailer put straight behind the truck as it stands, its kingpin on the hitch,
+    /// at rest (the truck was moved, as by a reset). Nothing before coupling.
+    void Straighten();
 
   protected:
     void Start() override;
     void OnTriggerEnter(hr::Collider& other) override;
 
   private:
+    // The trailer turned like the truck's coupling point, its kingpin moved onto it.
+    void LineUp();
+
     hr::Handle<hr::ConfigurableJoint> configurableJoint;
     bool coupled_ = false;
 };

@@ -132,6 +132,10 @@ bool Autopilot::Engage() {
     return true;
 }
 
+void Autopilot::OnDisable() {
+    if (auto* input = runtime().FindService<hr::VehicleInput>()) input->player = {};
+}
+
 hr::VehicleControls Autopilot::Steer(hr::Vec3 position, float heading, float speedKmh, int gear,
                                      hr::Vec3 from, hr::Vec3 to, float wantedKmh) {
     hr::VehicleControls c;

@@ -53,6 +53,8 @@ class Autopilot : public hr::Component {
 
   protected:
     void FixedUpdate() override;
+    /// Letting go of the truck (with the level scene) leaves the controls record at rest.
+    void OnDisable() override;
 
   private:
     bool Coupled() const { return hitch_ && hitch_->coupled(); }

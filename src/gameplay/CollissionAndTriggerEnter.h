@@ -1,7 +1,9 @@
 #pragma once
 // A general-purpose trigger: raises scene-configured events when an object with the right tag
-// enters its volume or collides with it, then stays quiet for three seconds. It can fire once
-// only (its object removed after a trigger, or itself after a collision).
+// enters its volume or collides with it, then stays quiet for three seconds; the exit events
+// follow the same tag. It can fire once only (its object removed after a trigger, or itself
+// after a collision). The tag is read on the body a touching collider belongs to, so a truck
+// counts through any of its parts.
 #include <string>
 
 #include "platform/core/Component.h"
@@ -9,7 +11,7 @@
 
 class CollissionAndTriggerEnter : public hr::Component {
   public:
-    /// The tag the touching collider's own object must carry.
+    /// The tag the touching collider's body (or, without one, its own object) must carry.
     std::string comparingTag = "Player";
     bool isCollisionToBeCalled = false;
     /// Removes this component (its object stays) after the collision callback.

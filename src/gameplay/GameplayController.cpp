@@ -8,8 +8,9 @@
 #include "ads/mediation/MediationManager.h"
 #include "ads/service/ExtraBannerAd.h"
 #include "ads/service/TovrinAds.h"
-#include "data/GameDataManager.h"
 #include "data/GameManager.h"
+#include "data/PlayerProgress.h"
+#include "gameplay/AttachTrailor.h"
 #include "gameplay/DelayedCounter.h"
 #include "gameplay/GameplayWorld.h"
 #include "platform/core/Log.h"
@@ -25,8 +26,9 @@ namespace {
 
 using TovrinStudio::PlacementName;
 
-GameData& Saved() {
-    return GameDataManager::Instance().gameData;
+// The saved game, read-only: its changes go through PlayerProgress, which saves them.
+const GameData& Saved() {
+    return PlayerProgress::Data();
 }
 
 void ShowObject(const hr::Handle<hr::GameObject>& o, bool shown) {
@@ -49,6 +51,10 @@ void GameplayController::Start() {
     hr::Time::SetTimeScale(1);
     if (ScreenFader::Instance) ScreenFader::Instance->FadeOut(1, nullptr, true);
     hr::AudioListener::SetVolume(Saved().gameSettings.masterVolume);
+    // A saved level index or open-level counter outside the lists is corrected (and saved)
+    // before anything is taken from it.
+    PlayerProgress::FitToLevels(
+        {static_cast<int>(levelsMode01.size()), static_cast<int>(levelsMode02.size())});
     currentLvl = Saved().currentLevel;
     const bool secondMode = Saved().currentMode != 0;
     levels = secondMode ? levelsMode02 : levelsMode01;
@@ -61,14 +67,6 @@ void GameplayController::Start() {
                        " has no levels; back to the level selection");
         LoadScene("LevelSelection");
         return;
-    }
-    if (currentLvl < 0 || currentLvl >= static_cast<int>(levels.size())) {
-        // An index past the list would leave the spawn, objective and timer without a level:
-        // the first level is played whole instead.
-        hr::Log::Error("Gameplay: level index " + std::to_string(currentLvl) + " is outside the " +
-                       std::to_string(levels.size()) + " levels of mode " +
-                       std::to_string(Saved().currentMode + 1) + "; the first level is played");
-        currentLvl = 0;
     }
     if (!levels[static_cast<size_t>(currentLvl)].levelObject) {
         // Its level file could not be read (logged when the scene was built).
@@ -89,6 +87,11 @@ void GameplayController::Start() {
     hr::RenderSettings::SetFogColor(secondMode ? offroadFog : cityFog);
 
     ActivateLevel();
+    // The trailer the level parks, if it has one: it leaves the level's hierarchy for the
+    // truck's when it couples, so it is taken now.
+    if (const AttachTrailor* hitch = levels[static_cast<size_t>(currentLvl)]
+                                         .levelObject->GetComponentInChildren<AttachTrailor>(true))
+        if (hitch->trailorRB) trailer_ = &hitch->trailorRB->gameObject();
     SpawnPlayer();
     StartObjective();
     setUp_ = true;
@@ -264,6 +267,13 @@ void GameplayController::UpdateCoins() {
 void GameplayController::LevelComplete(float callDelay) {
     if (currentGameState != GameState::Playing) return;
     currentGameState = GameState::Won;
+    // How the rig stands is taken as it wins: what happens until the screen shows (a reset,
+    // a roll) does not change the report.
+    parked_.reset();
+    const LevelInfo* level = CurrentLevel();
+    hr::GameObject* parked = trailer_ ? trailer_.Get() : spawnedPlayer.Get();
+    if (level && level->finishZone && parked)
+        parked_ = GameplayWorld::ParkingOffset(*parked, *level->finishZone);
     StartRoutine(CompletionRoutine(callDelay));
 }
 
@@ -292,13 +302,8 @@ hr::Routine GameplayController::CompletionRoutine(float callDelay) {
         if (DelayedCounter* counter =
                 levelCompleteScreen->GetComponentInChildren<DelayedCounter>(false))
             counter->StartCounting(1, level.coinsReward);
-    MenuServices::AddCoins(level.coinsReward);
-    GameData& d = Saved();
-    std::int32_t& unlocked = d.currentMode == 0 ? d.unlockedLevelsInMode1 : d.unlockedLevelsInMode2;
-    if (static_cast<long long>(d.currentLevel) + 1 >= unlocked) {
-        unlocked += 1;
-        GameDataManager::Instance().SaveProgress();
-    }
+    PlayerProgress::CompleteLevel(Saved().currentMode, currentLvl, static_cast<int>(levels.size()),
+                                  level.coinsReward);
     UpdateCoins();
     ShowParkingReport(level);
     hr::Log::Info("Gameplay: level " + std::to_string(currentLvl + 1) + " complete, " +
@@ -314,6 +319,13 @@ hr::Routine GameplayController::FailureRoutine(float callDelay, int reasonIndex)
     co_await hr::WaitForSeconds(callDelay);
     hr::Time::SetTimeScale(0);
     ShowObject(levelFailedScreen, true);
+    // A level is opened by video only where there is one to open: not after the mode's last
+    // level, not once every level is open.
+    if (levelFailedScreen)
+        if (hr::GameObject* unlock = Helper::FindChild(*levelFailedScreen, "UnlockLevelBtn"))
+            unlock->SetActive(currentLvl < static_cast<int>(levels.size()) - 1 &&
+                              PlayerProgress::CanOpenNextLevel(Saved().currentMode,
+                                                               static_cast<int>(levels.size())));
     if (levelFailedScreen)
         if (hr::GameObject* reason = Helper::FindChild(*levelFailedScreen, "LevelFailReason"))
             if (hr::Text* text = reason->GetComponent<hr::Text>())
@@ -336,9 +348,8 @@ void GameplayController::ShowParkingReport(const LevelInfo& level) {
         if (level.parSeconds > 0) par += "  Par " + FormatTime(level.parSeconds);
         parTimeText->text = par;
     }
-    if (!parkingReport || !spawnedPlayer || !level.finishZone) return;
-    const GameplayWorld::Offset off =
-        GameplayWorld::ParkingOffset(*spawnedPlayer, *level.finishZone);
+    if (!parkingReport || !parked_) return;
+    const GameplayWorld::Offset off = *parked_;
     char line[96];
     std::snprintf(line, sizeof line,
                   "Parked %.1f m off the bay's centre line, %.0f\xC2\xB0 off straight",
@@ -350,8 +361,7 @@ void GameplayController::DoubleCoins() {
     hr::Handle<GameplayController> self(this);
     const int reward = CurrentLevel() ? CurrentLevel()->coinsReward : 0;
     TovrinStudio::MediationManager::Instance().ShowRewardedAd([self, reward] {
-        MenuServices::AddCoins(reward);
-        GameDataManager::Instance().SaveProgress();
+        PlayerProgress::AddCoins(reward);
         if (self) self->UpdateCoins();
         if (DelayedCounter* counter = hr::FindObjectOfType<DelayedCounter>())
             counter->StartCounting(reward, 2 * reward);
@@ -365,19 +375,18 @@ void GameplayController::WatchVideoGetCoins(int coins) {
 
 void GameplayController::CurrentLevelUnlock() {
     hr::Handle<GameplayController> self(this);
-    MenuServices::WatchMediatedVideo([self] {
-        GameData& d = Saved();
-        (d.currentMode != 0 ? d.unlockedLevelsInMode2 : d.unlockedLevelsInMode1) += 1;
-        GameDataManager::Instance().SaveProgress();
-        hr::Log::Info("Gameplay: one more level of mode " + std::to_string(d.currentMode + 1) +
-                      " unlocked by video");
+    const int levelCount = static_cast<int>(levels.size());
+    MenuServices::WatchMediatedVideo([self, levelCount] {
+        const int mode = Saved().currentMode;
+        if (PlayerProgress::OpenNextLevel(mode, levelCount))
+            hr::Log::Info("Gameplay: one more level of mode " + std::to_string(mode + 1) +
+                          " unlocked by video");
         if (self) self->LoadScene("LevelSelection");
     });
 }
 
 void GameplayController::Next() {
-    Saved().currentLevel += 1;
-    GameDataManager::Instance().SaveProgress();
+    PlayerProgress::AdvanceLevel(static_cast<int>(levels.size()));
     GameManager& manager = GameManager::Instance();
     if (!manager.testTruckUsed) {
         LoadScene(nextSceneName);

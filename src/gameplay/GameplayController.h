@@ -5,10 +5,12 @@
 // runs the countdown. It answers the pause, resume and reset-truck buttons, and ends the level
 // through LevelComplete and LevelFailed (the finish and fail zones, the countdown), whose
 // outcome screens lead on through the gameplay loading screen.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "gameplay/GameState.h"
+#include "gameplay/GameplayWorld.h"
 #include "gameplay/LevelInfo.h"
 #include "gameplay/TruckTemplate.h"
 #include "platform/audio/Audio.h"
@@ -112,6 +114,8 @@ class GameplayController : public hr::Component {
     static long long ShownSeconds(float seconds);
 
     std::vector<LevelInfo> levels;
+    hr::Handle<hr::GameObject> trailer_;           // the level's trailer, empty when it has none
+    std::optional<GameplayWorld::Offset> parked_;  // how the rig stood in the bay as it won
     bool startTimer = false;
     float timer = 0;
     long long shownSeconds_ = -1;  // the whole seconds the timer text shows

@@ -1,7 +1,9 @@
 #include "gameplay/GameplayWorld.h"
 
 #include <cmath>
+#include <vector>
 
+#include "gameplay/AttachTrailor.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/vehicle/VehicleCamera.h"
@@ -29,6 +31,11 @@ void GameplayWorld::ResetTruck(hr::GameObject& truck, hr::Vec3 position, hr::Qua
     if (hr::VehicleCamera* camera = hr::FindObjectOfType<hr::VehicleCamera>())
         camera->RestartFollowing();
     truck.transform.SetPositionAndRotation(position, rotation);
+    // A coupled trailer (a child of the truck) comes along: straight behind it, at rest.
+    std::vector<AttachTrailor*> couplings;
+    truck.GetComponentsInChildren<AttachTrailor>(couplings, false);
+    for (AttachTrailor* coupling : couplings)
+        coupling->Straighten();
 }
 
 void GameplayWorld::FollowTruck(hr::GameObject& truck) {

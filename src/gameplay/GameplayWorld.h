@@ -8,8 +8,8 @@ class GameplayWorld {
   public:
     /// The world position and rotation of `object`.
     static void WorldPose(const hr::GameObject& object, hr::Vec3& position, hr::Quat& rotation);
-    /// Stops the truck (its body's velocities to zero) and puts it at the pose; the follow
-    /// camera starts following again.
+    /// Stops the truck (its body's velocities to zero) and puts it at the pose, a coupled
+    /// trailer straight behind it and at rest too; the follow camera starts following again.
     static void ResetTruck(hr::GameObject& truck, hr::Vec3 position, hr::Quat rotation);
     /// The follow camera of the scene (if any) takes the truck as its target.
     static void FollowTruck(hr::GameObject& truck);

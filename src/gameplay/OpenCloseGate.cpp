@@ -29,6 +29,10 @@ void OpenCloseGate::SetGateState(int index) {
 
 void OpenCloseGate::OnTriggerEnter(hr::Collider& other) {
     if (!IsTruck(other)) return;
+    std::erase_if(inside_, [](const hr::Handle<hr::Collider>& c) { return !c; });
+    const bool opening = inside_.empty();
+    inside_.emplace_back(&other);
+    if (!opening) return;
     LookUpLeaves();
     SetGateState(0);
     if (sound) sound->Play();
@@ -36,12 +40,16 @@ void OpenCloseGate::OnTriggerEnter(hr::Collider& other) {
 
 void OpenCloseGate::OnTriggerExit(hr::Collider& other) {
     if (!IsTruck(other)) return;
+    // Closes behind the last part of the rig only (a destroyed collider leaves too).
+    const size_t left = std::erase_if(
+        inside_, [&](const hr::Handle<hr::Collider>& c) { return !c || c.Get() == &other; });
+    if (left == 0 || !inside_.empty()) return;
     LookUpLeaves();
     SetGateState(1);
     hr::Handle<OpenCloseGate> self(this);
     Invoke(
         [self] {
-            if (self) self->SetGateState(2);
+            if (self && self->inside_.empty()) self->SetGateState(2);
         },
         1);
 }

@@ -1,13 +1,15 @@
 #pragma once
-// A gate: its two leaves (the animators of the gate's first two children) open while the
-// truck is inside the gate's volume and close behind it; one second after closing they enter
-// their rest state. Every collider of the truck opens and closes it anew.
+// A gate: its two leaves (the animators of the gate's first two children) open when the first
+// part of the truck enters the gate's volume and close when the last part of the rig (the
+// truck and a trailer coupled to it) has left; one second after closing they enter their rest
+// state.
 #include <string>
 #include <vector>
 
 #include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Component.h"
+#include "platform/physics/Collider.h"
 
 class OpenCloseGate : public hr::Component {
   public:
@@ -28,4 +30,5 @@ class OpenCloseGate : public hr::Component {
 
     hr::Handle<hr::Animator> c1, c2;
     int state_ = -1;
+    std::vector<hr::Handle<hr::Collider>> inside_;  // the rig's colliders in the volume
 };

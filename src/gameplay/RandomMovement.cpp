@@ -1,10 +1,28 @@
 #include "gameplay/RandomMovement.h"
 
 #include "platform/core/Random.h"
+#include "platform/core/Scene.h"
 #include "platform/nav/NavMesh.h"
+
+namespace {
+
+// Room round a wander area that the mesh holds besides, so a walker finds its way round what
+// stands at the area's edge.
+constexpr float kAreaMargin = 10;
+
+}  // namespace
 
 void RandomMovement::Start() {
     agent = GetComponent<hr::NavMeshAgent>();
+    // The scene's mesh is built where walkers go, not over the whole level.
+    hr::Scene* scene = gameObject().scene();
+    if (!scene) return;
+    hr::NavMeshSurface& surface = scene->Service<hr::NavMeshSurfaces>().Of(*scene);
+    const float reach = range + kAreaMargin;
+    const hr::Vec3 room{reach, 0, reach};
+    for (const hr::GameObject* place : {&gameObject(), centrePoint.Get()})
+        if (place)
+            surface.Include(place->transform.position() - room, place->transform.position() + room);
 }
 
 void RandomMovement::Update() {

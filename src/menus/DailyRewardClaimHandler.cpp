@@ -1,14 +1,14 @@
 #include "menus/DailyRewardClaimHandler.h"
 
-#include "data/GameDataManager.h"
+#include <optional>
+
+#include "data/PlayerProgress.h"
 #include "menus/PlayerSelection.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageReceiver.h"
-#include "shell/MenuServices.h"
 
 void DailyRewardClaimHandler::UnlockSavedTruck(size_t index) {
-    GameDataManager& manager = GameDataManager::Instance();
-    auto& players = manager.gameData.playersData;
+    std::optional<std::vector<PlayerSaveableData>> players = PlayerProgress::Data().playersData;
     if (!trucks.empty() && (!players || players->size() != trucks.size())) {
         // The garage has never been opened, or not since the catalogue changed: the list is
         // made as its visit would make it, so the truck the reward text names is owned.
@@ -22,7 +22,7 @@ void DailyRewardClaimHandler::UnlockSavedTruck(size_t index) {
         return;
     }
     (*players)[index].isLocked = false;
-    manager.SaveProgress();
+    PlayerProgress::Change([&players](GameData& d) { d.playersData = std::move(players); });
 }
 
 std::string DailyRewardClaimHandler::RewardText(const hr::DailyPrize& prize) {
@@ -40,10 +40,7 @@ void DailyRewardClaimHandler::OnPrizeClaimed(int day) {
         return;
     }
     if (rewardImage) rewardImage->sprite = prize->picture;
-    if (prize->amount >= 1) {
-        MenuServices::AddCoins(prize->amount);
-        GameDataManager::Instance().SaveProgress();
-    }
+    if (prize->amount >= 1) PlayerProgress::AddCoins(prize->amount);
     if (rewardText) rewardText->text = RewardText(*prize);
     if (day == 3) UnlockSavedTruck(1);
     if (day == 5) UnlockSavedTruck(2);

@@ -3,6 +3,7 @@
 #include "ads/PlacementName.h"
 #include "ads/service/TovrinAds.h"
 #include "data/GameDataManager.h"
+#include "data/PlayerProgress.h"
 #include "platform/core/Log.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/EventSystem.h"
@@ -39,14 +40,19 @@ hr::Text* FirstActiveText(hr::GameObject& o) {
 }
 
 int UnlockedIn(int modeIndex) {
-    const GameData& d = GameDataManager::Instance().gameData;
-    return modeIndex == 0 ? d.unlockedLevelsInMode1 : d.unlockedLevelsInMode2;
+    return PlayerProgress::Unlocked(modeIndex);
 }
 
 }  // namespace
 
 void LevelSelection::Start() {
     MenuServices::FadeInScreen();
+    // The saved counters and level index are brought inside the lists before any button
+    // is set up from them.
+    std::vector<int> levelCounts;
+    for (const ModeHandlers& mode : _ModeHandler)
+        levelCounts.push_back(static_cast<int>(mode.levelButtons.size()));
+    PlayerProgress::FitToLevels(levelCounts);
     for (int m = 0; m < static_cast<int>(_ModeHandler.size()); ++m)
         SetupLevelButtons(m);
     UpdateAvailableCoins();
@@ -108,10 +114,10 @@ void LevelSelection::ShowUnlockDialog(int index, hr::Button& button) {
 void LevelSelection::UnlockByVideo(int index, hr::Button& button) {
     hr::Handle<LevelSelection> self(this);
     hr::Handle<hr::Button> handle(&button);
-    MenuServices::WatchMediatedVideo([self, index, handle] {
-        GameDataManager& manager = GameDataManager::Instance();
-        manager.gameData.unlockedLevelsInMode1 += 1;
-        manager.SaveProgress();
+    const int levelCount =
+        _ModeHandler.empty() ? 0 : static_cast<int>(_ModeHandler.front().levelButtons.size());
+    MenuServices::WatchMediatedVideo([self, index, handle, levelCount] {
+        if (!PlayerProgress::OpenNextLevel(0, levelCount)) return;
         hr::Log::Info("LevelSelection: level " + std::to_string(index + 1) +
                       " of mode 1 unlocked by video");
         if (!self || !handle) return;

@@ -4,6 +4,7 @@
 #include "ads/service/TovrinAds.h"
 #include "data/GameDataManager.h"
 #include "data/GameManager.h"
+#include "data/PlayerProgress.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "shell/MenuServices.h"
@@ -30,6 +31,9 @@ void PlayerSelection::Awake() {
 
 void PlayerSelection::Start() {
     MenuServices::FadeInScreen();
+    // Back in the garage, a trial begun on an earlier visit is over however it ended: only its
+    // own "Next" brings the player back here from the level.
+    GameManager::Instance().testTruckUsed = false;
     const auto& saved = GameDataManager::Instance().gameData.playersData;
     if (players.empty()) {
         // Without a catalogue there is nothing to show, and the saved locks stay as they are.
@@ -66,13 +70,13 @@ void PlayerSelection::BuyCurrentPlayerWithCoins() {
         hr::Log::Info("PlayerSelection: " + truck.name + " is owned already");
         return;
     }
-    GameData& data = GameDataManager::Instance().gameData;
-    if (data.coins >= truck.coinsPrice) {
+    std::vector<PlayerInfo> owned = players;
+    owned[static_cast<size_t>(currentPlayerIndex_)].isLocked = false;
+    if (PlayerProgress::Buy(truck.coinsPrice,
+                            [&owned](GameData& d) { d.playersData = SaveableData(owned); })) {
         truck.isLocked = false;
-        data.coins -= truck.coinsPrice;
         hr::Log::Info("PlayerSelection: " + truck.name + " bought for " +
                       std::to_string(truck.coinsPrice) + " coins");
-        SavePlayersData();
         UpdateUI();
         return;
     }
@@ -164,9 +168,7 @@ std::vector<PlayerSaveableData> PlayerSelection::SaveableData(
 }
 
 void PlayerSelection::SavePlayersData() {
-    GameDataManager& manager = GameDataManager::Instance();
-    manager.gameData.playersData = SaveableData(players);
-    manager.SaveProgress();
+    PlayerProgress::Change([this](GameData& d) { d.playersData = SaveableData(players); });
 }
 
 void PlayerSelection::LoadPlayersData() {

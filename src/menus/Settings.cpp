@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "data/GameDataManager.h"
+#include "data/PlayerProgress.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 
@@ -51,7 +52,7 @@ void Settings::ToggleSteeringControl() {
 }
 
 void Settings::SaveSettings() {
-    GameDataManager::Instance().SaveProgress();
+    PlayerProgress::Save();
     const GameSettings& s = Saved();
     static const char* kinds[] = {"TOUCH", "TILT", "STEER"};
     const int kind = static_cast<int>(s.steeringControls);

@@ -2,7 +2,7 @@
 
 #include "ads/PlacementName.h"
 #include "ads/service/TovrinAds.h"
-#include "data/GameDataManager.h"
+#include "data/PlayerProgress.h"
 #include "platform/core/Log.h"
 #include "shell/MenuServices.h"
 
@@ -11,8 +11,7 @@ void Store::UpdateCoins() {
 }
 
 void Store::GiveCoins(int coinsToGive) {
-    MenuServices::AddCoins(coinsToGive);
-    GameDataManager::Instance().SaveProgress();
+    PlayerProgress::AddCoins(coinsToGive);
     hr::Log::Info("Store: " + std::to_string(coinsToGive) + " coins given");
     UpdateCoins();
 }
@@ -29,8 +28,7 @@ void Store::WatchAdToGetCoins(int count) {
         if (self) {
             self->GiveCoins(count);
         } else {
-            MenuServices::AddCoins(count);
-            GameDataManager::Instance().SaveProgress();
+            PlayerProgress::AddCoins(count);
         }
     });
 }

@@ -1,6 +1,9 @@
 #include "scenes/LevelBuilder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "gameplay/AttachTrailor.h"
 #include "gameplay/CollissionAndTriggerEnter.h"
@@ -12,6 +15,7 @@
 #include "gameplay/OpenCloseGate.h"
 #include "gameplay/RandomMovement.h"
 #include "gameplay/RotateObject.h"
+#include "gameplay/RouteKeeper.h"
 #include "gameplay/StraightTruck.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/Assets.h"
@@ -128,8 +132,8 @@ void BuildTrigger(hr::GameObject& level, const LevelTrigger& t, size_t index) {
 }
 
 // The trailer with its coupling point, lights and guidance.
-void BuildTrailerWithCoupling(hr::GameObject& level, const LevelPose& pose,
-                              hr::GameObject* alignment, hr::GameObject& dropArrow) {
+AttachTrailor& BuildTrailerWithCoupling(hr::GameObject& level, const LevelPose& pose,
+                                        hr::GameObject* alignment, hr::GameObject& dropArrow) {
     hr::GameObject& root = Place(level, "Trailer", pose.at, pose.heading);
     const hr::TrailerParts parts = hr::BuildTrailer(root);
     AttachTrailor& a = parts.couplingZone->AddComponent<AttachTrailor>();
@@ -148,6 +152,44 @@ void BuildTrailerWithCoupling(hr::GameObject& level, const LevelPose& pose,
                pose.heading);
     a.dropTrailorArrow = &dropArrow;
     a.attachmentSfx = &Sound(*parts.couplingZone, "TrailerCoupling");
+    return a;
+}
+
+// The edge of the level: a wall along each side of the rectangle the ground covers, outside
+// it, so nothing drives off the end of the world; and below the ground, the keeper that puts
+// a truck that fell out all the same back on the route.
+void BuildEdge(hr::GameObject& level, const LevelData& d, const LevelInfo& info,
+               AttachTrailor* trailer) {
+    hr::Vec3 lo{INFINITY, INFINITY, INFINITY}, hi{-INFINITY, -INFINITY, -INFINITY};
+    for (const LevelBox& b : d.ground) {
+        const hr::Quat turn = GameplayWorld::FromHeading(b.heading);
+        for (int corner = 0; corner < 8; ++corner) {
+            const hr::Vec3 half{(corner & 1 ? 0.5f : -0.5f) * b.size.x,
+                                (corner & 2 ? 0.5f : -0.5f) * b.size.y,
+                                (corner & 4 ? 0.5f : -0.5f) * b.size.z};
+            const hr::Vec3 p = b.at + turn * half;
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+    }
+    constexpr float kThick = 2, kHigh = 3;
+    const hr::Vec3 mid = (lo + hi) * 0.5f;
+    const float width = hi.x - lo.x + 2 * kThick, depth = hi.z - lo.z + 2 * kThick;
+    const float y = hi.y + kHigh / 2 - 0.5f;  // from below the surface, so no gap at its foot
+    const LevelBox walls[] = {
+        {{mid.x, y, hi.z + kThick / 2}, {width, kHigh + 1, kThick}, 0},
+        {{mid.x, y, lo.z - kThick / 2}, {width, kHigh + 1, kThick}, 0},
+        {{hi.x + kThick / 2, y, mid.z}, {kThick, kHigh + 1, depth}, 0},
+        {{lo.x - kThick / 2, y, mid.z}, {kThick, kHigh + 1, depth}, 0},
+    };
+    hr::GameObject& edge = level.CreateChild("LevelEdge");
+    for (size_t i = 0; i < std::size(walls); ++i)
+        Box(edge, Numbered("Wall", i), walls[i], false).navigationWalkable = false;
+    RouteKeeper& keeper = edge.AddComponent<RouteKeeper>();
+    keeper.floorY = lo.y - 10;
+    keeper.spawnPoint = info.spawnPosition;
+    keeper.route = d.route;
+    keeper.trailer = trailer;
 }
 
 }  // namespace
@@ -194,7 +236,10 @@ LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int le
     hr::GameObject& dropArrow =
         Place(level, "DropArrow", d.finish->at + hr::Vec3{0, 5, 0}, d.finish->heading);
 
-    if (d.trailer) BuildTrailerWithCoupling(level, *d.trailer, alignment, dropArrow);
+    AttachTrailor* trailer =
+        d.trailer ? &BuildTrailerWithCoupling(level, *d.trailer, alignment, dropArrow) : nullptr;
+    complete.trailer = trailer;
+    BuildEdge(level, d, info, trailer);
     dropArrow.SetActive(!d.trailer);
     for (size_t i = 0; i < d.gates.size(); ++i)
         BuildGate(level, d.gates[i], i);

@@ -1,5 +1,5 @@
 #pragma once
-// What the screens share: the coin purse, the "no video" toast, the fade-in when a screen
+// What the screens share: the coin texts, the "no video" toast, the fade-in when a screen
 // starts and the rewarded-video gate of the mediation manager.
 #include <cstdint>
 #include <functional>
@@ -13,8 +13,6 @@ class MenuServices {
     static constexpr const char* kVideoNotAvailable =
         "Video is not available right now. Try again!";
 
-    /// Adds `amount` coins to the saved game (in memory), saturating instead of overflowing.
-    static void AddCoins(int amount);
     /// The coins of the saved game as a decimal number.
     static std::string CoinsText();
     /// Sets `text` (if present) to the coins.
@@ -27,7 +25,7 @@ class MenuServices {
     /// The mediated rewarded video: when none is ready, the toast and nothing else; otherwise
     /// the video, and `onRewarded` once the reward was earned.
     static void WatchMediatedVideo(std::function<void()> onRewarded);
-    /// The coins button of a screen: the mediated video, then `coins` more coins, saved, the
+    /// The coins button of a screen: the mediated video, then `coins` more coins (saved), the
     /// line "<screen>: <coins> coins for a video" and `showCoins` of the screen if it is still
     /// there.
     template <class Screen>

@@ -2,15 +2,23 @@
 // A level scene without physics: the real screens and controller over a list of small levels
 // (an empty root, a spawn point), and a truck template that makes a plain "Truck" object with
 // an engine sound. Enough for the set-up, objective, countdown, pause and outcome flows.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "gameplay/AttachTrailor.h"
 #include "gameplay/GameplayController.h"
 #include "gameplay/GameplayWorld.h"
 #include "menus/MenuScreenFixture.h"
 #include "scenes/GameplayScreens.h"
 
 namespace hrtest {
+
+/// A place and heading in a fixture level.
+struct FixturePose {
+    hr::Vec3 at{};
+    float heading = 0;
+};
 
 struct FixtureLevel {
     bool timed = false;
@@ -19,6 +27,8 @@ struct FixtureLevel {
     std::string objective = "Haul the <b>crate</b>";
     hr::Vec3 spawn{};
     float heading = 0;
+    std::optional<FixturePose> finish = std::nullopt;   ///< the bay "FinishZone"
+    std::optional<FixturePose> trailer = std::nullopt;  ///< a "Trailer" body, coupling zone
 };
 
 class ControllerFixture : public MenuScreenFixture {
@@ -48,6 +58,21 @@ class ControllerFixture : public MenuScreenFixture {
                     spawn.transform.SetLocalPositionAndRotation(
                         l.spawn, GameplayWorld::FromHeading(l.heading));
                     LevelInfo info;
+                    auto place = [&level](const char* name, const FixturePose& p) -> auto& {
+                        hr::GameObject& o = level.CreateChild(name);
+                        o.transform.SetLocalPositionAndRotation(
+                            p.at, GameplayWorld::FromHeading(p.heading));
+                        return o;
+                    };
+                    if (l.finish) info.finishZone = &place("FinishZone", *l.finish);
+                    if (l.trailer) {
+                        hr::GameObject& trailer = place("Trailer", *l.trailer);
+                        hr::Rigidbody& body = trailer.AddComponent<hr::Rigidbody>();
+                        body.SetKinematic(true);
+                        trailer.CreateChild("CouplingZone")
+                            .AddComponent<AttachTrailor>()
+                            .trailorRB = &body;
+                    }
                     info.levelObject = &level;
                     info.spawnPosition = &spawn;
                     info.isTimeBased = l.timed;

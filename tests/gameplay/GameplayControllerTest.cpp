@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "ads/mediation/MediationManager.h"
 #include "data/GameManager.h"
 #include "gameplay/ControllerFixture.h"
@@ -12,6 +14,7 @@
 namespace {
 
 using hrtest::FixtureLevel;
+using hrtest::FixturePose;
 
 class Controller : public hrtest::ControllerFixture {
   protected:
@@ -319,7 +322,10 @@ TEST_F(Controller, LevelIndexPastTheListPlaysTheFirstLevelWhole) {
     OpenLevels({{.timed = true, .minutes = 2, .objective = "First", .spawn = {3, 0, 3}},
                 {.objective = "Second"}},
                [](GameData& d) { d.currentLevel = 7; });
-    EXPECT_GE(t->LogTime("Gameplay: level index 7 is outside the 2 levels of mode 1"), 0);
+    EXPECT_GE(t->LogTime("Saved game: level index 7 is outside the 2 levels of mode 1; the "
+                         "first level is played"),
+              0);
+    EXPECT_EQ(SavedFile()["currentLevel"], 0) << "the file says what is played";
     EXPECT_TRUE(Active("Level1"));
     EXPECT_EQ(t->rt().FindObject("Level2"), nullptr);
     ASSERT_NE(Truck(), nullptr);
@@ -338,18 +344,19 @@ TEST_F(Controller, ASecondControllerReplacesTheFirst) {
     EXPECT_EQ(Object("GameplayController").GetComponent<GameplayController>(), nullptr);
 }
 
-// The progress rule: the mode's counter rises (and the game is saved) only when the level
-// played is the highest open one; the coins are added either way.
+// The progress rule: the mode's counter rises only when the level played is the highest open
+// one; the coins are added either way, and both are saved at once.
 TEST_F(Controller, CompletionPaysAndOpensTheNextLevel) {
     const struct {
         const char* what;
         int mode, level, unlocked;
         int unlockedAfter;
-        bool saved;
     } rows[] = {
-        {"highest open level of mode 1", 0, 3, 4, 5, true},
-        {"a replay of an earlier level", 0, 1, 5, 5, false},
-        {"mode 2 has its own counter", 1, 0, 1, 2, true},
+        {"highest open level of mode 1", 0, 3, 4, 5},
+        {"a replay of an earlier level", 0, 1, 5, 5},
+        {"mode 2 has its own counter", 1, 0, 1, 2},
+        {"a counter past the levels, as saved", 0, 3, INT_MAX, 7},
+        {"index and counter at the top of the range", 0, INT_MAX, INT_MAX, 7},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -369,7 +376,9 @@ TEST_F(Controller, CompletionPaysAndOpensTheNextLevel) {
         EXPECT_EQ(Data().coins, 140);
         const GameData& d = Data();
         EXPECT_EQ(r.mode == 0 ? d.unlockedLevelsInMode1 : d.unlockedLevelsInMode2, r.unlockedAfter);
-        EXPECT_EQ(SavedFile()["coins"], r.saved ? 140 : 100);
+        EXPECT_EQ(SavedFile()["coins"], 140);
+        EXPECT_EQ(SavedFile()[r.mode == 0 ? "unlockedLevelsInMode1" : "unlockedLevelsInMode2"],
+                  r.unlockedAfter);
         EXPECT_TRUE(Object("Truck/Engine").GetComponent<hr::AudioSource>()->mute);
         EXPECT_TRUE(Active("GameplayCanvas/LevelCompleteScreen/Next"));
     }
@@ -385,6 +394,74 @@ TEST_F(Controller, LastLevelHidesNextAndStillRaisesTheCounter) {
     EXPECT_TRUE(Active("LevelCompleteScreen"));
     EXPECT_FALSE(Active("GameplayCanvas/LevelCompleteScreen/Next"));
     EXPECT_EQ(Data().unlockedLevelsInMode1, 4);
+    EXPECT_EQ(SavedFile()["unlockedLevelsInMode1"], 4);
+}
+
+// "Unlock Next" on the failed screen is there only when the mode has a level left to open and
+// the level played is not its last; a video watched anyway opens nothing past the list (and
+// so never marks the last level done).
+TEST_F(Controller, UnlockNextIsOfferedOnlyWhereALevelCanOpen) {
+    const struct {
+        const char* what;
+        int level, unlocked;
+        bool offered;
+    } rows[] = {
+        {"a level to open", 0, 1, true},
+        {"a replayed level, a later one still locked", 0, 2, true},
+        {"the mode's last level", 2, 2, false},
+        {"every level open", 0, 3, false},
+        {"every level done", 0, 4, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        OpenLevels(Levels(3), [&](GameData& d) {
+            d.currentLevel = r.level;
+            d.unlockedLevelsInMode1 = r.unlocked;
+        });
+        controller->LevelFailed(0, 1);
+        t->RunFrames(2);
+        EXPECT_TRUE(Active("LevelFailedScreen"));
+        EXPECT_EQ(Active("GameplayCanvas/LevelFailedScreen/UnlockLevelBtn"), r.offered);
+    }
+    OpenLevels(Levels(3), [](GameData& d) { d.unlockedLevelsInMode1 = 3; });
+    WaitForVideos();
+    controller->LevelFailed(0, 1);
+    Play(4);
+    controller->CurrentLevelUnlock();
+    EndVideo(true);
+    EXPECT_EQ(Data().unlockedLevelsInMode1, 3);
+    EXPECT_FALSE(t->log().Contains("unlocked by video"));
+}
+
+TEST_F(Controller, UnlockNextOpensOneLevelAndSavesIt) {
+    OpenLevels(Levels(3), [](GameData& d) { d.unlockedLevelsInMode1 = 1; });
+    WaitForVideos();
+    controller->LevelFailed(0, 1);
+    Play(4);
+    t->Click("GameplayCanvas/LevelFailedScreen/UnlockLevelBtn");
+    EndVideo(true);
+    EXPECT_EQ(Data().unlockedLevelsInMode1, 2);
+    EXPECT_EQ(SavedFile()["unlockedLevelsInMode1"], 2);
+    EXPECT_GE(t->LogTime("Gameplay: one more level of mode 1 unlocked by video"), 0);
+}
+
+// However often "x2 Coins" is pressed before the video covers the screen, the one video pays
+// the one reward.
+TEST_F(Controller, DoubleCoinsPressedRepeatedlyInOneFramePaysOnce) {
+    for (const int presses : {2, 3}) {
+        SCOPED_TRACE(presses);
+        OpenLevels(Levels(2, {.coins = 40}), [](GameData& d) { d.coins = 0; });
+        WaitForVideos();
+        controller->LevelComplete(0);
+        Play(6);
+        for (int i = 0; i < presses; ++i)
+            controller->DoubleCoins();
+        EndVideo(true);
+        EXPECT_EQ(Data().coins, 80);
+        EXPECT_EQ(SavedFile()["coins"], 80);
+        EXPECT_EQ(t->log().Count("Rewarded ad is showing already"), presses - 1);
+        EXPECT_EQ(hr::SandboxAdScreen::Get().Covering(), hr::SandboxAdKind::None);
+    }
 }
 
 TEST_F(Controller, DoubleCoinsPaysTheRewardAgainAndCountsOnFromIt) {
@@ -421,6 +498,38 @@ TEST_F(Controller, NextAdvancesTheSavedLevelAndEndsATrialInTheGarage) {
         EXPECT_FALSE(GameManager::Instance().testTruckUsed);
         EXPECT_GE(t->LogTime(std::string("Loading scene '") + r.scene + "'"), 0) << r.scene;
         EXPECT_EQ(hr::Time::TimeScale(), 1);
+    }
+}
+
+// The report says how the rig stood in the bay at the win: the trailer, where the level parks
+// one, else the truck; what happens in the 2 s before the screen (a reset to the spawn, which
+// lies on the bay's centre line) changes nothing.
+TEST_F(Controller, TheParkingReportMeasuresWhatTheLevelParksAsItIsWon) {
+    const FixturePose bay{{0, 0, 64}, 0};
+    const struct {
+        const char* what;
+        std::optional<FixturePose> trailer;
+        bool reset;
+        const char* report;
+    } rows[] = {
+        {"the trailer", FixturePose{{1.5f, 0, 60}, 190}, false,
+         "Parked 1.5 m off the bay's centre line, 10\xC2\xB0 off straight"},
+        {"the trailer, the truck reset before the screen", FixturePose{{-0.8f, 0, 66}, -4}, true,
+         "Parked 0.8 m off the bay's centre line, 4\xC2\xB0 off straight"},
+        {"no trailer: the truck", std::nullopt, true,
+         "Parked 3.0 m off the bay's centre line, 30\xC2\xB0 off straight"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        OpenLevels({{.finish = bay, .trailer = r.trailer}});
+        ASSERT_NE(Truck(), nullptr);
+        Truck()->transform.SetPositionAndRotation({3, 0, 50}, GameplayWorld::FromHeading(30));
+        controller->LevelComplete(2);
+        t->RunSeconds(0.5);
+        if (r.reset) t->Click("ResetTruckBtn");
+        t->RunSeconds(1.7);
+        ASSERT_TRUE(Active("LevelCompleteScreen"));
+        EXPECT_EQ(TextOf("GameplayCanvas/LevelCompleteScreen/ParkingReport"), r.report);
     }
 }
 

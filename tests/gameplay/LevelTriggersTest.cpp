@@ -3,6 +3,8 @@
 // trailer; the real truck and trailer serve where the parts matter.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "data/GameDataManager.h"
 #include "gameplay/AttachTrailor.h"
 #include "gameplay/CollissionAndTriggerEnter.h"
@@ -23,6 +25,21 @@
 #include "platform/vehicle/WheelCollider.h"
 
 namespace {
+
+// "Checkpoint": a trigger volume with an armed general trigger counting what it raises.
+CollissionAndTriggerEnter& Checkpoint(hr::Runtime& rt, hr::Vec3 at, hr::Vec3 size, int& fired,
+                                      int& exits) {
+    hr::GameObject& trigger = rt.CreateObject("Checkpoint");
+    trigger.transform.SetPosition(at);
+    hr::BoxCollider& box = trigger.AddComponent<hr::BoxCollider>();
+    box.SetSize(size);
+    box.SetTrigger(true);
+    auto& c = trigger.AddComponent<CollissionAndTriggerEnter>();
+    c.isTriggerToBeCalled = true;
+    c.TriggerCallBack.AddListener([&fired] { ++fired; });
+    c.TriggerExitBack.AddListener([&exits] { ++exits; });
+    return c;
+}
 
 class Triggers : public hrtest::PhysicsTest {
   protected:
@@ -72,6 +89,60 @@ TEST_F(Triggers, GateOpensForEveryColliderAndRestsOneSecondAfterTheLast) {
     EXPECT_GT(lastExit, 0);
 }
 
+// A rig pushed through a gate 6 m deep, as the levels build them: the gate opens when its cab
+// comes in, stays open while any part of the rig is inside (a coupled trailer's middle too)
+// and closes behind the last part.
+class GateAndRig : public Triggers, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GateAndRig, ClosesBehindTheWholeRig) {
+    const bool withTrailer = GetParam();
+    Ground();
+    hr::GameObject& gate = rt().CreateObject("Gate");
+    gate.transform.SetPosition({0, 0, 0});
+    for (const char* leaf : {"LeafLeft", "LeafRight"}) {
+        hr::Animator& a = gate.CreateChild(leaf).AddComponent<hr::Animator>();
+        for (const char* p : {"Open", "Close", "Rest"})
+            a.AddParameter(p);
+    }
+    hr::BoxCollider& volume = gate.AddComponent<hr::BoxCollider>();
+    volume.SetSize({10, 5, 6});
+    volume.SetCenter({0, 2.5f, 0});
+    volume.SetTrigger(true);
+    OpenCloseGate& opener = gate.AddComponent<OpenCloseGate>();
+    opener.animationBools = {"Open", "Close", "Rest"};
+    hr::GameObject& truck = rt().CreateObject("Truck");
+    truck.transform.SetPosition({0, 0, -40});
+    const hr::TruckParts parts = hr::BuildTruck(truck, {55, 60, 70});
+    hr::GameObject* last = &truck;  // the rig's rearmost part
+    if (withTrailer) {
+        hr::GameObject& trailerRoot = rt().CreateObject("Trailer");
+        trailerRoot.transform.SetPosition({0, 0, -52});
+        const hr::TrailerParts trailer = hr::BuildTrailer(trailerRoot);
+        hr::CoupleTrailer(trailer, *parts.hitch);
+        last = &trailerRoot;
+    }
+    Simulate(1);
+    std::vector<int> states;
+    int stateAsTheLastPartPasses = -1;
+    for (float z = -40; z < 40; z += 0.2f) {
+        const hr::Vec3 at = truck.transform.position();
+        truck.transform.SetPosition({0, at.y, z});
+        t.RunFrames(1);
+        if (states.empty() || states.back() != opener.state()) states.push_back(opener.state());
+        if (std::fabs(last->transform.position().z) < 0.15f)
+            stateAsTheLastPartPasses = opener.state();
+    }
+    Simulate(1.5);
+    if (states.back() != opener.state()) states.push_back(opener.state());
+    EXPECT_EQ(states, (std::vector<int>{-1, 0, 1, 2}));
+    EXPECT_EQ(stateAsTheLastPartPasses, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rigs, GateAndRig, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "TruckWithTrailer" : "TruckAlone";
+                         });
+
 // A general trigger passed by the sled again and again: each row says when the sled enters
 // and what the trigger raised.
 TEST_F(Triggers, GeneralTriggerFiresOnceAndRearmsAfterThreeSeconds) {
@@ -82,27 +153,20 @@ TEST_F(Triggers, GeneralTriggerFiresOnceAndRearmsAfterThreeSeconds) {
         std::vector<double> passes;  // seconds between the sled's entries
         int fired;
         bool objectLeft;
+        int exits;  // while the object is left
     } rows[] = {
-        {"touched again within 3 s: ignored", "Player", false, {0, 1.5}, 1, true},
-        {"touched again after 3 s: fires again", "Player", false, {0, 3.5}, 2, true},
-        {"fires once and its object is gone", "Player", true, {0, 3.5}, 1, false},
-        {"another tag: nothing", "Other", false, {0}, 0, true},
+        {"touched again within 3 s: ignored", "Player", false, {0, 1.5}, 1, true, 2},
+        {"touched again after 3 s: fires again", "Player", false, {0, 3.5}, 2, true, 2},
+        {"fires once and its object is gone", "Player", true, {0, 3.5}, 1, false, 0},
+        {"another tag: nothing, not even the exits", "Other", false, {0}, 0, true, 0},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         hrtest::TestRuntime local;
-        hr::GameObject& trigger = local.rt().CreateObject("Checkpoint");
-        trigger.transform.SetPosition({0, 1, 0});
-        hr::BoxCollider& box = trigger.AddComponent<hr::BoxCollider>();
-        box.SetSize({4, 4, 1});
-        box.SetTrigger(true);
-        auto& c = trigger.AddComponent<CollissionAndTriggerEnter>();
-        c.comparingTag = r.tag;
-        c.isTriggerToBeCalled = true;
-        c.isDestroyAfterTrigger = r.destroyAfter;
         int fired = 0, exits = 0;
-        c.TriggerCallBack.AddListener([&] { ++fired; });
-        c.TriggerExitBack.AddListener([&] { ++exits; });
+        auto& c = Checkpoint(local.rt(), {0, 1, 0}, {4, 4, 1}, fired, exits);
+        c.comparingTag = r.tag;
+        c.isDestroyAfterTrigger = r.destroyAfter;
         hr::GameObject& probe = local.rt().CreateObject("Probe");
         probe.SetTag("Player");
         probe.AddComponent<hr::BoxCollider>().SetSize({1, 1, 1});
@@ -119,8 +183,50 @@ TEST_F(Triggers, GeneralTriggerFiresOnceAndRearmsAfterThreeSeconds) {
         EXPECT_EQ(fired, r.fired);
         EXPECT_EQ(local.rt().FindObject("Checkpoint") != nullptr, r.objectLeft);
         if (r.objectLeft) {
-            EXPECT_EQ(exits, static_cast<int>(r.passes.size()));
+            EXPECT_EQ(exits, r.exits);
         }
+    }
+}
+
+// A checkpoint passed by a truck from the truck builder (its colliders sit on untagged parts
+// below the tagged root) and by a crate whose body is untagged though one of its parts is
+// tagged: the tag that counts is the one of the body's object, for the entry and the exits.
+TEST_F(Triggers, CheckpointReadsTheTagOfTheTouchingBody) {
+    const struct {
+        const char* what;
+        bool truck;
+        int fired;
+        bool exits;
+    } rows[] = {
+        {"a truck from the truck builder", true, 1, true},
+        {"a crate with a part tagged Player", false, 0, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        hrtest::TestRuntime local;
+        int fired = 0, exits = 0;
+        Checkpoint(local.rt(), {0, 2, 0}, {16, 4, 3}, fired, exits);
+        hr::GameObject& body = local.rt().CreateObject(r.truck ? "Truck" : "Crate");
+        if (r.truck) {
+            hr::BuildTruck(body, {55, 60, 70});
+        } else {
+            hr::GameObject& part = body.CreateChild("Lid");
+            part.SetTag("Player");
+            part.AddComponent<hr::BoxCollider>().SetSize({2, 1, 2});
+            body.AddComponent<hr::Rigidbody>().SetUseGravity(false);
+        }
+        hr::Rigidbody& rb = *body.GetComponent<hr::Rigidbody>();
+        rb.SetUseGravity(false);
+        body.transform.SetPosition({0, 1, -20});
+        local.RunFrames(2);
+        body.transform.SetPosition({0, 1, 0});  // in
+        rb.SetVelocity({});
+        local.RunFrames(3);
+        body.transform.SetPosition({0, 1, 20});  // out
+        rb.SetVelocity({});
+        local.RunFrames(3);
+        EXPECT_EQ(fired, r.fired);
+        EXPECT_EQ(exits > 0, r.exits) << exits;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "app/Game.h"
 #include "data/GameDataManager.h"
@@ -14,10 +15,15 @@
 #include "gameplay/Autopilot.h"
 #include "gameplay/GameplayController.h"
 #include "gameplay/GameplayWorld.h"
+#include "gameplay/LevelComplete.h"
+#include "gameplay/LevelData.h"
 #include "menus/MenuContent.h"
 #include "menus/PlayerInfo.h"
 #include "platform/assets/Assets.h"
+#include "platform/nav/NavMesh.h"
 #include "platform/vehicle/VehicleController.h"
+#include "scenes/PersistentObjects.h"
+#include "shell/Toaster.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -26,10 +32,15 @@ struct LevelCase {
     int mode, level;
 };
 
-std::string Name(const ::testing::TestParamInfo<LevelCase>& info) {
+// "Mode1Level03": the level's root object, and the test's name.
+std::string RootName(const LevelCase& level) {
     char name[32];
-    std::snprintf(name, sizeof name, "Mode%dLevel%02d", info.param.mode + 1, info.param.level + 1);
+    std::snprintf(name, sizeof name, "Mode%dLevel%02d", level.mode + 1, level.level + 1);
     return name;
+}
+
+std::string Name(const ::testing::TestParamInfo<LevelCase>& info) {
+    return RootName(info.param);
 }
 
 std::vector<LevelCase> AllLevels() {
@@ -64,6 +75,32 @@ class LevelRun : public ::testing::Test {
         for (const hr::LogEntry& e : t.log().Entries())
             out += hr::FormatLogEntry(e) + "\n";
         return out;
+    }
+    // Backing into the bay of the level in play with the autopilot, the trailer folded hard
+    // past 55 degrees by a player's full lock; the controls stay held.
+    void FoldTheTrailer(GameplayController& c) {
+        ASSERT_TRUE(Autopilot::Engage());
+        const Autopilot& pilot = *c.GetComponent<Autopilot>();
+        const std::vector<RoutePoint>& route = c.CurrentLevel()->route;
+        const auto* v = c.spawnedPlayer->GetComponent<hr::VehicleController>();
+        ASSERT_TRUE(t.RunUntil(
+            [&] {
+                return pilot.target() > 0 && route[pilot.target()].reverse && v->speedKmh() < -5;
+            },
+            90))
+            << Where(c);
+        hr::VehicleControls hard;
+        hard.brake = 1;  // in reverse the brake pedal drives backwards
+        hard.steer = 1;
+        hr::VehicleInput::Get().Override(hard);
+        ASSERT_TRUE(t.RunUntil([&] { return Folded(c) > 55; }, 20)) << Where(c);
+    }
+    // Degrees between the truck's heading and its trailer's.
+    static float Folded(const GameplayController& c) {
+        const AttachTrailor& hitch = *hr::FindObjectOfType<AttachTrailor>();
+        return std::fabs(Autopilot::HitchAngle(
+            c.spawnedPlayer->GetComponent<hr::VehicleController>()->headingDegrees(),
+            GameplayWorld::Heading(hitch.trailorRB->gameObject().transform.rotation())));
     }
     std::string Where(const GameplayController& c) {
         const hr::GameObject* truck = c.spawnedPlayer.Get();
@@ -107,6 +144,20 @@ TEST_P(LevelPlay, TheAutopilotParksInTheFinishZone) {
     const float truckDepth = hr::Distance(c.spawnedPlayer->transform.position(), bay);
     EXPECT_EQ(trailerDepth < truckDepth, backsIn)
         << "trailer " << trailerDepth << " m from the bay, truck " << truckDepth << " m";
+    // Its checkpoints fired as the truck passed (they fire once and are gone).
+    const std::optional<LevelData> data = LevelFile::Load(LevelFile::Name(level.mode, level.level));
+    ASSERT_TRUE(data);
+    for (size_t i = 0; i < data->triggers.size(); ++i) {
+        const std::string path = RootName(level) + "/Trigger" + std::to_string(i + 1);
+        if (data->triggers[i].destroyAfter) {
+            EXPECT_EQ(t.rt().FindObject(path), nullptr) << path << " never fired";
+        }
+        for (const std::string& e : data->triggers[i].onEnter) {
+            if (e.rfind("log:", 0) == 0) {
+                EXPECT_GE(t.log().Count("Gameplay: " + e.substr(4)), 1);
+            }
+        }
+    }
     std::printf("[ par      ] mode %d level %d: %.1f s\n", level.mode + 1, level.level + 1,
                 hr::Time::GameTime() - start);
     t.RunSeconds(2.2);
@@ -162,34 +213,186 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, EveryTruck,
 // back: the autopilot pulls forward until the trailer is straight and backs it in after all.
 TEST_F(LevelRun, AFoldedTrailerIsPulledStraightAndBackedInAgain) {
     GameplayController& c = Open(1, 5);
-    ASSERT_TRUE(Autopilot::Engage());
+    ASSERT_NO_FATAL_FAILURE(FoldTheTrailer(c));
     const Autopilot& pilot = *c.GetComponent<Autopilot>();
-    const std::vector<RoutePoint>& route = c.CurrentLevel()->route;
-    hr::GameObject& truck = *c.spawnedPlayer;
-    const auto* v = truck.GetComponent<hr::VehicleController>();
-    const AttachTrailor& hitch = *hr::FindObjectOfType<AttachTrailor>();
-    const auto folded = [&] {
-        return std::fabs(Autopilot::HitchAngle(
-            v->headingDegrees(),
-            GameplayWorld::Heading(hitch.trailorRB->gameObject().transform.rotation())));
-    };
-    ASSERT_TRUE(t.RunUntil(
-        [&] { return pilot.target() > 0 && route[pilot.target()].reverse && v->speedKmh() < -5; },
-        90))
-        << Where(c);
-    hr::VehicleControls hard;
-    hard.brake = 1;  // in reverse the brake pedal drives backwards
-    hard.steer = 1;
-    hr::VehicleInput::Get().Override(hard);
-    ASSERT_TRUE(t.RunUntil([&] { return folded() > 55; }, 20)) << Where(c);
     hr::VehicleInput::Get().ReleaseOverride();
     ASSERT_TRUE(t.RunUntil([&] { return c.currentGameState != GameState::Playing; }, 150))
         << Where(c);
     EXPECT_EQ(c.currentGameState, GameState::Won) << Where(c) << "\n" << LogText();
     EXPECT_GE(pilot.pullForwards(), 1);
     EXPECT_GE(t.log().Count("Autopilot: the trailer folded, pulling forward"), 1);
-    EXPECT_LT(folded(), 5);
+    EXPECT_LT(Folded(c), 5);
 }
+
+// The reset button with the trailer coupled, however the rig was moving: the whole rig stands
+// on the spawn, the trailer straight behind the truck, at rest.
+TEST_F(LevelRun, ResetPutsTheWholeRigStraightOnTheSpawnAtRest) {
+    const struct {
+        const char* what;
+        int mode, level;
+        bool fold;
+    } rows[] = {
+        {"hauling at speed", 0, 0, false},
+        {"folded while backing into a bay", 1, 5, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        GameplayController& c = Open(r.mode, r.level);
+        const AttachTrailor& hitch = *hr::FindObjectOfType<AttachTrailor>();
+        const auto* v = c.spawnedPlayer->GetComponent<hr::VehicleController>();
+        if (r.fold) {
+            ASSERT_NO_FATAL_FAILURE(FoldTheTrailer(c));
+        } else {
+            ASSERT_TRUE(Autopilot::Engage());
+            ASSERT_TRUE(t.RunUntil([&] { return hitch.coupled() && v->speedKmh() > 18; }, 90))
+                << Where(c);
+        }
+        hr::VehicleInput::Get().Override(hr::VehicleControls{});  // hands off
+        c.RepositionPlayer();
+        t.RunSeconds(2);
+        const hr::Vec3 spawn = c.CurrentLevel()->spawnPosition->transform.position();
+        const hr::Vec3 at = c.spawnedPlayer->transform.position();
+        EXPECT_LT(std::hypot(at.x - spawn.x, at.z - spawn.z), 0.3f) << Where(c);
+        EXPECT_LT(std::fabs(v->speedKmh()), 0.5f);
+        EXPECT_LT(hitch.trailorRB->velocity().Length(), 0.2f);
+        EXPECT_LT(Folded(c), 2.0f);
+        hr::VehicleInput::Get().ReleaseOverride();
+    }
+}
+
+// Full throttle from the spawn, past the trailer: the truck reaches the finish zone without
+// it, is reminded of its objective and plays on.
+class FullThrottle : public LevelRun, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(FullThrottle, ReachesTheFinishWithoutTheTrailerAndDoesNotWin) {
+    GameplayController& c = Open(GetParam().mode, GetParam().level);
+    BuildToaster(t.rt().ActiveScene());  // as the first scene of the game makes it
+    hr::VehicleControls full;
+    full.throttle = 1;
+    hr::VehicleInput::Get().Override(full);
+    const std::string reminded = "Gameplay: the truck reached the finish without its trailer";
+    ASSERT_TRUE(t.RunUntil(
+        [&] { return t.log().Count(reminded) > 0 || c.currentGameState != GameState::Playing; },
+        60))
+        << Where(c);
+    EXPECT_EQ(c.currentGameState, GameState::Playing) << Where(c);
+    ASSERT_TRUE(Toaster::Instance && Toaster::Instance->toastText);
+    EXPECT_EQ(Toaster::Instance->toastText->text,
+              c.CurrentLevel()->finishZone->GetComponent<LevelComplete>()->reminder);
+    // On through the bay (into the walls behind it on some levels): never won.
+    t.RunSeconds(3);
+    EXPECT_NE(c.currentGameState, GameState::Won) << Where(c);
+    EXPECT_FALSE(hr::FindObjectOfType<AttachTrailor>()->coupled());
+    hr::VehicleInput::Get().ReleaseOverride();
+}
+
+INSTANTIATE_TEST_SUITE_P(StraightToTheBay, FullThrottle,
+                         ::testing::Values(LevelCase{0, 0}, LevelCase{0, 1}, LevelCase{0, 11},
+                                           LevelCase{1, 0}, LevelCase{1, 2}),
+                         Name);
+
+// The level's edge: a truck driven flat out at it from close by stays inside and on the
+// ground; one dropped below the ground is put back on the route, once, with one line.
+TEST_F(LevelRun, TheRigStaysInsideTheLevel) {
+    const struct {
+        const char* what;
+        hr::Vec3 at;
+        float heading;
+    } edges[] = {
+        {"north", {0, 0.5f, 285}, 0},
+        {"east", {285, 0.5f, 0}, 90},
+        {"south", {0, 0.5f, -285}, 180},
+        {"west", {-285, 0.5f, 0}, -90},
+    };
+    for (const auto& e : edges) {
+        SCOPED_TRACE(e.what);
+        GameplayController& c = Open(0, 0);
+        c.spawnedPlayer->transform.SetPositionAndRotation(e.at,
+                                                          GameplayWorld::FromHeading(e.heading));
+        hr::VehicleControls full;
+        full.throttle = 1;
+        hr::VehicleInput::Get().Override(full);
+        t.RunSeconds(8);
+        const hr::Vec3 p = c.spawnedPlayer->transform.position();
+        EXPECT_LT(std::max(std::fabs(p.x), std::fabs(p.z)), 300) << Where(c);
+        EXPECT_GT(p.y, -1) << Where(c);
+        hr::VehicleInput::Get().ReleaseOverride();
+    }
+}
+
+TEST_F(LevelRun, ARigThatFellOutIsPutBackOnTheRoute) {
+    const std::string line = "Gameplay: the truck fell off the level";
+    const struct {
+        const char* what;
+        bool coupled;
+    } rows[] = {
+        {"before coupling: back on the spawn", false},
+        {"with the trailer: on the nearest route point", true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        GameplayController& c = Open(0, 2);
+        const AttachTrailor& hitch = *hr::FindObjectOfType<AttachTrailor>();
+        const std::vector<RoutePoint>& route = c.CurrentLevel()->route;
+        if (r.coupled) {
+            ASSERT_TRUE(Autopilot::Engage());
+            const Autopilot& pilot = *c.GetComponent<Autopilot>();
+            ASSERT_TRUE(t.RunUntil([&] { return hitch.coupled() && pilot.target() >= 2; }, 90))
+                << Where(c);
+            hr::VehicleInput::Get().Override(hr::VehicleControls{});  // hands off
+        }
+        const int before = t.log().Count(line);
+        const hr::Vec3 near = r.coupled ? route[2].position : hr::Vec3{};
+        c.spawnedPlayer->transform.SetPosition(near + hr::Vec3{0, -40, 0});
+        t.RunSeconds(2);
+        EXPECT_EQ(t.log().Count(line) - before, 1);
+        const hr::Vec3 back =
+            r.coupled ? route[2].position : c.CurrentLevel()->spawnPosition->transform.position();
+        const hr::Vec3 p = c.spawnedPlayer->transform.position();
+        EXPECT_LT(std::hypot(p.x - back.x, p.z - back.z), 0.5f) << Where(c);
+        EXPECT_NEAR(p.y, back.y, 0.5f) << Where(c);
+        EXPECT_EQ(hitch.coupled(), r.coupled);
+        if (r.coupled) {
+            EXPECT_LT(Folded(c), 2.0f);
+        }
+        EXPECT_EQ(c.currentGameState, GameState::Playing);
+        hr::VehicleInput::Get().ReleaseOverride();
+    }
+}
+
+// The walkers of the levels that have them walk the level's ground, and its navigation mesh
+// leaves the buildings out.
+class Wanderers : public LevelRun, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(Wanderers, WalkTheLevelsGround) {
+    const LevelCase level = GetParam();
+    const std::optional<LevelData> data = LevelFile::Load(LevelFile::Name(level.mode, level.level));
+    ASSERT_TRUE(data && !data->wanderers.empty());
+    Open(level.mode, level.level);
+    const std::string root = RootName(level);
+    std::vector<hr::GameObject*> walkers;
+    std::vector<hr::Vec3> starts;
+    for (size_t i = 0; i < data->wanderers.size(); ++i) {
+        hr::GameObject* w = t.rt().FindObject(root + "/Wanderer" + std::to_string(i + 1));
+        ASSERT_NE(w, nullptr) << i;
+        walkers.push_back(w);
+        starts.push_back(w->transform.position());
+    }
+    t.RunSeconds(10);
+    EXPECT_EQ(t.log().Count("cannot be built"), 0) << LogText();
+    for (size_t i = 0; i < walkers.size(); ++i)
+        EXPECT_GT(hr::Distance(walkers[i]->transform.position(), starts[i]), 1.0f) << i;
+    for (const LevelBox& b : data->buildings)
+        if (b.size.x > 3 && b.size.z > 3) {
+            EXPECT_FALSE(hr::NavMesh::SamplePosition({b.at.x, 0, b.at.z}, 1.0f))
+                << "the mesh under a building at " << b.at.x << ", " << b.at.z;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithWalkers, Wanderers,
+                         ::testing::Values(LevelCase{0, 4}, LevelCase{0, 5}, LevelCase{0, 8},
+                                           LevelCase{0, 10}, LevelCase{1, 4}),
+                         Name);
 
 // The truck alone, forwards and backwards: it steers towards the chased point, backwards by
 // turning the wheels the way its tail has to go.

@@ -200,7 +200,10 @@ void MediationManager::InitializeRewardedAds() {
     Bind(F, &E::OnAdDisplayFailedEvent,
          [this](const std::string&, const hr::MediationErrorInfo&, const hr::MediationAdInfo&) {
              rewardOwed_ = false;
+             rewardedShowing_ = false;
          });
+    Bind(F, &E::OnAdHiddenEvent,
+         [this](const std::string&, const hr::MediationAdInfo&) { rewardedShowing_ = false; });
     BindFormat(F, {.loaded = "Rewarded ad loaded",
                    .loadFailed = "Rewarded ad failed to load with error code: ",
                    .displayFailed = "Rewarded ad failed to display with error code: ",
@@ -235,6 +238,11 @@ bool MediationManager::IsRewardedVideoLoaded() {
 }
 
 void MediationManager::ShowRewardedAd(std::function<void()> OnComplete) {
+    if (rewardedShowing_) {
+        // A second press in the frame the video starts: the ad on screen pays its own caller.
+        hr::Log::Info("Rewarded ad is showing already");
+        return;
+    }
     OnRewarded = OnComplete;
     if (!Sdk().IsRewardedAdReady(RewardedAdUnitId)) {
         rewardOwed_ = false;
@@ -243,6 +251,7 @@ void MediationManager::ShowRewardedAd(std::function<void()> OnComplete) {
         return;
     }
     rewardOwed_ = true;
+    rewardedShowing_ = true;
     Sdk().ShowRewardedAd(RewardedAdUnitId);
     canShowAppOpenAd = false;
 }

@@ -61,7 +61,9 @@ class MediationManager : public PersistentSingleton<MediationManager> {
     /// A mediated rewarded ad is ready; the fallback service is not consulted.
     bool IsRewardedVideoLoaded();
     /// Shows the mediated rewarded ad, or asks TovrinAds::ShowRewardedVideo(Gameplay, ...).
-    /// `OnComplete` runs once, on the main thread, after the player earned the reward.
+    /// `OnComplete` runs once, on the main thread, after the player earned the reward. While a
+    /// mediated rewarded ad is up, a further call is ignored: one video, one reward, the first
+    /// caller's.
     void ShowRewardedAd(std::function<void()> OnComplete);
     /// Shows an app-open ad now (the resume handler calls it).
     void ShowAppOpenAdIfReady();
@@ -124,7 +126,8 @@ class MediationManager : public PersistentSingleton<MediationManager> {
     std::vector<Binding> bindings_;
     hr::Subscription sdkInitialized_;
     std::string attributionPlatformName_;
-    bool rewardOwed_ = false;  // a mediated rewarded ad is showing and has not paid its reward
+    bool rewardOwed_ = false;       // a mediated rewarded ad is showing and has not paid its reward
+    bool rewardedShowing_ = false;  // from its show until it is dismissed or fails to display
 };
 
 }  // namespace TovrinStudio

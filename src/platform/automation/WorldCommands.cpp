@@ -65,7 +65,7 @@ std::string CheckDrive(const ScriptLine& l) {
 }
 
 CommandResult Drive(Runtime& rt, const ScriptLine& l) {
-    VehicleInput& input = rt.Service<VehicleInput>();
+    VehicleInput& input = VehicleInput::Of(rt);
     if (l.args[0] == "off") {
         input.ReleaseOverride();
         return CommandResult::Ok();

@@ -103,6 +103,9 @@ class Runtime : public ServiceOwner<Runtime> {
     std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
     /// The scene most recently switched to (an empty scene before the first load).
     Scene& ActiveScene() { return *active_; }
+    /// How many scene switches this runtime has made: rises as each old scene goes, so state
+    /// kept for one scene (the controls record) can tell it belongs to an earlier one.
+    std::uint64_t SceneSwitches() const { return sceneSwitches_; }
     /// The scene that holds the objects that survive scene changes.
     Scene& Survivors() { return *survivors_; }
     /// Marks the object's root to survive scene changes.
@@ -288,6 +291,7 @@ class Runtime : public ServiceOwner<Runtime> {
     Runtime* previous_ = nullptr;
     bool quitRequested_ = false;
     std::uint64_t hierarchyVersion_ = 0;
+    std::uint64_t sceneSwitches_ = 0;
     bool paused_ = false;
     bool focused_ = true;
     std::vector<AppNotice> appNotices_;

@@ -95,6 +95,7 @@ void Runtime::ProcessSceneLoads() {
 void Runtime::SwitchTo(int index) {
     while (!active_->roots_.empty())
         DestroyObjectNow(*active_->roots_.back());
+    ++sceneSwitches_;
     active_ = std::make_unique<Scene>(*this, buildList_[index].name, index);
     buildingScene_ = active_.get();
     const size_t survivorsBefore = survivors_->roots_.size();

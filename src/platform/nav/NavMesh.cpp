@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/Physics.h"
 
 namespace hr {
 
@@ -29,7 +30,16 @@ void NavMeshSurface::OnDestroy() {
 
 bool NavMeshSurface::BuildNavMesh() {
     attempted_ = true;
-    const NavMeshBuildError error = data_.Build(extraGeometry, buildSettings);
+    NavMeshGeometry geometry = extraGeometry;
+    // The loaded scenes' ground, roads and roofs to walk on; buildings and walls to keep clear
+    // of.
+    std::vector<TriangleSoup> obstacles;
+    TriangleSoup walkable = Physics::CollectWalkableGeometry(runtime(), obstacles);
+    if (!walkable.indices.empty())
+        geometry.meshes.push_back({std::move(walkable.vertices), std::move(walkable.indices)});
+    for (TriangleSoup& o : obstacles)
+        geometry.meshes.push_back({std::move(o.vertices), std::move(o.indices), 0, false});
+    const NavMeshBuildError error = data_.Build(geometry, buildSettings);
     if (error.empty()) {
         Log::Info("Navigation mesh of scene \"" + SceneName(gameObject()) +
                   "\" built: " + std::to_string(data_.PolygonCount()) + " polygons");
@@ -39,6 +49,14 @@ bool NavMeshSurface::BuildNavMesh() {
                gameObject().Path() + ") cannot be built: " + error +
                "; agents stay where they are");
     return false;
+}
+
+void NavMeshSurface::Include(Vec3 min, Vec3 max) {
+    NavMeshBuildSettings::Area& area =
+        buildSettings.within ? *buildSettings.within : buildSettings.within.emplace(min, max);
+    area.min = {std::min(area.min.x, min.x), 0, std::min(area.min.z, min.z)};
+    area.max = {std::max(area.max.x, max.x), 0, std::max(area.max.z, max.z)};
+    attempted_ = false;
 }
 
 NavMeshData* NavMeshSurface::Mesh() {

@@ -18,9 +18,14 @@ class Scene;
 class NavMeshSurface : public Component {
   public:
     NavMeshBuildSettings buildSettings;
-    /// Surfaces walked on besides the scene's walkable static colliders.
+    /// Surfaces walked on besides the loaded scenes' static solid colliders (those marked
+    /// `navigationWalkable` are walked on, the others are obstacles the mesh keeps clear of).
     NavMeshGeometry extraGeometry;
 
+    /// Widens `buildSettings.within` to hold the rectangle from `min` to `max` (x and z), so
+    /// a mesh limited to where its agents go holds this place too; a mesh built already is
+    /// built again when next needed.
+    void Include(Vec3 min, Vec3 max);
     /// Builds the mesh now. False when it cannot be built: one error line names the scene
     /// and the object, the mesh is empty and agents on it stay where they are.
     bool BuildNavMesh();

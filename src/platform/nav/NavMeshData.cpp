@@ -59,9 +59,47 @@ struct TriangleSoup {
     std::vector<int> tris;
     std::vector<unsigned char> areas;
     std::vector<int> shapeArea;  // per triangle, the shape's own area
+    // Obstacles: the outline seen from above (a convex polygon, y unused) and the heights.
+    struct Obstacle {
+        std::vector<float> outline;
+        float low = 0, high = 0;
+    };
+    std::vector<Obstacle> obstacles;
     float bmin[3] = {0, 0, 0};
     float bmax[3] = {0, 0, 0};
 };
+
+// An obstacle's outline seen from above: the convex hull of its vertices (monotone chain).
+TriangleSoup::Obstacle ObstacleOf(const std::vector<Vec3>& vertices) {
+    std::vector<Vec3> points = vertices;
+    std::sort(points.begin(), points.end(),
+              [](Vec3 a, Vec3 b) { return a.x != b.x ? a.x < b.x : a.z < b.z; });
+    auto turn = [](Vec3 o, Vec3 a, Vec3 b) {
+        return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x);
+    };
+    std::vector<Vec3> hull(2 * points.size());
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); ++i) {  // lower side
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, lower = k + 1; i > 0; --i) {  // upper side
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], points[i - 1]) <= 0)
+            --k;
+        hull[k++] = points[i - 1];
+    }
+    hull.resize(k > 1 ? k - 1 : k);
+    TriangleSoup::Obstacle o;
+    o.low = o.high = vertices.front().y;
+    for (Vec3 v : vertices) {
+        o.low = std::min(o.low, v.y);
+        o.high = std::max(o.high, v.y);
+    }
+    for (Vec3 v : hull)
+        o.outline.insert(o.outline.end(), {v.x, 0, v.z});
+    return o;
+}
 
 NavMeshBuildError Collect(const NavMeshGeometry& geometry, TriangleSoup& soup) {
     auto addVertex = [&](Vec3 v) {
@@ -76,17 +114,21 @@ NavMeshBuildError Collect(const NavMeshGeometry& geometry, TriangleSoup& soup) {
             return which + " has area " + std::to_string(mesh.area) + ", not 0..15";
         if (mesh.indices.size() % 3 != 0)
             return which + " has an index count that is not a multiple of 3";
-        const int base = static_cast<int>(soup.verts.size() / 3);
-        for (Vec3 v : mesh.vertices) {
+        for (Vec3 v : mesh.vertices)
             if (!Finite(v)) return which + " has a vertex that is not a finite number";
-            addVertex(v);
-        }
-        for (size_t i = 0; i < mesh.indices.size(); ++i) {
-            const int index = mesh.indices[i];
+        for (int index : mesh.indices)
             if (index < 0 || index >= static_cast<int>(mesh.vertices.size()))
                 return which + " has index " + std::to_string(index) + " outside its " +
                        std::to_string(mesh.vertices.size()) + " vertices";
-            soup.tris.push_back(base + index);
+        if (!mesh.walkable) {
+            if (mesh.vertices.size() >= 3) soup.obstacles.push_back(ObstacleOf(mesh.vertices));
+            continue;
+        }
+        const int base = static_cast<int>(soup.verts.size() / 3);
+        for (Vec3 v : mesh.vertices)
+            addVertex(v);
+        for (size_t i = 0; i < mesh.indices.size(); ++i) {
+            soup.tris.push_back(base + mesh.indices[i]);
             if (i % 3 == 2) soup.shapeArea.push_back(mesh.area);
         }
     }
@@ -136,6 +178,9 @@ NavMeshBuildError CheckSettings(const NavMeshBuildSettings& s) {
         return "the agent slope must lie between 0 and 90 degrees";
     if (!std::isfinite(s.minRegionArea) || s.minRegionArea < 0)
         return "the smallest region must not be negative";
+    if (s.within && !(Finite(s.within->min) && Finite(s.within->max) &&
+                      s.within->min.x < s.within->max.x && s.within->min.z < s.within->max.z))
+        return "the area to build is not a finite, non-empty rectangle";
     return {};
 }
 
@@ -232,6 +277,15 @@ NavMeshBuildError NavMeshData::Build(const NavMeshGeometry& geometry,
     cfg.detailSampleMaxError = s.cellHeight;
     rcVcopy(cfg.bmin, soup.bmin);
     rcVcopy(cfg.bmax, soup.bmax);
+    if (s.within) {
+        // Recast cuts the triangles at the grid's sides.
+        cfg.bmin[0] = std::max(cfg.bmin[0], s.within->min.x);
+        cfg.bmin[2] = std::max(cfg.bmin[2], s.within->min.z);
+        cfg.bmax[0] = std::min(cfg.bmax[0], s.within->max.x);
+        cfg.bmax[2] = std::min(cfg.bmax[2], s.within->max.z);
+        if (!(cfg.bmin[0] < cfg.bmax[0] && cfg.bmin[2] < cfg.bmax[2]))
+            return "the area to build lies outside the geometry";
+    }
     // A cell of room round the geometry (a flat wall would make a grid with no cells), and
     // room above the highest surface for the agent, so a roof is walkable too.
     cfg.bmin[0] -= cfg.cs;
@@ -273,6 +327,12 @@ NavMeshBuildError NavMeshData::Build(const NavMeshGeometry& geometry,
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *rc.hf);
     if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *rc.hf, *rc.chf))
         return "out of memory for the compact height field";
+    // Obstacles take the floor they stand on (from a step below their foot) and everything
+    // inside them; the erosion then keeps the agent's radius clear of them.
+    for (const TriangleSoup::Obstacle& o : soup.obstacles)
+        if (o.outline.size() >= 9)
+            rcMarkConvexPolyArea(&ctx, o.outline.data(), static_cast<int>(o.outline.size() / 3),
+                                 o.low - s.agentClimb, o.high, RC_NULL_AREA, *rc.chf);
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *rc.chf))
         return "the agent radius could not be applied";
     if (!rcBuildDistanceField(&ctx, *rc.chf) ||

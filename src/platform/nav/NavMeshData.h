@@ -19,6 +19,10 @@ struct NavMeshGeometry {
         std::vector<Vec3> vertices;
         std::vector<int> indices;  ///< three per triangle, into `vertices`
         int area = 0;
+        /// False for an obstacle (a building, a wall): nothing is walked on inside the prism
+        /// its vertices span (their outline seen from above, from the lowest to the highest
+        /// of them). Only walkable shapes set the mesh's extent.
+        bool walkable = true;
     };
     /// An axis-aligned box from `min` to `max`.
     struct Box {
@@ -42,6 +46,13 @@ struct NavMeshBuildSettings {
     float cellSize = 0.5f;  ///< horizontal voxel size, metres (builds a 200 m level in tens of ms)
     float cellHeight = 0.1f;     ///< vertical voxel size, metres
     float minRegionArea = 4.0f;  ///< islands smaller than this (square metres) are dropped
+    /// A part of the world seen from above (x and z from `min` to `max`; y unused).
+    struct Area {
+        Vec3 min, max;
+    };
+    /// When set, only this part of the geometry is built: a large level whose walkers keep
+    /// to a few places builds in a fraction of the time.
+    std::optional<Area> within;
 };
 
 /// Why a build failed (empty when it succeeded).

@@ -29,4 +29,11 @@ TriangleSoup Physics::CollectWalkableGeometry(Runtime& runtime) {
     return soup;
 }
 
+TriangleSoup Physics::CollectWalkableGeometry(Runtime& runtime,
+                                              std::vector<TriangleSoup>& obstacles) {
+    TriangleSoup soup;
+    runtime.Service<PhysicsWorld>().CollectWalkableGeometry(soup, &obstacles);
+    return soup;
+}
+
 }  // namespace hr

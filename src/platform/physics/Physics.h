@@ -44,6 +44,10 @@ class Physics {
     /// in the loaded scenes (boxes as 12 triangles, round shapes as coarse prisms, meshes and
     /// height fields as they are), for building a navigation mesh.
     static TriangleSoup CollectWalkableGeometry(Runtime& runtime);
+    /// The same, and each static solid collider not marked `navigationWalkable` (a building, a
+    /// wall) as one entry of `obstacles`: what the mesh must keep clear of.
+    static TriangleSoup CollectWalkableGeometry(Runtime& runtime,
+                                                std::vector<TriangleSoup>& obstacles);
 };
 
 }  // namespace hr

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Math.h"
 
@@ -49,7 +50,8 @@ class PhysicsWorld {
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit, bool hitTriggers,
                  const Rigidbody* ignore = nullptr);
     bool SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, RaycastHit* hit);
-    void CollectWalkableGeometry(TriangleSoup& out);
+    void CollectWalkableGeometry(TriangleSoup& walkable,
+                                 std::vector<TriangleSoup>* obstacles = nullptr);
 
     /// A hash of every body's position, rotation and velocities, in creation order: equal
     /// runs give equal hashes. As 16 hex digits for the automation dump.

@@ -25,7 +25,7 @@ void PedalControls::Update() {
     c.handbrake = handbrakeHeld ? 1.0f : 0.0f;
     c.steer = Clamp(Steer(seconds), -1, 1);
     const bool used = c != VehicleControls{};
-    if (used || inUse_) runtime().Service<VehicleInput>().player = c;
+    if (used || inUse_) VehicleInput::Of(runtime()).player = c;
     inUse_ = used;
 }
 

@@ -112,7 +112,7 @@ void VehicleController::Drive(double seconds) {
 
     VehicleControls in;
     if (canControl) {
-        in = runtime().Service<VehicleInput>().Read();
+        in = VehicleInput::Of(runtime()).Read();
     } else {
         // Coast to rest on a light brake, then hold still.
         in.brake = 0.3f;

@@ -8,7 +8,16 @@
 namespace hr {
 
 VehicleInput& VehicleInput::Get() {
-    return Runtime::Get().Service<VehicleInput>();
+    return Of(Runtime::Get());
+}
+
+VehicleInput& VehicleInput::Of(Runtime& runtime) {
+    VehicleInput& input = runtime.Service<VehicleInput>();
+    if (input.scene_ != runtime.SceneSwitches()) {
+        input.player = {};
+        input.scene_ = runtime.SceneSwitches();
+    }
+    return input;
 }
 
 VehicleControls VehicleInput::Read() const {

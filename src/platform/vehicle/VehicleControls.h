@@ -2,7 +2,10 @@
 // The one controls record a player's truck reads every fixed step. The active input scheme
 // (keyboard, on-screen TOUCH, TILT or STEER controls), the autopilot and tests write the
 // player record; the automation command `drive` holds its own record over it until
-// `drive off`.
+// `drive off`. Every scene starts with the player record at rest: what was held in the scene
+// before (pedals, steering) never reaches the next scene's truck.
+#include <cstdint>
+
 namespace hr {
 
 class Runtime;
@@ -20,6 +23,9 @@ class VehicleInput {
   public:
     /// The current runtime's record.
     static VehicleInput& Get();
+    /// The record of `runtime`; the first call after a scene switch finds the player record at
+    /// rest. Every reader and writer reaches the record through here.
+    static VehicleInput& Of(Runtime& runtime);
 
     /// What the player's input scheme last wrote (each value clamped to its range on read).
     VehicleControls player;
@@ -36,6 +42,7 @@ class VehicleInput {
   private:
     VehicleControls override_;
     bool overridden_ = false;
+    std::uint64_t scene_ = 0;  // the runtime's scene switches when `player` was last valid
 };
 
 }  // namespace hr

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "NavYard.h"
 #include "platform/nav/NavMeshData.h"
@@ -123,6 +124,25 @@ hr::NavMeshGeometry Ground(std::vector<Vec3> corners, std::vector<int> indices, 
 const std::vector<Vec3> kQuad{{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
 const std::vector<int> kQuadIndices{0, 2, 1, 0, 3, 2};
 
+// `into` with a block from `min` to `max` that is not walked on (its corners, as a collider
+// hands them over).
+hr::NavMeshGeometry Obstacle(hr::NavMeshGeometry into, Vec3 min, Vec3 max) {
+    hr::NavMeshGeometry::Triangles block;
+    for (int i = 0; i < 8; ++i)
+        block.vertices.push_back(
+            {(i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z});
+    block.indices = {0, 1, 3, 0, 3, 2};  // one face is enough: the corners make the block
+    block.walkable = false;
+    into.meshes.push_back(block);
+    return into;
+}
+
+hr::NavMeshBuildSettings Within(Vec3 min, Vec3 max) {
+    hr::NavMeshBuildSettings s;
+    s.within = hr::NavMeshBuildSettings::Area{min, max};
+    return s;
+}
+
 hr::NavMeshBuildSettings CellSize(float cs) {
     hr::NavMeshBuildSettings s;
     s.cellSize = cs;
@@ -162,7 +182,50 @@ INSTANTIATE_TEST_SUITE_P(
                         kQuadIndices),
                  {},
                  "too much for cells"},
-        BadBuild{"a cell size of 0", Ground(kQuad, kQuadIndices), CellSize(0), "cell size"}),
+        BadBuild{"a cell size of 0", Ground(kQuad, kQuadIndices), CellSize(0), "cell size"},
+        BadBuild{"an area to build that is no rectangle", Ground(kQuad, kQuadIndices),
+                 Within({3, 0, 3}, {1, 0, 5}), "not a finite, non-empty rectangle"},
+        BadBuild{"an area to build beside the geometry", Ground(kQuad, kQuadIndices),
+                 Within({10, 0, 10}, {20, 0, 20}), "lies outside the geometry"},
+        BadBuild{"only an obstacle", Obstacle({}, {-2, 0, -2}, {2, 3, 2}), {}, "no geometry"}),
     [](const auto& info) { return "Row" + std::to_string(info.index); });
+
+// The yard with a block standing on its ground (not walkable: x and z 5..11, 4 m high), and
+// the yard built only within x, z -20..0: nothing is walkable inside the block (the agent's
+// radius kept clear of it) or outside the area built; the rest of the ground is.
+TEST(NavMeshLimits, ObstaclesAndTheBuildAreaLeaveOutWhereNobodyWalks) {
+    const struct {
+        const char* what;
+        bool withBlock;
+        std::optional<hr::NavMeshBuildSettings::Area> within;
+        Vec3 point;
+        bool found;
+    } rows[] = {
+        {"inside the block", true, {}, {8, 0.1f, 8}, false},
+        {"a step inside its side", true, {}, {5.3f, 0.1f, 8}, false},
+        {"a metre beside it", true, {}, {4, 0.1f, 8}, true},
+        {"the same yard without it", false, {}, {8, 0.1f, 8}, true},
+        {"outside the area built",
+         false,
+         hr::NavMeshBuildSettings::Area{{-20, 0, -20}, {0, 0, 0}},
+         {8, 0.1f, 8},
+         false},
+        {"inside it",
+         false,
+         hr::NavMeshBuildSettings::Area{{-20, 0, -20}, {0, 0, 0}},
+         {-8, 0.1f, -8},
+         true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        hr::NavMeshGeometry yard = hrtest::NavYard();
+        if (r.withBlock) yard.meshes.push_back(Obstacle({}, {5, 0, 5}, {11, 4, 11}).meshes[0]);
+        hr::NavMeshBuildSettings settings;
+        settings.within = r.within;
+        NavMeshData mesh;
+        ASSERT_EQ(mesh.Build(yard, settings), "");
+        EXPECT_EQ(mesh.SamplePosition(r.point, 0.3f).has_value(), r.found);
+    }
+}
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/physics/Physics.h"
 
 namespace {
 
@@ -88,6 +89,40 @@ TEST_F(PhysicsTest, ChildCollidersMakeOneCompoundBody) {
     EXPECT_NEAR(hr::Angle(o.transform.rotation(), hr::Quat::Identity()), 0, 1);
     EXPECT_EQ(body.centerOfMass(), (Vec3{0, 0, 0}));
     EXPECT_EQ(world().BodyCount(), 1);
+}
+
+// A collider belongs to the nearest body above it while bodies come and go: one added above
+// a static collider takes it, a removed one hands it to the next body above or leaves it
+// static. The ray down onto it names the body it belongs to after each step.
+TEST_F(PhysicsTest, AColliderBelongsToTheNearestBodyAboveItAsBodiesComeAndGo) {
+    hr::GameObject& outer = rt().CreateObject("Outer");
+    outer.transform.SetPosition({0, 5, 0});
+    hr::GameObject& inner = outer.CreateChild("Inner");
+    hr::GameObject& part = inner.CreateChild("Part");
+    part.AddComponent<hr::BoxCollider>().SetSize({2, 2, 2});
+    auto owner = [&]() -> const hr::Rigidbody* {
+        hr::RaycastHit hit;
+        EXPECT_TRUE(hr::Physics::Raycast({0, 20, 0}, {0, -1, 0}, 40, &hit));
+        return hit.rigidbody;
+    };
+    auto body = [](hr::GameObject& o) -> hr::Rigidbody& {
+        hr::Rigidbody& b = o.AddComponent<hr::Rigidbody>();
+        b.SetUseGravity(false);
+        return b;
+    };
+    EXPECT_EQ(owner(), nullptr) << "static";
+    const hr::Rigidbody& outerBody = body(outer);
+    EXPECT_EQ(owner(), &outerBody) << "a body on the root";
+    hr::Rigidbody& innerBody = body(inner);
+    EXPECT_EQ(owner(), &innerBody) << "a nearer body";
+    hr::Destroy(innerBody);
+    t.RunFrames(1);
+    EXPECT_EQ(owner(), &outerBody) << "the nearer body removed";
+    EXPECT_EQ(world().BodyCount(), 1);
+    hr::Destroy(*outer.GetComponent<hr::Rigidbody>());
+    t.RunFrames(1);
+    EXPECT_EQ(owner(), nullptr) << "every body removed";
+    EXPECT_EQ(world().BodyCount(), 0);
 }
 
 TEST_F(PhysicsTest, SettingTheTransformOfADynamicBodyTeleportsIt) {

@@ -25,7 +25,10 @@ class MenuContent {
     /// trucks.json: {"trucks": [{"name", "model", "coinsPrice", "isLocked", "speed",
     /// "brakes", "control"}, ...]}.
     static std::vector<TruckEntry> LoadTrucks(const std::string& path);
-    /// levels.json: {"modes": [{"title", "levelCount"}, ...]}.
+    /// The game's modes ("Cargo Transport", "Trailer Parking").
+    static constexpr int kModeCount = 2;
+    /// levels.json: {"modes": [{"title", "levelCount"}, ...]}. A list without an entry for each
+    /// mode is an error line; a mode without an entry, or with a bad count, has no levels.
     static std::vector<ModeEntry> LoadModes(const std::string& path);
     /// prizes.json: {"prizes": [{"unit", "amount", "picture"}, ...]}.
     static std::vector<hr::DailyPrize> LoadPrizes(const std::string& path);

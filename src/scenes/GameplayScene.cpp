@@ -33,7 +33,7 @@ void BuildGameplayScene(hr::Scene& scene) {
 
     const std::vector<ModeEntry> modes =
         MenuContent::LoadModes(hr::Assets::ContentDir() + "/levels.json");
-    for (int m = 0; m < 2 && m < static_cast<int>(modes.size()); ++m) {
+    for (int m = 0; m < MenuContent::kModeCount && m < static_cast<int>(modes.size()); ++m) {
         std::vector<LevelInfo>& list = m == 0 ? c.levelsMode01 : c.levelsMode02;
         for (int i = 0; i < modes[static_cast<size_t>(m)].levelCount; ++i) {
             const std::optional<LevelData> data = LevelFile::Load(LevelFile::Name(m, i));

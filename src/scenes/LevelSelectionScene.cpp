@@ -1,5 +1,8 @@
 #include "scenes/LevelSelectionScene.h"
 
+#include <iterator>
+
+#include "menus/LevelButtonState.h"
 #include "menus/LevelSelection.h"
 #include "menus/MenuContent.h"
 #include "menus/Store.h"
@@ -14,16 +17,17 @@ hr::Button& BuildLevelButton(hr::GameObject& list, int modeIndex, int number) {
     o.AddComponent<hr::Image>();
     hr::Button& button = o.AddComponent<hr::Button>();
     if (modeIndex == 0) {
+        // The padlock (third child) is drawn over the picture it locks.
         ui::Picture(o, "Frame", "LevelCardFrame");
-        ui::Label(o, "Label", "Task " + std::to_string(number));
-        ui::Picture(o, "Lock", "LevelCardLock");
         ui::Picture(o, "Thumbnail", "LevelThumbnail");
+        ui::Picture(o, "Lock", "LevelCardLock");
+        ui::Label(o, "Label", "Task " + LevelButtonState::Number(number - 1));
         hr::GameObject& plate = ui::Panel(o, "StatusPlate", "StatusPlate");
         ui::Label(plate, "StatusText", "ROUTE LOCKED");
     } else {
         ui::Picture(o, "OpenMarker", "LevelCardOpen").gameObject().SetActive(false);
         ui::Picture(o, "PlayMark", "LevelCardPlay");
-        ui::Label(o, "Label", std::to_string(number));
+        ui::Label(o, "Label", LevelButtonState::Number(number - 1));
     }
     // The best stars won on the level, after the children the screen finds by position.
     ui::Label(o, "Stars", "");
@@ -66,7 +70,8 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
         if (self) self->BackToModeSelection();
     });
     const char* sprites[] = {"ModeCargoTransport", "ModeTrailerParking"};
-    for (int m = 0; m < 2; ++m) {
+    static_assert(std::size(sprites) == MenuContent::kModeCount);
+    for (int m = 0; m < MenuContent::kModeCount; ++m) {
         const std::string number = std::to_string(m + 1);
         const std::string title = m < static_cast<int>(modes.size()) && !modes[m].title.empty()
                                       ? modes[m].title
@@ -84,6 +89,8 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
         handlers.LevelSelectionPannel = &levelPanel;
         handlers.LevelSelectionScroll = &scroll;
         const int count = m < static_cast<int>(modes.size()) ? modes[m].levelCount : 0;
+        // A mode without levels (its entry missing or bad, logged when read) stays shut.
+        modeBtn.interactable = count > 0;
         for (int n = 1; n <= count; ++n)
             handlers.levelButtons.emplace_back(&BuildLevelButton(list, m, n));
         list.SetActive(false);

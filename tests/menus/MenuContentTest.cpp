@@ -56,6 +56,35 @@ TEST(MenuContent, BadEntriesKeepTheirPlaces) {
     EXPECT_TRUE(t.log().Contains("entry 3 has a bad or missing \"speed\""));
 }
 
+// A levels file without an entry for each mode, or with a bad count, is an error line; the
+// mode has no levels (and its button stays shut).
+TEST(MenuContent, ModesWithoutLevelsAreAnErrorLine) {
+    const struct {
+        const char* text;
+        size_t modes;
+        const char* error;
+    } rows[] = {
+        {R"({"modes": []})", 0, "lists 0 of the 2 modes"},
+        {R"({"modes": [{"title": "A", "levelCount": 3}]})", 1, "lists 1 of the 2 modes"},
+        {R"({"modes": [{"levelCount": -1}, {"levelCount": 2}]})", 2,
+         "entry 0 has a bad or missing \"levelCount\""},
+        {R"({"modes": [{"levelCount": "12"}, {"levelCount": 2}]})", 2,
+         "entry 0 has a bad or missing \"levelCount\""},
+    };
+    for (const auto& r : rows) {
+        hrtest::TestRuntime t;
+        const std::string path = t.data().File("levels.json");
+        hrtest::WriteFile(path, r.text);
+        const auto modes = MenuContent::LoadModes(path);
+        EXPECT_EQ(modes.size(), r.modes) << r.text;
+        if (!modes.empty()) {
+            EXPECT_EQ(modes[0].levelCount, modes.size() == 1 ? 3 : 0) << r.text;
+        }
+        EXPECT_EQ(t.log().CountLevel(hr::LogLevel::Error), 1) << r.text;
+        EXPECT_TRUE(t.log().Contains(r.error)) << r.text;
+    }
+}
+
 TEST(MenuContent, MissingFileIsAnErrorLine) {
     hrtest::TestRuntime t;
     EXPECT_TRUE(MenuContent::LoadPrizes(t.data().File("none.json")).empty());

@@ -11,7 +11,7 @@ set(HR_PACKAGE_MAINTAINER "Tovrin Studio <games@tovrinstudio.com>"
     CACHE STRING "Maintainer named in the Debian package and its changelog")
 # The AppStream screenshots are the README's (docs/screens/); installed with the metainfo, so
 # they are named where they are installed unless a published copy's address is given.
-set(HR_SCREENSHOTS_URL "" CACHE STRING
+set(HR_SCREENSHOTS_BASE "" CACHE STRING
     "Address of the folder that holds the published docs/screens pictures (default: installed)")
 string(JSON HR_APP_ID GET "${hr_settings_json}" app identifier)
 
@@ -46,8 +46,8 @@ install(FILES "${hr_dist}/haulroute.svg"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES "${hr_dist}/haulroute.png"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
-if(HR_SCREENSHOTS_URL STREQUAL "")
-  set(HR_SCREENSHOTS_URL "@HR_INSTALLED_SCREENSHOTS@")
+if(HR_SCREENSHOTS_BASE STREQUAL "")
+  set(HR_SCREENSHOTS_BASE "@HR_INSTALLED_SCREENSHOTS@")
 endif()
 configure_file("${hr_dist}/haulroute.metainfo.xml.in" "${hr_dist_out}/${HR_APP_ID}.metainfo.xml"
                @ONLY)

@@ -101,11 +101,18 @@ void PlayerProgress::FitToLevels(const std::vector<int>& levelCounts) {
             std::clamp<std::int64_t>(unlocked, 1, std::int64_t{count} + 1));
         if (held != unlocked) {
             std::string what = CounterName(mode);
-            what += " " + std::to_string(unlocked);
-            if (unlocked < 1)
+            // Appended piece by piece: GCC 12 at -O3 takes `" " + std::to_string(n)` for an
+            // overlapping copy and warns (-Wrestrict).
+            what += ' ';
+            what += std::to_string(unlocked);
+            if (unlocked < 1) {
                 what += " is below 1";
-            else
-                what += " is past the " + std::to_string(count) + " levels of " + ModeName(mode);
+            } else {
+                what += " is past the ";
+                what += std::to_string(count);
+                what += " levels of ";
+                what += ModeName(mode);
+            }
             note(what + ", set to " + std::to_string(held));
             unlocked = held;
         }

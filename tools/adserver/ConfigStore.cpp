@@ -187,7 +187,10 @@ class SqlConfigStore final : public ConfigStore {
             result.version = last;
             return result;
         }
-        const SqlValue restoredValue = restored ? SqlValue(*restored) : SqlValue(std::monostate{});
+        // Set after the fact rather than by a conditional copy, which GCC 12 at -O3 takes for a
+        // read of an unset string (-Wmaybe-uninitialized).
+        SqlValue restoredValue;
+        if (restored) restoredValue.emplace<1>(*restored);
         if (!s->Run("INSERT INTO ad_config_versions (platform, bundle_id, version, created_ms, "
                     "token_name, client, content_hash, restored_from, content) VALUES ($1, $2, "
                     "$3, $4, $5, $6, $7, $8, $9)",

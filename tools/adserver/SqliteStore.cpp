@@ -27,7 +27,8 @@ class SqliteSession final : public SqlSession {
         sqlite3_stmt* stmt = Prepare(sql, error);
         if (!stmt) return false;
         for (size_t i = 0; i < params.size(); ++i) {
-            const std::string name = "$" + std::to_string(i + 1);
+            std::string name = "$";  // appended: GCC 12 -O3 warns on "$" + to_string
+            name += std::to_string(i + 1);
             const int at = sqlite3_bind_parameter_index(stmt, name.c_str());
             if (at == 0) continue;
             const SqlValue& p = params[i];

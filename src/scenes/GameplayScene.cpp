@@ -1,8 +1,8 @@
 #include "scenes/GameplayScene.h"
 
+#include "data/ContentReader.h"
 #include "gameplay/GameplayController.h"
 #include "gameplay/LevelData.h"
-#include "menus/MenuContent.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
 #include "platform/vehicle/VehicleCamera.h"
@@ -32,7 +32,7 @@ void BuildGameplayScene(hr::Scene& scene) {
     c.offroad = &BuildEnvironment(scene, "Offroad");
 
     const std::vector<ModeEntry> modes =
-        MenuContent::LoadModes(hr::Assets::ContentDir() + "/levels.json");
+        ContentReader::LoadModes(hr::Assets::ContentDir() + "/levels.json");
     for (int m = 0; m < 2 && m < static_cast<int>(modes.size()); ++m) {
         std::vector<LevelInfo>& list = m == 0 ? c.levelsMode01 : c.levelsMode02;
         for (int i = 0; i < modes[static_cast<size_t>(m)].levelCount; ++i) {
@@ -41,7 +41,7 @@ void BuildGameplayScene(hr::Scene& scene) {
         }
     }
     for (const TruckEntry& truck :
-         MenuContent::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json"))
+         ContentReader::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json"))
         c.playersPrefabs.push_back(TruckTemplateFor(truck.info));
 
     // As high as the camera behind a coupled trailer, so the uncoupled trailer standing behind

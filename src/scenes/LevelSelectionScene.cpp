@@ -1,7 +1,7 @@
 #include "scenes/LevelSelectionScene.h"
 
+#include "data/ContentReader.h"
 #include "menus/LevelSelection.h"
-#include "menus/MenuContent.h"
 #include "menus/Store.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
@@ -31,7 +31,7 @@ hr::Button& BuildLevelButton(hr::GameObject& list, int modeIndex, int number) {
 void BuildLevelSelectionScene(hr::Scene& scene) {
     const hr::Settings& config = hr::Runtime::Get().settings();
     const std::vector<ModeEntry> modes =
-        MenuContent::LoadModes(hr::Assets::ContentDir() + "/levels.json");
+        ContentReader::LoadModes(hr::Assets::ContentDir() + "/levels.json");
 
     hr::GameObject& canvas = ui::Canvas(scene, "LevelSelectionCanvas");
     ui::Picture(canvas, "Background", "LevelSelectionBackground");

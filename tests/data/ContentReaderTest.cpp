@@ -1,4 +1,4 @@
-#include "menus/MenuContent.h"
+#include "data/ContentReader.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 namespace {
 
 // The shipped content: what the screens and the prizes rely on.
-TEST(MenuContent, ShippedContentIsComplete) {
+TEST(ContentReader, ShippedContentIsComplete) {
     hrtest::TestRuntime t;
-    const auto trucks = MenuContent::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json");
-    const auto modes = MenuContent::LoadModes(hr::Assets::ContentDir() + "/levels.json");
-    const auto prizes = MenuContent::LoadPrizes(hr::Assets::ContentDir() + "/prizes.json");
+    const auto trucks = ContentReader::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json");
+    const auto modes = ContentReader::LoadModes(hr::Assets::ContentDir() + "/levels.json");
+    const auto prizes = ContentReader::LoadPrizes(hr::Assets::ContentDir() + "/prizes.json");
     EXPECT_EQ(t.log().CountLevel(hr::LogLevel::Error), 0);
     ASSERT_GE(trucks.size(), 6u);
     EXPECT_FALSE(trucks[0].info.isLocked) << "the first truck is owned";
@@ -34,7 +34,7 @@ TEST(MenuContent, ShippedContentIsComplete) {
         EXPECT_TRUE(hr::Assets::Get().HasSprite(p.picture.name)) << p.picture.name;
 }
 
-TEST(MenuContent, BadEntriesKeepTheirPlaces) {
+TEST(ContentReader, BadEntriesKeepTheirPlaces) {
     hrtest::TestRuntime t;
     const std::string path = t.data().File("trucks.json");
     hrtest::WriteFile(path, R"({"trucks": [
@@ -43,7 +43,7 @@ TEST(MenuContent, BadEntriesKeepTheirPlaces) {
         7,
         {"name": "D", "coinsPrice": 9, "isLocked": true, "speed": 101, "brakes": 0, "control": 0}
     ]})");
-    const auto trucks = MenuContent::LoadTrucks(path);
+    const auto trucks = ContentReader::LoadTrucks(path);
     ASSERT_EQ(trucks.size(), 4u);
     EXPECT_EQ(trucks[0].info.speed, 75);
     EXPECT_EQ(trucks[0].info.control, 100);
@@ -56,14 +56,14 @@ TEST(MenuContent, BadEntriesKeepTheirPlaces) {
     EXPECT_TRUE(t.log().Contains("entry 3 has a bad or missing \"speed\""));
 }
 
-TEST(MenuContent, MissingFileIsAnErrorLine) {
+TEST(ContentReader, MissingFileIsAnErrorLine) {
     hrtest::TestRuntime t;
-    EXPECT_TRUE(MenuContent::LoadPrizes(t.data().File("none.json")).empty());
+    EXPECT_TRUE(ContentReader::LoadPrizes(t.data().File("none.json")).empty());
     EXPECT_TRUE(t.log().Contains("cannot be read"));
 }
 
 // Every reader of a JSON file survives the parser test corpus.
-TEST(MenuContent, ParserCorpusNeverCrashes) {
+TEST(ContentReader, ParserCorpusNeverCrashes) {
     hrtest::TestRuntime t;
     int files = 0;
     for (const hrtest::CorpusFile& f : hrtest::JsonInputs()) {
@@ -71,9 +71,9 @@ TEST(MenuContent, ParserCorpusNeverCrashes) {
         const std::string& name = f.name;
         hrtest::WriteFile(path, f.text);
         t.log().Clear();
-        MenuContent::LoadTrucks(path);
-        MenuContent::LoadModes(path);
-        MenuContent::LoadPrizes(path);
+        ContentReader::LoadTrucks(path);
+        ContentReader::LoadModes(path);
+        ContentReader::LoadPrizes(path);
         // None of the corpus files holds our lists, so each read is refused with an error.
         if (name.starts_with("n_")) {
             EXPECT_TRUE(t.log().Contains(path)) << name;

@@ -1,11 +1,11 @@
 #pragma once
-// Reads the menus' content files (in hr::Assets::ContentDir()): the truck catalogue, the number of
+// Reads the game's content files (in hr::Assets::ContentDir()): the truck catalogue, the modes and
 // levels of each mode and the daily prizes. A missing or malformed file, or a bad entry, is one
 // error line; what could be read is used and the game goes on.
 #include <string>
 #include <vector>
 
-#include "menus/PlayerInfo.h"
+#include "data/PlayerInfo.h"
 #include "platform/dailyreward/DailyReward.h"
 
 /// A catalogue truck and the name of its model.
@@ -20,7 +20,7 @@ struct ModeEntry {
     int levelCount = 0;
 };
 
-class MenuContent {
+class ContentReader {
   public:
     /// trucks.json: {"trucks": [{"name", "model", "coinsPrice", "isLocked", "speed",
     /// "brakes", "control"}, ...]}.

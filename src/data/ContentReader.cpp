@@ -1,4 +1,4 @@
-#include "menus/MenuContent.h"
+#include "data/ContentReader.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -96,7 +96,7 @@ void ReportBadEntry(const std::string& path, size_t index, const std::string& wh
 
 }  // namespace
 
-std::vector<TruckEntry> MenuContent::LoadTrucks(const std::string& path) {
+std::vector<TruckEntry> ContentReader::LoadTrucks(const std::string& path) {
     std::vector<TruckEntry> out;
     const std::optional<json> list = ReadList(path, "trucks");
     if (!list) return out;
@@ -116,7 +116,7 @@ std::vector<TruckEntry> MenuContent::LoadTrucks(const std::string& path) {
     return out;
 }
 
-std::vector<ModeEntry> MenuContent::LoadModes(const std::string& path) {
+std::vector<ModeEntry> ContentReader::LoadModes(const std::string& path) {
     std::vector<ModeEntry> out;
     const std::optional<json> list = ReadList(path, "modes");
     if (!list) return out;
@@ -131,7 +131,7 @@ std::vector<ModeEntry> MenuContent::LoadModes(const std::string& path) {
     return out;
 }
 
-std::vector<hr::DailyPrize> MenuContent::LoadPrizes(const std::string& path) {
+std::vector<hr::DailyPrize> ContentReader::LoadPrizes(const std::string& path) {
     std::vector<hr::DailyPrize> out;
     const std::optional<json> list = ReadList(path, "prizes");
     if (!list) return out;

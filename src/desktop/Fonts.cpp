@@ -17,9 +17,8 @@ constexpr float kPixels = 48;
 
 // Latin with its extensions, Greek, Cyrillic, punctuation, arrows, shapes, stars, check marks.
 constexpr std::pair<ImWchar, ImWchar> kShipped[] = {
-    {0x0020, 0x024F}, {0x0370, 0x03FF}, {0x0400, 0x04FF}, {0x2010, 0x2044},
-    {0x20AC, 0x20AC}, {0x2190, 0x2199}, {0x25A0, 0x25CF}, {0x2605, 0x2606},
-    {0x2713, 0x2717},
+    {0x0020, 0x024F}, {0x0370, 0x03FF}, {0x0400, 0x04FF}, {0x2010, 0x2044}, {0x20AC, 0x20AC},
+    {0x2190, 0x2199}, {0x25A0, 0x25CF}, {0x2605, 0x2606}, {0x2713, 0x2717},
 };
 
 // The code points of `utf8`; a broken sequence counts as one U+FFFD.
@@ -27,7 +26,11 @@ std::u32string Decode(const std::string& utf8) {
     std::u32string out;
     for (size_t i = 0; i < utf8.size();) {
         const auto b = static_cast<unsigned char>(utf8[i]);
-        const int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        const int n = b < 0x80         ? 1
+                      : (b >> 5) == 6  ? 2
+                      : (b >> 4) == 14 ? 3
+                      : (b >> 3) == 30 ? 4
+                                       : 0;
         if (n == 0 || i + n > utf8.size()) {
             out.push_back(0xFFFD);
             ++i;
@@ -164,8 +167,8 @@ bool Fonts::Grow() {
 std::u32string Fonts::Lacking(const std::string& utf8) const {
     std::u32string out;
     for (char32_t c : Decode(utf8))
-        if (c >= 0x20 && (c > 0xFFFF || !regular_ ||
-                          !regular_->FindGlyphNoFallback(static_cast<ImWchar>(c))))
+        if (c >= 0x20 &&
+            (c > 0xFFFF || !regular_ || !regular_->FindGlyphNoFallback(static_cast<ImWchar>(c))))
             out.push_back(c);
     return out;
 }

@@ -40,7 +40,7 @@ class Fonts {
         std::vector<ImWchar> ranges;  // what the atlas reads: pairs, 0-terminated
     };
     bool dejavu_ = false;
-    Face base_;                              // DejaVu Sans (and its bold)
+    Face base_;  // DejaVu Sans (and its bold)
     std::map<std::pair<std::string, int>, Face> fallbacks_;
     std::set<char32_t> wanted_, tried_;
     ImFont* regular_ = nullptr;

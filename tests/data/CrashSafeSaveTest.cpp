@@ -89,6 +89,19 @@ Lane KillWhileSaving(const std::string& data, const std::string& scriptFile, int
     Lane lane;
     lane.volume = volume;
     const std::string save = data + "/GameData.json";
+    // One whole run first, timed beside the other lanes: the kills then fall anywhere in a run
+    // as long as the machine makes it now, not as long as it was with one game at a time.
+    {
+        hrtest::WriteFile(scriptFile, SavingScript(used + 1, runs.saves));
+        const auto start = std::chrono::steady_clock::now();
+        hrtest::GameProcess whole({"--headless", "--data-dir", data, "--script", scriptFile});
+        EXPECT_EQ(whole.Wait(120), 0);
+        runs.length = std::max(runs.length, std::chrono::duration_cast<std::chrono::microseconds>(
+                                                std::chrono::steady_clock::now() - start));
+        used += runs.saves;
+        lane.volume = json::parse(hrtest::ReadFile(save))["gameSettings"]["masterVolume"];
+        EXPECT_EQ(lane.volume, static_cast<float>(used * static_cast<double>(kStep)));
+    }
     std::mt19937 random(seed);
     std::uniform_int_distribution<long> moment(0, runs.length.count());
     for (int round = 0; lane.kills < wanted && round < 3 * wanted; ++round) {

@@ -9,8 +9,7 @@ void PhysicsWorld::Impl::SetOwner(int slot, int owner) {
     if (c.owner == owner) return;
     if (c.owner >= 0) {
         std::vector<int>& list = bodies[c.owner].owned;
-        if (auto it = std::find(list.begin(), list.end(), slot); it != list.end())
-            list.erase(it);
+        if (auto it = std::find(list.begin(), list.end(), slot); it != list.end()) list.erase(it);
         if (bodies[c.owner].used) MarkBody(c.owner);
     }
     c.owner = owner;
@@ -26,8 +25,8 @@ void PhysicsWorld::Impl::ResolveOwnersBelow(GameObject& object) {
     object.GetComponentsInChildren<Collider>(below, true);
     for (Collider* c : below) {
         const int slot = c->worldSlot_;
-        if (slot < 0 || slot >= static_cast<int>(colliders.size()) ||
-            colliders[slot].ptr != c || !colliders[slot].used)
+        if (slot < 0 || slot >= static_cast<int>(colliders.size()) || colliders[slot].ptr != c ||
+            !colliders[slot].used)
             continue;
         SetOwner(slot, OwnerOf(*c));
     }
@@ -166,7 +165,8 @@ bool PhysicsWorld::Impl::BuildShape(ColliderRec& r) {
     return true;
 }
 
-btTransform PhysicsWorld::Impl::ColliderPose(const ColliderRec& r, const GameObject* bodyObject) const {
+btTransform PhysicsWorld::Impl::ColliderPose(const ColliderRec& r,
+                                             const GameObject* bodyObject) const {
     const Transform& t = r.ptr->gameObject().transform;
     Vec3 p = t.position();
     Quat q = t.rotation();
@@ -210,8 +210,7 @@ void PhysicsWorld::Impl::BuildCollider(int slot) {
     if (c.owner >= 0) MarkBody(c.owner);
     if (!ok) return;
     if (c.owner >= 0 && !c.ptr->isTrigger()) {
-        if (c.ptr->shape() == ColliderShape::Mesh ||
-            c.ptr->shape() == ColliderShape::HeightField) {
+        if (c.ptr->shape() == ColliderShape::Mesh || c.ptr->shape() == ColliderShape::HeightField) {
             Error(c, "is a mesh or height field on a moving body (only static ones work)");
             c.shape = ShapeData{};
         }
@@ -447,14 +446,13 @@ void PhysicsWorld::Impl::BuildJoint(JointRec& j) {
         cj.builtConnectedAnchor_ = connected;
         frameB = btTransform(B(tb.rotation().Inverse() * worldFrame), B(connected - b->com));
     } else {
-        const Vec3 connected =
-            cj.autoConfigureConnectedAnchor ? anchorWorld : cj.connectedAnchor;
+        const Vec3 connected = cj.autoConfigureConnectedAnchor ? anchorWorld : cj.connectedAnchor;
         cj.builtConnectedAnchor_ = connected;
         frameB = btTransform(B(worldFrame), B(connected));
     }
     if (b)
-        j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, *b->body,
-                                                                        frameA, frameB);
+        j.constraint =
+            std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, *b->body, frameA, frameB);
     else
         j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, frameA);
     if (!b) j.constraint->setFrames(frameA, frameB);
@@ -470,10 +468,10 @@ void PhysicsWorld::Impl::BuildJoint(JointRec& j) {
         limit(j.built.motions[i], -l, l, linLo[i], linHi[i]);
     limit(cj.angularXMotion, cj.lowAngularXLimit * kDegToRad, cj.highAngularXLimit * kDegToRad,
           angLo[0], angHi[0]);
-    limit(cj.angularYMotion, -cj.angularYLimit * kDegToRad, cj.angularYLimit * kDegToRad,
-          angLo[1], angHi[1]);
-    limit(cj.angularZMotion, -cj.angularZLimit * kDegToRad, cj.angularZLimit * kDegToRad,
-          angLo[2], angHi[2]);
+    limit(cj.angularYMotion, -cj.angularYLimit * kDegToRad, cj.angularYLimit * kDegToRad, angLo[1],
+          angHi[1]);
+    limit(cj.angularZMotion, -cj.angularZLimit * kDegToRad, cj.angularZLimit * kDegToRad, angLo[2],
+          angHi[2]);
     j.constraint->setLinearLowerLimit(linLo);
     j.constraint->setLinearUpperLimit(linHi);
     j.constraint->setAngularLowerLimit(angLo);

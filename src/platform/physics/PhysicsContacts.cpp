@@ -25,24 +25,23 @@ void PhysicsWorld::Impl::Deliver(const Touch& t, bool enter) {
     if (ra && rb) Deliver(t, enter, ra->handle, rb->handle);
 }
 
-void PhysicsWorld::Impl::Deliver(const Touch& t, bool enter, Handle<Collider> ha, Handle<Collider> hb) {
+void PhysicsWorld::Impl::Deliver(const Touch& t, bool enter, Handle<Collider> ha,
+                                 Handle<Collider> hb) {
     if (!ha || !hb) return;
     if (t.trigger) {
         ToComponents(*ha, enter ? "OnTriggerEnter" : "OnTriggerExit", [&](Component& c) {
             if (!hb) return;
-            enter ? ContactDispatch::TriggerEnter(c, *hb)
-                  : ContactDispatch::TriggerExit(c, *hb);
+            enter ? ContactDispatch::TriggerEnter(c, *hb) : ContactDispatch::TriggerExit(c, *hb);
         });
         if (!ha || !hb) return;
         ToComponents(*hb, enter ? "OnTriggerEnter" : "OnTriggerExit", [&](Component& c) {
             if (!ha) return;
-            enter ? ContactDispatch::TriggerEnter(c, *ha)
-                  : ContactDispatch::TriggerExit(c, *ha);
+            enter ? ContactDispatch::TriggerEnter(c, *ha) : ContactDispatch::TriggerExit(c, *ha);
         });
         return;
     }
-    auto side = [&](Handle<Collider>& self, Handle<Collider>& other, int selfSlot,
-                    int otherSlot, Vec3 normal) {
+    auto side = [&](Handle<Collider>& self, Handle<Collider>& other, int selfSlot, int otherSlot,
+                    Vec3 normal) {
         if (!self || !other) return;
         ToComponents(*self, enter ? "OnCollisionEnter" : "OnCollisionExit", [&](Component& c) {
             if (!other || !self) return;

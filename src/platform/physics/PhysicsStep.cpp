@@ -15,8 +15,7 @@ void PhysicsWorld::Impl::SyncIn() {
             b.body->setWorldTransform(
                 btTransform(B(b.moveRotation), B(b.movePosition + b.moveRotation * b.com)));
             b.body->activate(true);
-            b.ptr->gameObject().transform.SetPositionAndRotation(b.movePosition,
-                                                                 b.moveRotation);
+            b.ptr->gameObject().transform.SetPositionAndRotation(b.movePosition, b.moveRotation);
             b.seenChange = t.changeCount();
             continue;
         }
@@ -100,8 +99,7 @@ void PhysicsWorld::Impl::GatherTouches() {
                 index1 = pt.m_index1;
                 const int c0 = ColliderOf(o0, index0);
                 const int c1 = ColliderOf(o1, index1);
-                valid =
-                    c0 >= 0 && c1 >= 0 && c0 != c1 && colliders[c0].used && colliders[c1].used;
+                valid = c0 >= 0 && c1 >= 0 && c0 != c1 && colliders[c0].used && colliders[c1].used;
                 if (!valid) continue;
                 const ColliderRec& r0 = colliders[c0];
                 const ColliderRec& r1 = colliders[c1];

@@ -32,7 +32,6 @@ namespace hr {
 // Records, ids and helpers of the world, for its files alone.
 namespace physics_internal {
 
-
 // Collision filter groups: who is tested against whom.
 constexpr int kDynamic = 1;
 constexpr int kStatic = 2;

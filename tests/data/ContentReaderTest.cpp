@@ -56,6 +56,76 @@ TEST(ContentReader, BadEntriesKeepTheirPlaces) {
     EXPECT_TRUE(t.log().Contains("entry 3 has a bad or missing \"speed\""));
 }
 
+// Each mode's look (environment, fog, minimap heights) is optional: what is left out keeps the
+// city's look, and a bad field is one error line naming its place in the file.
+TEST(ContentReader, ModeLookIsReadAndChecked) {
+    const ModeEntry city;
+    const struct {
+        const char* what;
+        const char* look;   // the fields after "levelCount" of the second mode
+        const char* error;  // "" when the entry reads cleanly
+        std::string environment;
+        hr::Color fog;
+        float minimum, maximum;
+    } rows[] = {
+        {"everything given",
+         R"("environment": "Offroad", "fog": [0.8, 0.72, 0.58, 1],
+            "minimapHeights": {"minimum": 12, "maximum": 90})",
+         "",
+         "Offroad",
+         {0.8f, 0.72f, 0.58f, 1},
+         12,
+         90},
+        {"nothing given", "", "", city.environment, city.fog, 7, 60},
+        {"one height given", R"("minimapHeights": {"maximum": 75})", "", "City", city.fog, 7, 75},
+        {"environment not a name",
+         R"("environment": 3, "fog": [0, 0, 0, 1])",
+         "modes[1].environment is not a name",
+         "City",
+         {0, 0, 0, 1},
+         7,
+         60},
+        {"empty environment", R"("environment": "")", "modes[1].environment is not a name", "City",
+         city.fog, 7, 60},
+        {"fog of three numbers", R"("fog": [0.1, 0.2, 0.3])",
+         "modes[1].fog is not four numbers from 0 to 1", "City", city.fog, 7, 60},
+        {"fog past 1", R"("fog": [0.1, 0.2, 0.3, 1.5])",
+         "modes[1].fog is not four numbers from 0 to 1", "City", city.fog, 7, 60},
+        {"fog with a text", R"("fog": [0.1, "0.2", 0.3, 1])",
+         "modes[1].fog is not four numbers from 0 to 1", "City", city.fog, 7, 60},
+        {"heights as a list", R"("minimapHeights": [12, 90])",
+         "modes[1].minimapHeights is not an object", "City", city.fog, 7, 60},
+        {"zero height", R"("minimapHeights": {"minimum": 0, "maximum": 90})",
+         "modes[1].minimapHeights.minimum is not a height", "City", city.fog, 7, 90},
+        {"height as a text", R"("minimapHeights": {"minimum": 12, "maximum": "high"})",
+         "modes[1].minimapHeights.maximum is not a height", "City", city.fog, 12, 60},
+        {"minimum above maximum", R"("minimapHeights": {"minimum": 80, "maximum": 20})",
+         "modes[1].minimapHeights has its minimum above its maximum", "City", city.fog, 7, 60},
+        {"maximum below the default minimum", R"("minimapHeights": {"maximum": 5})",
+         "modes[1].minimapHeights has its minimum above its maximum", "City", city.fog, 7, 60},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        hrtest::TestRuntime t;
+        const std::string path = t.data().File("levels.json");
+        const std::string second = *r.look ? std::string(", ") + r.look : "";
+        hrtest::WriteFile(path, R"({"modes": [{"title": "A", "levelCount": 3},
+                                              {"title": "B", "levelCount": 2)" +
+                                    second + "}]}");
+        const auto modes = ContentReader::LoadModes(path);
+        ASSERT_EQ(modes.size(), 2u);
+        EXPECT_EQ(modes[1].levelCount, 2);
+        EXPECT_EQ(modes[1].environment, r.environment);
+        EXPECT_EQ(modes[1].fog, r.fog);
+        EXPECT_EQ(modes[1].minimapMinimumHeight, r.minimum);
+        EXPECT_EQ(modes[1].minimapMaximumHeight, r.maximum);
+        EXPECT_EQ(t.log().CountLevel(hr::LogLevel::Error), *r.error ? 1 : 0);
+        if (*r.error) {
+            EXPECT_TRUE(t.log().Contains("Content file " + path + ": " + r.error));
+        }
+    }
+}
+
 TEST(ContentReader, MissingFileIsAnErrorLine) {
     hrtest::TestRuntime t;
     EXPECT_TRUE(ContentReader::LoadPrizes(t.data().File("none.json")).empty());

@@ -181,6 +181,7 @@ std::vector<ModeEntry> ContentReader::LoadModes(const std::string& path) {
         Fields f((*list)[i]);
         ModeEntry m;
         m.title = f.Text("title", false);
+        m.picture = f.Text("picture", false);
         m.levelCount = f.Int("levelCount", 1, 1000, 0);
         ReportBadEntry(path, i, f.bad());
         ReadModeLook(path, i, (*list)[i], m);

@@ -21,6 +21,7 @@ struct TruckEntry {
 /// file leaves out keeps the value below (the city's look).
 struct ModeEntry {
     std::string title;
+    std::string picture;  ///< the mode button's sprite (none when left out)
     int levelCount = 0;
     /// The scenery around the mode's levels ("City" blocks of town, "Offroad" hills).
     std::string environment = "City";
@@ -35,8 +36,8 @@ class ContentReader {
     /// trucks.json: {"trucks": [{"name", "model", "coinsPrice", "isLocked", "speed",
     /// "brakes", "control"}, ...]}.
     static std::vector<TruckEntry> LoadTrucks(const std::string& path);
-    /// levels.json: {"modes": [{"title", "levelCount", "environment", "fog": [r, g, b, a],
-    /// "minimapHeights": {"minimum", "maximum"}}, ...]}. A bad look field is one error line
+    /// levels.json: {"modes": [{"title", "picture", "levelCount", "environment", "fog": [r, g, b,
+    /// a], "minimapHeights": {"minimum", "maximum"}}, ...]}. A bad look field is one error line
     /// naming its place in the file ("modes[1].fog"); the mode keeps the default of that field.
     static std::vector<ModeEntry> LoadModes(const std::string& path);
     /// `value` as a colour: four numbers from 0 to 1 (red, green, blue, alpha), else nothing.

@@ -63,16 +63,15 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
     ui::Button(levelPanel, "ModesBackBtn", "Back", [self] {
         if (self) self->BackToModeSelection();
     });
-    const char* sprites[] = {"ModeCargoTransport", "ModeTrailerParking"};
-    for (int m = 0; m < 2; ++m) {
+    for (int m = 0; m < static_cast<int>(modes.size()); ++m) {
+        const ModeEntry& entry = modes[static_cast<size_t>(m)];
         const std::string number = std::to_string(m + 1);
-        const std::string title = m < static_cast<int>(modes.size()) && !modes[m].title.empty()
-                                      ? modes[m].title
-                                      : "Mode " + number;
+        const std::string title = entry.title.empty() ? "Mode " + number : entry.title;
         hr::Button& modeBtn = ui::Button(modePanel, "Mode" + number + "Btn", title, [self, m] {
             if (self) self->SelectMode(m);
         });
-        modeBtn.GetComponent<hr::Image>()->sprite = hr::Assets::GetSprite(sprites[m]);
+        if (!entry.picture.empty())
+            modeBtn.GetComponent<hr::Image>()->sprite = hr::Assets::GetSprite(entry.picture);
 
         hr::GameObject& list = levelPanel.CreateChild("Mode" + number + "Levels");
         hr::ScrollRect& scroll = list.AddComponent<hr::ScrollRect>();
@@ -81,12 +80,10 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
         handlers.ModeSelectionPanel = &modePanel;
         handlers.LevelSelectionPannel = &levelPanel;
         handlers.LevelSelectionScroll = &scroll;
-        const int count = m < static_cast<int>(modes.size()) ? modes[m].levelCount : 0;
-        for (int n = 1; n <= count; ++n)
+        for (int n = 1; n <= entry.levelCount; ++n)
             handlers.levelButtons.emplace_back(&BuildLevelButton(list, m, n));
         list.SetActive(false);
         screen._ModeHandler.push_back(std::move(handlers));
-        (m == 0 ? screen.mode01 : screen.mode02) = &scroll;
     }
 
     Store& store = BuildStorePanel(canvas, modePanel);

@@ -32,6 +32,8 @@ TEST(ContentReader, ShippedContentIsComplete) {
         EXPECT_TRUE(hr::Assets::Get().HasSprite(t.model)) << t.model;
     for (const auto& p : prizes)
         EXPECT_TRUE(hr::Assets::Get().HasSprite(p.picture.name)) << p.picture.name;
+    for (const auto& m : modes)
+        EXPECT_TRUE(hr::Assets::Get().HasSprite(m.picture)) << m.title;
 }
 
 TEST(ContentReader, BadEntriesKeepTheirPlaces) {

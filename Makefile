@@ -14,12 +14,13 @@ HR_FLAGS = -DHR_WERROR=ON -DHR_PCH=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 
 BUILD_JOBS = $(if $(findstring jobserver,$(MAKEFLAGS)),,-j $(JOBS))
 
 .PHONY: run test deps build build-san test-normal test-san format format-check bench clean \
-	build-fuzz test-fuzz fuzz soak
+	build-fuzz test-fuzz fuzz soak programs package
 
 # With a display the game opens its window and the player plays (progress kept in the usual
 # data directory). Without one it plays the headless tour from a fresh data directory, so it
-# meets the first-launch consent screen.
-run: build
+# meets the first-launch consent screen. It builds the two programs it may run, nothing else.
+run: deps
+	$(call cmake_build,$(BUILD),$(NORMAL_CONFIG),--target haulroute haulroute-headless)
 	@if [ -n "$${DISPLAY}$${WAYLAND_DISPLAY}" ]; then \
 		./$(BUILD)/haulroute; \
 	else \
@@ -61,6 +62,15 @@ endif
 
 deps:
 	./scripts/install-deps
+
+# The installed programs: what `cmake --install $(BUILD)` and the package take.
+programs: deps
+	$(call cmake_build,$(BUILD),$(NORMAL_CONFIG),--target haulroute haulroute-headless haulroute-adserver)
+
+# The Debian package (CPack, dist/Install.cmake), checked by lintian: $(BUILD)/haulroute_*.deb.
+package: programs
+	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error $(BUILD)/haulroute_*.deb
 
 build: deps
 	$(call cmake_build,$(BUILD),$(NORMAL_CONFIG))

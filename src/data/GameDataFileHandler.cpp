@@ -1,5 +1,6 @@
 #include "data/GameDataFileHandler.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -140,6 +141,24 @@ std::vector<PlayerSaveableData> ReadPlayers(const Json& list) {
     return players;
 }
 
+// A list of best stars: whole numbers from 0 (not won) to 3. A count outside that range is
+// brought into it with one line, so a hand-edited file keeps the rest of its progress.
+std::vector<std::int32_t> ReadStars(const Json& list, const std::string& member) {
+    if (!list.is_array()) WrongType(member, "an array", list);
+    std::vector<std::int32_t> stars;
+    stars.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string where = member + "[" + std::to_string(i) + "]";
+        const std::int32_t value = ToInt32(list[i], where);
+        const std::int32_t kept = std::clamp<std::int32_t>(value, 0, 3);
+        if (kept != value)
+            hr::Log::Error("Save: " + where + " is " + std::to_string(value) + " stars, read as " +
+                           std::to_string(kept));
+        stars.push_back(kept);
+    }
+    return stars;
+}
+
 GameSettings ReadSettings(const Json& object) {
     GameSettings settings;
     if (!object.is_object()) WrongType("gameSettings", "an object", object);
@@ -167,6 +186,8 @@ Json GameDataFileHandler::ToJson(const GameData& gameData,
     doc["currentLevel"] = gameData.currentLevel;
     doc["unlockedLevelsInMode1"] = gameData.unlockedLevelsInMode1;
     doc["unlockedLevelsInMode2"] = gameData.unlockedLevelsInMode2;
+    doc["starsInMode1"] = gameData.starsInMode1;
+    doc["starsInMode2"] = gameData.starsInMode2;
     doc["gameplaySessionCount"] = gameData.gameplaySessionCount;
     doc["playersData"] = nullptr;
     if (gameData.playersData) {
@@ -209,6 +230,9 @@ GameData GameDataFileHandler::FromText(std::string_view text,
     ReadInt(doc, "currentLevel", data.currentLevel);
     ReadInt(doc, "unlockedLevelsInMode1", data.unlockedLevelsInMode1);
     ReadInt(doc, "unlockedLevelsInMode2", data.unlockedLevelsInMode2);
+    for (const auto& [key, stars] : {std::pair{"starsInMode1", &data.starsInMode1},
+                                     std::pair{"starsInMode2", &data.starsInMode2}})
+        if (const auto it = doc.find(key); it != doc.end()) *stars = ReadStars(*it, key);
     ReadInt(doc, "gameplaySessionCount", data.gameplaySessionCount);
     if (const auto it = doc.find("playersData"); it != doc.end() && !it->is_null())
         data.playersData = ReadPlayers(*it);

@@ -85,9 +85,10 @@ bool PlayerProgress::OpenNextLevel(int mode, int levelCount) {
     return true;
 }
 
-void PlayerProgress::CompleteLevel(int mode, int level, int levelCount, int coins) {
+void PlayerProgress::CompleteLevel(int mode, int level, int levelCount, int coins, int stars) {
     Change([=](GameData& d) {
         d.coins = SaturatingAdd(d.coins, coins);
+        d.KeepBestStars(mode, level, stars);
         std::int32_t& unlocked = UnlockedIn(d, mode);
         if (static_cast<std::int64_t>(level) + 1 >= unlocked && unlocked <= levelCount)
             unlocked += 1;

@@ -40,9 +40,10 @@ class PlayerProgress {
     /// Opens one more level of `mode` (by video) and saves; false when every one of its
     /// `levelCount` levels is open already (nothing changes then).
     static bool OpenNextLevel(int mode, int levelCount);
-    /// A level of `mode` was won: its `coins` are added and, when `level` was the highest open
-    /// one, the counter rises (at most to `levelCount` + 1); one save for both.
-    static void CompleteLevel(int mode, int level, int levelCount, int coins);
+    /// A level of `mode` was won with `stars` (1 to 3): its `coins` are added, the stars kept
+    /// when they beat the level's best and, when `level` was the highest open one, the counter
+    /// rises (at most to `levelCount` + 1); one save for all.
+    static void CompleteLevel(int mode, int level, int levelCount, int coins, int stars);
     /// The next level of the current mode (at most its last, `levelCount` - 1), saved.
     static void AdvanceLevel(int levelCount);
 

@@ -30,6 +30,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/PlayerPrefs.h"
 #include "platform/vehicle/KeyBindings.h"
+#include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
 
 namespace hr::desktop {
@@ -38,6 +39,15 @@ namespace {
 
 // As near the process start as a program can note it: before main runs.
 const auto kProcessStart = std::chrono::steady_clock::now();
+
+// Whether the player has made `key` one of the driving keys.
+bool DrivesWith(SDL_Scancode key) {
+    const KeyBindings& bindings = KeyBindings::Get();
+    for (int a = 0; a < kDrivingActions; ++a)
+        if (SDL_GetScancodeFromName(bindings.KeyFor(static_cast<DrivingAction>(a)).c_str()) == key)
+            return true;
+    return false;
+}
 
 // The minimap's texture: sharp enough for the inset at any window size the game opens at.
 constexpr int kMinimapPixels = 320;
@@ -256,6 +266,10 @@ void DesktopWindow::Impl::Input() {
             case SDL_KEYDOWN:
                 if (WindowKey(e.key) || MenuKey(e.key)) break;
                 if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) Device::Get().PressBackKey();
+                // C is the camera key, unless the player has made it a driving key.
+                if (e.key.keysym.scancode == SDL_SCANCODE_C && !e.key.repeat &&
+                    !DrivesWith(SDL_SCANCODE_C))
+                    NextCameraView(*runtime);
                 if (std::find(keysDown.begin(), keysDown.end(), e.key.keysym.scancode) ==
                     keysDown.end())
                     keysDown.push_back(e.key.keysym.scancode);
@@ -283,6 +297,7 @@ void DesktopWindow::Impl::Input() {
                 if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
                     e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
                     Device::Get().PressBackKey();
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_Y) NextCameraView(*runtime);
                 if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A && ui.PressFocused())
                     sound.PlayClick(AudioListener::volume());
                 if (MenusHaveTheArrows()) {
@@ -483,15 +498,18 @@ void DesktopWindow::Impl::Render(bool draw) {
     Painter painter{ImGui::GetBackgroundDrawList(), fonts.Regular(), fonts.Bold(),
                     runtime->clock().realTime};
     painter.fonts = &fonts;
+    bool drewLevel = false;
     if (!draw) {
         // Laid out only: the widgets get their rectangles, nothing reaches OpenGL.
-    } else if (level.Build(*runtime, runtime->clock().realTime, *world, view, items)) {
+    } else if ((drewLevel =
+                    level.Build(*runtime, runtime->clock().realTime, *world, view, items))) {
         world->Draw(view, items, pw, ph);
         View3D map;
         if (level.MapView(*runtime, map, painter.minimapHeading)) {
             const unsigned texture =
                 world->DrawToTexture(map, items, kMinimapPixels, kMinimapPixels);
             painter.minimap = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture));
+            painter.minimapMarks = LevelView::MapMarks(*runtime);
         }
     } else if (BuildWorld(*runtime, runtime->clock().realTime, view, items)) {
         world->Draw(view, items, pw, ph);
@@ -500,6 +518,13 @@ void DesktopWindow::Impl::Render(bool draw) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     ui.Draw(*runtime, painter, Width(), Height());
+    if (draw && drewLevel && level.Aids().shown && level.Aids().trailer) {
+        // The hitch gauge over the gear sign, while the rig backs.
+        const float h = static_cast<float>(Height());
+        HitchGauge(painter, {static_cast<float>(Width()) / 2, h * 0.7f}, h * 0.065f,
+                   level.Aids().hitchDegrees, level.Aids().foldDegrees, kHitchWarningShare,
+                   level.Aids().warning);
+    }
     Painter over{ImGui::GetForegroundDrawList(), fonts.Regular(), fonts.Bold(),
                  runtime->clock().realTime};
     over.fonts = &fonts;

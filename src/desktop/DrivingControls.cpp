@@ -5,6 +5,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Time.h"
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle/InputSchemes.h"
 #include "platform/vehicle/VehicleControls.h"
@@ -38,7 +39,10 @@ void DrivingControls::Apply(Runtime& runtime, const DrivingInput& in) {
     VehicleControls c;
     c.throttle = std::max(in.up ? 1.0f : 0.0f, std::clamp(in.padThrottle, 0.0f, 1.0f));
     c.brake = std::max(in.down ? 1.0f : 0.0f, std::clamp(in.padBrake, 0.0f, 1.0f));
-    const float keys = (in.right ? 1.0f : 0.0f) - (in.left ? 1.0f : 0.0f);
+    // The keys ease to lock and back as the on-screen arrows do.
+    keySteer_ = EaseSteering(keySteer_, (in.right ? 1.0f : 0.0f) - (in.left ? 1.0f : 0.0f),
+                             static_cast<float>(Time::UnscaledDeltaTime()));
+    const float keys = keySteer_;
     // A stick rests a little off its middle: the first 15 % of its travel is nothing.
     const float stick = std::fabs(in.padSteer) < 0.15f
                             ? 0.0f
@@ -68,7 +72,12 @@ void DrivingControls::Apply(Runtime& runtime, const DrivingInput& in) {
                 steer->wheelHeld = in.held == wheelObject;
                 const float max = steer->maxWheelDegrees;
                 steer->Turn(std::clamp(wheel->value(), -1.0f, 1.0f) * max - steer->wheelDegrees());
-                if (max > 0) wheel->SetValueWithoutNotify(steer->wheelDegrees() / max);
+                // Held, it stands where it is dragged; otherwise it shows whatever steers (the
+                // keys, a controller, the autopilot).
+                if (!steer->wheelHeld)
+                    wheel->SetValueWithoutNotify(VehicleInput::Get().Read().steer);
+                else if (max > 0)
+                    wheel->SetValueWithoutNotify(steer->wheelDegrees() / max);
             }
         scheme = steer;
     }

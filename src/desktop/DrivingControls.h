@@ -10,9 +10,10 @@
 //          brake;
 //   STEER  a steering wheel dragged sideways with the pointer, which turns back to the middle
 //          when let go; held pedals.
-// The keyboard and controller write the record while something is held and once when all is
-// let go, so the autopilot and scripts keep it otherwise; with the scheme in use too, the two
-// sum up (the strongest steer wins).
+// The keys' steering eases to lock and back as the on-screen arrows' does. The STEER wheel
+// shows whatever steers while it is not held. The keyboard and controller write the record while
+// something is held and once when all is let go, so the autopilot and scripts keep it otherwise;
+// with the scheme in use too, the two sum up (the strongest steer wins).
 namespace hr {
 class GameObject;
 class Runtime;
@@ -39,6 +40,7 @@ class DrivingControls {
 
   private:
     bool wrote_ = false;
+    float keySteer_ = 0;  // the keys' steering, eased
 };
 
 }  // namespace hr::desktop

@@ -221,15 +221,20 @@ bool LevelView::Build(Runtime& runtime, double realSeconds, Renderer3D& renderer
     city_ = true;
     for (const auto& root : runtime.ActiveScene().roots())
         if (root->activeSelf() && root->name() == "Offroad") city_ = false;
-    for (const auto& root : runtime.ActiveScene().roots())
-        if (root->activeSelf() && !root->GetComponent<Canvas>()) Walk(*root, Mat4(), items);
-
     // The camera, moved with what it follows between the fixed steps.
     const GameObject& eye = camera->gameObject();
     Mat4 follow;
     if (GameObject* target = camera->target.Get()) follow = Correction(target->Root());
     view.eye = follow.Point(eye.transform.position());
     view.target = follow.Point(eye.transform.position() + eye.transform.forward() * 10);
+    eye_ = view.eye;
+    for (const auto& root : runtime.ActiveScene().roots())
+        if (root->activeSelf() && !root->GetComponent<Canvas>()) Walk(*root, Mat4(), items);
+    aids_ = {};
+    if (GameObject* target = camera->target.Get()) {
+        aids_ = AidsFor(target->Root());
+        if (aids_.shown) DrawPath(follow, items);
+    }
     view.fovYDegrees = camera->fieldOfView;
     view.fog = RenderSettings::fog();
     view.fogColor = RenderSettings::fogColor();
@@ -245,6 +250,18 @@ bool LevelView::Build(Runtime& runtime, double realSeconds, Renderer3D& renderer
     return true;
 }
 
+void LevelView::DrawPath(const Mat4& follow, std::vector<DrawItem>& items) const {
+    // Marks on the ground along the path, fainter the further back, red where it folds.
+    const std::vector<Vec3>& points = aids_.trailer ? aids_.path.trailerAxle : aids_.path.hitch;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const float fade = 1 - static_cast<float>(i) / static_cast<float>(points.size() + 1);
+        const bool last = aids_.path.folds && i + 1 == points.size();
+        const Vec3 at = follow.Point(points[i]) + Vec3{0, 0.06f, 0};
+        Box(items, Mat4::Translate(at), {}, {0.5f, 0.05f, 0.5f},
+            last ? Rgb(0xFF3B30, 0.9f) : Rgb(0xFFD43B, 0.35f + 0.5f * fade), Material::Glow, false);
+    }
+}
+
 bool LevelView::MapView(Runtime& runtime, View3D& view, float& headingDegrees) const {
     Minimap* map = runtime.FindObjectOfType<Minimap>();
     if (!map || !map->enabled() || !map->target) return false;
@@ -252,7 +269,7 @@ bool LevelView::MapView(Runtime& runtime, View3D& view, float& headingDegrees) c
     const Mat4 follow = Correction(target.Root());
     view.topDown = true;
     view.eye = follow.Point(map->cameraPosition());
-    view.halfExtent = std::max(8.0f, map->height() * 0.6f);
+    view.halfExtent = map->viewRadius();
     view.shadows = false;
     view.fog = false;
     view.farPlane = map->height() + 200;
@@ -260,6 +277,14 @@ bool LevelView::MapView(Runtime& runtime, View3D& view, float& headingDegrees) c
     const Vec3 f = target.transform.forward();
     headingDegrees = std::atan2(f.x, f.z) * 57.29578f;
     return true;
+}
+
+std::vector<MapMark> LevelView::MapMarks(Runtime& runtime) {
+    std::vector<MapMark> marks;
+    if (const Minimap* map = runtime.FindObjectOfType<Minimap>(); map && map->target)
+        for (const MapPin& pin : map->pins)
+            marks.push_back({map->Place(pin.at), pin.colour});
+    return marks;
 }
 
 void LevelView::Walk(GameObject& o, const Mat4& parentCorrection, std::vector<DrawItem>& items) {
@@ -396,8 +421,23 @@ bool LevelView::DrawSpecial(GameObject& o, const Mat4& world, const Mat4& correc
         return true;
     }
     if (name == "AttachArrow" || name == "DropArrow") {
-        Marker(items, o.transform.position(), name == "AttachArrow" ? Rgb(0xFFD43B) : Rgb(0x51CF66),
-               time_);
+        // Faded out near the camera, so it never fills the screen as the camera passes.
+        const float opacity = MarkerOpacity(Distance(o.transform.position(), eye_));
+        if (opacity > 0.01f)
+            Marker(items, o.transform.position(),
+                   name == "AttachArrow" ? Rgb(0xFFD43B, opacity) : Rgb(0x51CF66, opacity), time_);
+        return true;
+    }
+    if (name == "RouteArrow") {
+        // Flat and pointing along the object's forward axis, pulsing a little.
+        const float pulse = 1 + 0.08f * static_cast<float>(std::sin(time_ * 5));
+        const Mat4 m = world * Mat4::Scale({pulse, pulse, pulse});
+        const Vec3 head{3.6f, 3.0f, 0.4f};
+        items.push_back({Shape::Cone,
+                         m * Mat4::Translate({0, 0, 1.5f}) * Mat4::Rotate(Vec3{1, 0, 0}, kHalfPi) *
+                             Mat4::Scale(head),
+                         Rgb(0xFF922B), Material::Glow, head, -1, true});
+        Box(items, m, {0, 0, -0.8f}, {1.5f, 0.3f, 4.0f}, Rgb(0xFF922B), Material::Glow);
         return true;
     }
     if (name == "ParkingSign") {

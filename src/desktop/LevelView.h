@@ -2,7 +2,8 @@
 // The level in 3D: every active object of the scene drawn from what it is — the truck and the
 // trailer as vehicles on their wheels, gates with their swinging leaves, the bay, fail strips,
 // props, buildings, roads and textured ground from their colliders, arrows and signs from the
-// level's markers — seen by the follow camera, with the level's fog. Bodies are drawn between
+// level's markers (faded near the camera) — seen by the follow camera, with the level's fog;
+// while the truck reverses, the path it backs along on the ground. Bodies are drawn between
 // their poses of the last two fixed steps (the runtime's interpolation fraction), and the
 // camera moves with the body it follows, so a truck glides at any frame rate. The minimap is
 // the same world seen from straight above its camera.
@@ -11,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "desktop/Painter.h"
 #include "desktop/Renderer3D.h"
 #include "platform/core/Handle.h"
+#include "platform/vehicle/RigView.h"
 
 namespace hr {
 class GameObject;
@@ -31,6 +34,10 @@ class LevelView {
     /// The minimap's view of the world built last (false without a minimap that follows
     /// something), and the heading (degrees, 0 up the map) of what it follows.
     bool MapView(Runtime& runtime, View3D& view, float& headingDegrees) const;
+    /// The reversing aids of the truck the camera followed in the world built last.
+    const ReversingAids& Aids() const { return aids_; }
+    /// The places the game marks on the minimap, where they lie on it now.
+    static std::vector<MapMark> MapMarks(Runtime& runtime);
 
   private:
     struct Pose {
@@ -46,10 +53,13 @@ class LevelView {
                      std::vector<DrawItem>& items);
     Mat4 Correction(const GameObject& body) const;
     Color TruckColour() const;
+    void DrawPath(const Mat4& follow, std::vector<DrawItem>& items) const;
 
     std::map<const GameObject*, Tracked> tracked_;
     std::map<const GameObject*, float> leafAngles_;  // gates' leaves, degrees open
     float fraction_ = 1;
+    Vec3 eye_;
+    ReversingAids aids_;
     double time_ = 0, step_ = 0;
     bool city_ = true;
     Renderer3D* renderer_ = nullptr;

@@ -1,5 +1,8 @@
 #pragma once
-// 4×4 matrices for the 3D view (column-major, as OpenGL reads them; right-handed, Y up).
+// 4×4 matrices for the 3D view (column-major, as OpenGL reads them). The world is left-handed
+// (+X right, +Y up, +Z forward); OpenGL's eye space is right-handed. LookAt is the one place
+// that turns one into the other; every view (the level, the minimap, the garage, the shadows'
+// light) goes through it.
 #include <cmath>
 
 #include "platform/core/Math.h"
@@ -124,10 +127,14 @@ struct Mat4 {
             r.m[i] = inv[i] / det;
         return r;
     }
+    /// The view from `eye` towards `target` with `up` up the screen: what lies to the world's
+    /// right of the line of sight (+X looking along +Z) is drawn on the screen's right. The
+    /// turn mirrors, so a triangle wound counter-clockwise seen from outside in the world is
+    /// wound clockwise on the screen.
     static Mat4 LookAt(Vec3 eye, Vec3 target, Vec3 up) {
         const Vec3 f = (target - eye).Normalized();
-        const Vec3 s = Cross(f, up).Normalized();
-        const Vec3 u = Cross(s, f);
+        const Vec3 s = Cross(up, f).Normalized();
+        const Vec3 u = Cross(f, s);
         Mat4 r;
         r.m[0] = s.x;
         r.m[4] = s.y;

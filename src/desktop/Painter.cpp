@@ -385,6 +385,22 @@ const std::map<std::string, Look>& Looks() {
             else
                 p.list->AddCircleFilled(c, r, Tinted(0x2B3A2B, t), 64);
             p.list->AddCircle(c, r, Tinted(0xF8F9FA, t), 64, std::max(3.0f, r * 0.04f));
+            // The marked places (+x to the right, +z up): a dot on the map, or an arrow on its
+            // rim pointing the way to one beyond it.
+            for (const MapMark& m : p.minimapMarks) {
+                const ImU32 colour =
+                    Pack({m.colour.r * t.r, m.colour.g * t.g, m.colour.b * t.b, m.colour.a * t.a});
+                const float inside = m.place.onMap ? 0.92f : 0.86f;
+                const ImVec2 at{c.x + m.place.x * r * inside, c.y - m.place.y * r * inside};
+                if (m.place.onMap) {
+                    p.list->AddCircleFilled(at, r * 0.075f, Tinted(0x111111, t), 20);
+                    p.list->AddCircleFilled(at, r * 0.055f, colour, 20);
+                } else {
+                    const float bearing = std::atan2(m.place.x, m.place.y) * 57.29578f;
+                    Pointer(p, at, r * 0.16f, bearing, Tinted(0x111111, t));
+                    Pointer(p, at, r * 0.12f, bearing, colour);
+                }
+            }
             Pointer(p, c, r * 0.12f, p.minimapHeading, Tinted(0xFF3B30, t));
         };
         m["PedalAccel"] = [](const Painter& p, const Frame& f, Color t) {
@@ -490,6 +506,29 @@ void Painter::Gradient(ImVec2 min, ImVec2 max, ImU32 top, ImU32 bottom, float ro
     if (band > 0)
         list->AddRectFilledMultiColor({min.x, mid - 1}, {max.x, mid + band}, top, top, clearTop,
                                       clearTop);
+}
+
+void HitchGauge(const Painter& p, ImVec2 c, float r, float hitchDegrees, float foldDegrees,
+                float warningShare, bool warning) {
+    const Color t = Color::White();
+    const float fold = std::max(1.0f, foldDegrees);
+    // Straight up is a straight rig; the fold limits lie 100 degrees either side of it.
+    auto angle = [&](float degrees) {
+        return (-90 + std::clamp(degrees / fold, -1.0f, 1.0f) * 100) * 0.0174533f;
+    };
+    p.list->AddCircleFilled(c, r * 1.12f, Tinted(0x000000, t, 0.55f), 48);
+    auto arc = [&](float from, float to, unsigned colour) {
+        p.list->PathArcTo(c, r * 0.85f, angle(from), angle(to), 24);
+        p.list->PathStroke(Tinted(colour, t), 0, r * 0.16f);
+    };
+    arc(-fold * warningShare, fold * warningShare, 0x2F9E44);
+    arc(fold * warningShare, fold, 0xE03131);
+    arc(-fold, -fold * warningShare, 0xE03131);
+    const float a = angle(hitchDegrees);
+    const unsigned needle = warning ? 0xFF3B30 : 0xF8F9FA;
+    p.list->AddLine(c, {c.x + std::cos(a) * r * 0.9f, c.y + std::sin(a) * r * 0.9f},
+                    Tinted(needle, t), std::max(2.0f, r * 0.09f));
+    p.list->AddCircleFilled(c, r * 0.14f, Tinted(needle, t), 16);
 }
 
 void SteeringWheel(const Painter& painter, ImVec2 min, ImVec2 max, Color tint, float turn) {

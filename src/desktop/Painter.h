@@ -6,7 +6,10 @@
 
 #include <string>
 
+#include <vector>
+
 #include "platform/core/Math.h"
+#include "platform/minimap/Minimap.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/Widgets.h"
 
@@ -14,14 +17,21 @@ namespace hr::desktop {
 
 class Fonts;
 
+/// A place marked on the minimap: a dot where it lies, an arrow on the edge when beyond it.
+struct MapMark {
+    MapPlace place;
+    Color colour;
+};
+
 struct Painter {
     ImDrawList* list = nullptr;
     ImFont* regular = nullptr;
     ImFont* bold = nullptr;
-    double time = 0;                ///< real seconds, for the few sprites that move
-    ImTextureID minimap = nullptr;  ///< the level seen from above, for the minimap's frame
-    float minimapHeading = 0;       ///< degrees the followed truck faces on the map (0 up)
-    Fonts* fonts = nullptr;         ///< told of characters the fonts cannot draw yet
+    double time = 0;                      ///< real seconds, for the few sprites that move
+    ImTextureID minimap = nullptr;        ///< the level seen from above, for the minimap's frame
+    float minimapHeading = 0;             ///< degrees the followed truck faces on the map (0 up)
+    std::vector<MapMark> minimapMarks{};  ///< the places marked on the minimap
+    Fonts* fonts = nullptr;               ///< told of characters the fonts cannot draw yet
 
     /// The sprite `name` filling `min`..`max`, multiplied by `tint`; `fill` (0..1) shows only
     /// its left part. Returns false for a name that has no look (nothing drawn).
@@ -37,6 +47,11 @@ struct Painter {
 
 /// The steering wheel filling `min`..`max`, turned by `turn` (-1 full left .. 1 full right).
 void SteeringWheel(const Painter& painter, ImVec2 min, ImVec2 max, Color tint, float turn);
+/// The hitch gauge about `centre`: an arc from one fold limit to the other (`foldDegrees`
+/// either way), red from the warning share on, and a needle at `hitchDegrees` (the trailer's
+/// back end swung right turns it right), all red while `warning`.
+void HitchGauge(const Painter& painter, ImVec2 centre, float radius, float hitchDegrees,
+                float foldDegrees, float warningShare, bool warning);
 
 /// The body colour (0xRRGGBB) of the truck whose picture is `sprite` (a grey for others).
 unsigned TruckColour(const std::string& sprite);

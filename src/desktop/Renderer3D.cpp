@@ -527,7 +527,7 @@ void Renderer3D::Impl::Render(const View3D& view, const std::vector<DrawItem>& i
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
+    glFrontFace(GL_CW);  // the view mirrors the world's counter-clockwise faces (Mat4::LookAt)
 
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);

@@ -9,6 +9,7 @@
 #include "gameplay/GameplayWorld.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/vehicle/RigView.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/WheelCollider.h"
 
@@ -117,22 +118,36 @@ Autopilot::Rig RigOf(const hr::VehicleController& truck, const AttachTrailor& hi
 
 }  // namespace
 
-bool Autopilot::Engage() {
+Autopilot* Autopilot::Start(bool advising) {
     GameplayController* c = GameplayController::Instance.Get();
     if (!c || c->currentGameState != GameState::Playing || !c->CurrentLevel() || !c->spawnedPlayer)
-        return false;
-    if (!c->GetComponent<Autopilot>()) {
-        Autopilot& pilot = c->gameObject().AddComponent<Autopilot>();
+        return nullptr;
+    Autopilot* pilot = c->GetComponent<Autopilot>();
+    if (!pilot) {
+        pilot = &c->gameObject().AddComponent<Autopilot>();
         if (hr::GameObject* level = c->CurrentLevel()->levelObject.Get())
-            pilot.hitch_ = level->GetComponentInChildren<AttachTrailor>(true);
-        pilot.coupledAtStart_ = pilot.Coupled();
+            pilot->hitch_ = level->GetComponentInChildren<AttachTrailor>(true);
+        pilot->coupledAtStart_ = pilot->Coupled();
     }
+    pilot->advising_ = advising;
+    return pilot;
+}
+
+bool Autopilot::Engage() {
+    if (!Start(false)) return false;
     hr::VehicleInput::Get().ReleaseOverride();
-    hr::Log::Info("Autopilot: driving level " + std::to_string(c->CurrentLevelIndex() + 1));
+    hr::Log::Info("Autopilot: driving level " +
+                  std::to_string(GameplayController::Instance->CurrentLevelIndex() + 1));
     return true;
 }
 
+Autopilot* Autopilot::Advise() {
+    return Start(true);
+}
+
 void Autopilot::OnDisable() {
+    // Letting go of the truck lets go of its controls; an adviser never held them.
+    if (advising_) return;
     if (auto* input = runtime().FindService<hr::VehicleInput>()) input->player = {};
 }
 
@@ -160,7 +175,7 @@ hr::VehicleControls Autopilot::Steer(hr::Vec3 position, float heading, float spe
 }
 
 float Autopilot::HitchAngle(float truckHeading, float trailerHeading) {
-    return std::remainder(truckHeading - trailerHeading, 360.0f);
+    return hr::HitchAngleDegrees(truckHeading, trailerHeading);
 }
 
 float Autopilot::TrailerBackSteerDegrees(float truckHeading, float trailerHeading, hr::Vec3 axle,
@@ -222,8 +237,12 @@ void Autopilot::BackTrailer(hr::VehicleControls& controls, const hr::VehicleCont
 }
 
 void Autopilot::FixedUpdate() {
+    Decide(wish_);
+    if (!advising_) hr::VehicleInput::Get().player = wish_;
+}
+
+void Autopilot::Decide(hr::VehicleControls& controls) {
     GameplayController* c = GameplayController::Instance.Get();
-    hr::VehicleControls& controls = hr::VehicleInput::Get().player;
     const LevelInfo* level = c ? c->CurrentLevel() : nullptr;
     hr::GameObject* truckObject = c ? c->spawnedPlayer.Get() : nullptr;
     // The truck's controller, looked up again only when the level spawns another truck.
@@ -272,7 +291,7 @@ void Autopilot::FixedUpdate() {
     if (reached) {
         ++target_;
         coupledAtStart_ = coupled;
-        FixedUpdate();
+        Decide(controls);
         return;
     }
     float wanted = point.speedKmh > 0 ? point.speedKmh : point.reverse ? kReverseKmh : kForwardKmh;

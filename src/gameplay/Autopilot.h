@@ -24,6 +24,13 @@ class Autopilot : public hr::Component {
     /// Starts driving the level in play (adds the autopilot to the controller's object).
     /// False when no level is being played.
     static bool Engage();
+    /// Starts the autopilot as an adviser instead: every fixed step it works out the controls
+    /// it would give (wish()) and leaves the controls record to the player. Null when no level
+    /// is being played.
+    static Autopilot* Advise();
+
+    /// The controls worked out in the last fixed step.
+    const hr::VehicleControls& wish() const { return wish_; }
 
     /// The route point driven to now.
     size_t target() const { return target_; }
@@ -57,6 +64,9 @@ class Autopilot : public hr::Component {
     void OnDisable() override;
 
   private:
+    static Autopilot* Start(bool advising);
+    // Works out this step's controls.
+    void Decide(hr::VehicleControls& controls);
     bool Coupled() const { return hitch_ && hitch_->coupled(); }
     // One step of backing the coupled trailer along the route to `target_`.
     void BackTrailer(hr::VehicleControls& controls, const hr::VehicleController& truck,
@@ -73,4 +83,6 @@ class Autopilot : public hr::Component {
     int pullForwards_ = 0;
     Rig rig_;  // measured when the first backing with the trailer starts
     bool rigTaken_ = false;
+    bool advising_ = false;
+    hr::VehicleControls wish_;
 };

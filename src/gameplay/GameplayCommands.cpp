@@ -5,6 +5,7 @@
 #include "gameplay/Autopilot.h"
 #include "gameplay/GameplayController.h"
 #include "platform/core/Runtime.h"
+#include "platform/vehicle/VehicleCamera.h"
 
 namespace {
 
@@ -49,6 +50,10 @@ void AddGameplayCommands(hr::CommandRegistry& r) {
         out["timer"] =
             c->IsTimed() ? nlohmann::ordered_json(c->RemainingSeconds()) : nlohmann::ordered_json();
         out["trailerCoupled"] = hitch && hitch->coupled();
+        const hr::VehicleCamera* camera = hr::FindObjectOfType<hr::VehicleCamera>();
+        out["camera"] =
+            camera ? nlohmann::ordered_json(camera->viewName()) : nlohmann::ordered_json();
+        out["stars"] = c->stars();
         return out;
     });
 }

@@ -18,6 +18,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/sdk/CloudServices.h"
 #include "platform/tween/Tween.h"
+#include "platform/vehicle/VehicleControls.h"
 #include "shell/Helper.h"
 #include "shell/MenuServices.h"
 #include "shell/ScreenFader.h"
@@ -179,7 +180,24 @@ void GameplayController::StopTyping() {
     if (typing) typing->Stop();
 }
 
+void GameplayController::StartClockOnceDriving() {
+    // The time is the player's from the moment they can drive: once the objective is read (its
+    // screen closed), or from the first pedal or steer if they drive with it still up. The
+    // level's par is the autopilot's time over the same span.
+    if (drivingFrom_ >= 0) return;
+    const bool objectiveUp = ObjectiveScreen && ObjectiveScreen->activeSelf();
+    if (!objectiveUp || hr::VehicleInput::Get().player != hr::VehicleControls{})
+        drivingFrom_ = hr::Time::GameTime();
+}
+
+float GameplayController::DrivenSeconds() const {
+    if (drivingFrom_ < 0) return 0;
+    const double until = wonAt_ >= 0 ? wonAt_ : hr::Time::GameTime();
+    return static_cast<float>(until - drivingFrom_);
+}
+
 void GameplayController::Update() {
+    if (currentGameState == GameState::Playing) StartClockOnceDriving();
     if (currentGameState != GameState::Playing || !startTimer) return;
     timer -= static_cast<float>(hr::Time::DeltaTime());
     // The text changes once a second: written then, not every frame.
@@ -264,13 +282,18 @@ void GameplayController::UpdateCoins() {
 void GameplayController::LevelComplete(float callDelay) {
     if (currentGameState != GameState::Playing) return;
     currentGameState = GameState::Won;
-    // How the rig stands is taken as it wins: what happens until the screen shows (a reset,
-    // a roll) does not change the report.
+    // How the rig stands and the time are taken as it wins: what happens until the screen
+    // shows (a reset, a roll) does not change the report or the stars.
+    StartClockOnceDriving();
+    wonAt_ = hr::Time::GameTime();
     parked_.reset();
     const LevelInfo* level = CurrentLevel();
     hr::GameObject* parked = trailer_ ? trailer_.Get() : spawnedPlayer.Get();
     if (level && level->finishZone && parked)
         parked_ = GameplayWorld::ParkingOffset(*parked, *level->finishZone);
+    const GameplayWorld::Offset off = parked_.value_or(GameplayWorld::Offset{});
+    rating_ =
+        LevelStars::Rate(DrivenSeconds(), level ? level->parSeconds : 0, off.metres, off.degrees);
     StartRoutine(CompletionRoutine(callDelay));
 }
 
@@ -300,7 +323,7 @@ hr::Routine GameplayController::CompletionRoutine(float callDelay) {
                 levelCompleteScreen->GetComponentInChildren<DelayedCounter>(false))
             counter->StartCounting(1, level.coinsReward);
     PlayerProgress::CompleteLevel(Saved().currentMode, currentLvl, static_cast<int>(levels.size()),
-                                  level.coinsReward);
+                                  level.coinsReward, rating_.stars);
     UpdateCoins();
     ShowParkingReport(level);
     hr::Log::Info("Gameplay: level " + std::to_string(currentLvl + 1) + " complete, " +
@@ -339,12 +362,13 @@ hr::Routine GameplayController::FailureRoutine(float callDelay, int reasonIndex)
 }
 
 void GameplayController::ShowParkingReport(const LevelInfo& level) {
-    const float played = static_cast<float>(hr::Time::GameTime() - startedAt_);
     if (parTimeText) {
-        std::string par = "Time " + FormatTime(played);
+        std::string par = "Time " + FormatTime(DrivenSeconds());
         if (level.parSeconds > 0) par += "  Par " + FormatTime(level.parSeconds);
         parTimeText->text = par;
     }
+    if (starsText) starsText->text = Helper::StarsLine(rating_.stars);
+    if (starsNeededText) starsNeededText->text = LevelStars::Needed(rating_);
     if (!parkingReport || !parked_) return;
     const GameplayWorld::Offset off = *parked_;
     char line[96];

@@ -13,6 +13,7 @@
 #include "gameplay/GameplayMode.h"
 #include "gameplay/GameplayWorld.h"
 #include "gameplay/LevelInfo.h"
+#include "gameplay/LevelStars.h"
 #include "gameplay/TruckTemplate.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Component.h"
@@ -53,6 +54,8 @@ class GameplayController : public hr::Component {
     hr::Handle<hr::Text> availableCoins;  ///< optional
     /// The parking report and par time of the level-complete screen (optional).
     hr::Handle<hr::Text> parkingReport, parTimeText;
+    /// The complete screen's stars and what each one needed (optional).
+    hr::Handle<hr::Text> starsText, starsNeededText;
 
     void HideObjective();
     void SkipObjective();
@@ -78,11 +81,18 @@ class GameplayController : public hr::Component {
     bool IsTimed() const { return startTimer; }
     /// The level index in play.
     int CurrentLevelIndex() const { return currentLvl; }
+    /// The stars the level was won with: 0 until it is won, then 1 to 3.
+    int stars() const { return rating_.stars; }
+    /// Seconds since the player could first drive (the objective closed, or the first pedal or
+    /// steer before that), up to the win; 0 before.
+    float DrivenSeconds() const;
     /// The level in play, or null before the set-up (or when its file could not be read).
     const LevelInfo* CurrentLevel() const;
 
     /// "04:07" for 247 s: minutes and seconds of `seconds` rounded to whole milliseconds.
     static std::string FormatTime(float seconds);
+    /// The whole seconds a time span shows as: rounded to whole milliseconds, then cut.
+    static long long ShownSeconds(float seconds);
 
   protected:
     void Awake() override;
@@ -99,10 +109,9 @@ class GameplayController : public hr::Component {
     hr::Routine CompletionRoutine(float callDelay);
     hr::Routine FailureRoutine(float callDelay, int reasonIndex);
     void ShowParkingReport(const LevelInfo& level);
+    void StartClockOnceDriving();
     void LoadScene(const std::string& sceneName);
     void LogLevelEvent(const std::string& name, int coins, int reason) const;
-
-    static long long ShownSeconds(float seconds);
 
     std::vector<LevelInfo> levels;
     hr::Handle<hr::GameObject> trailer_;           // the level's trailer, empty when it has none
@@ -113,4 +122,8 @@ class GameplayController : public hr::Component {
     int currentLvl = 0;
     bool setUp_ = false;
     double startedAt_ = 0;  // game time of the level start
+    // Game time from which the player could drive, below 0 until then; and of the win.
+    double drivingFrom_ = -1;
+    double wonAt_ = -1;
+    StarRating rating_;
 };

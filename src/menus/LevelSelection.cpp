@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/EventSystem.h"
+#include "shell/Helper.h"
 #include "shell/MenuServices.h"
 #include "shell/Toaster.h"
 
@@ -80,6 +81,9 @@ void LevelSelection::SetupButton(int modeIndex, int index, hr::Button& button) {
         SetChildActive(o, 1, false);
     }
     if (hr::Text* label = FirstActiveText(o)) label->text = state.label;
+    if (hr::GameObject* stars = o.FindByPath("Stars"))
+        if (hr::Text* text = stars->GetComponent<hr::Text>())
+            text->text = Helper::StarsLine(PlayerProgress::Data().BestStars(modeIndex, index));
 
     hr::Handle<LevelSelection> self(this);
     hr::Handle<hr::Button> handle(&button);

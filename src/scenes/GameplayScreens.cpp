@@ -2,10 +2,13 @@
 
 #include "gameplay/DelayedCounter.h"
 #include "gameplay/OnScreenControls.h"
+#include "gameplay/RouteGuide.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
+#include "platform/vehicle/Dashboard.h"
 #include "platform/vehicle/InputSchemes.h"
+#include "platform/vehicle/VehicleCamera.h"
 #include "scenes/UiBuilder.h"
 
 namespace {
@@ -58,6 +61,12 @@ void BuildHud(hr::GameObject& canvas, GameplayController& c) {
     ControllerButton(hud, "PauseBtn", "Pause", self, [](GameplayController& g) { g.PauseGame(); });
     ControllerButton(hud, "ResetTruckBtn", "Reset", self,
                      [](GameplayController& g) { g.RepositionPlayer(); });
+    ui::Button(hud, "CameraBtn", "View", [] { hr::NextCameraView(hr::Runtime::Get()); });
+    hr::Dashboard& dashboard = hud.AddComponent<hr::Dashboard>();
+    // On dark plates, readable over the trailer's white.
+    dashboard.speedometer =
+        &ui::Label(ui::Panel(hud, "Speedometer", "StatusPlate"), "Reading", hr::SpeedText(0));
+    dashboard.gear = &ui::Label(ui::Panel(hud, "Gear", "StatusPlate"), "Reading", "N");
 }
 
 void BuildObjective(hr::GameObject& canvas, GameplayController& c) {
@@ -97,6 +106,7 @@ void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int vide
     complete.SetActive(false);
     c.levelCompleteScreen = &complete;
     ui::Label(complete, "Title", "Level Complete!");
+    c.starsText = &ui::Label(complete, "Stars", "");
     hr::Text& counterText = ui::Label(complete, "CoinCounter", "0");
     hr::GameObject& counter = counterText.gameObject();
     counter.AddComponent<DelayedCounter>();
@@ -104,6 +114,7 @@ void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int vide
     counter.AddComponent<hr::AudioSource>().clip = hr::Assets::GetClip("CoinCount");
     c.parkingReport = &ui::Label(complete, "ParkingReport", "");
     c.parTimeText = &ui::Label(complete, "ParTime", "");
+    c.starsNeededText = &ui::Label(complete, "StarsNeeded", "");
     ControllerButton(complete, "Next", "Next", self, [](GameplayController& g) { g.Next(); });
     ControllerButton(complete, "ReplayBtn", "Replay", self, replay);
     ControllerButton(complete, "MainMenuBtn", "Menu", self, menu);
@@ -138,6 +149,12 @@ hr::GameObject& BuildGameplayScreens(hr::Scene& scene, GameplayController& c) {
 
     hr::GameObject& mapCamera = scene.CreateObject("MinimapCamera");
     c.minimap = &mapCamera.AddComponent<hr::Minimap>();
+    // The way on: marks on the minimap, and an arrow over the rig once it strays.
+    RouteGuide& guide = scene.CreateObject("RouteGuide").AddComponent<RouteGuide>();
+    guide.minimap = c.minimap;
+    hr::GameObject& arrow = guide.gameObject().CreateChild("RouteArrow");
+    arrow.SetActive(false);
+    guide.arrow = &arrow;
 
     hr::GameObject& canvas = ui::Canvas(scene, "GameplayCanvas");
     BuildHud(canvas, c);

@@ -25,6 +25,8 @@ hr::Button& BuildLevelButton(hr::GameObject& list, int modeIndex, int number) {
         ui::Picture(o, "PlayMark", "LevelCardPlay");
         ui::Label(o, "Label", std::to_string(number));
     }
+    // The best stars won on the level, after the children the screen finds by position.
+    ui::Label(o, "Stars", "");
     return button;
 }
 

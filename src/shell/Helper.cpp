@@ -31,3 +31,10 @@ void Helper::ShowMessage(hr::Text& messageUi, const std::string& msg, hr::Color 
         });
     });
 }
+
+std::string Helper::StarsLine(int stars) {
+    std::string out;
+    for (int i = 0; i < 3 && stars > 0; ++i)
+        out += i < stars ? "\xE2\x98\x85" : "\xE2\x98\x86";  // a full star, an empty one
+    return out;
+}

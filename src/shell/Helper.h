@@ -15,4 +15,6 @@ class Helper {
     /// `stayDuration` seconds, fades it out over 0.3 s and deactivates its object.
     static void ShowMessage(hr::Text& messageUi, const std::string& msg, hr::Color textClr,
                             double stayDuration);
+    /// A level's stars as the screens show them: "★★☆" for 2 of 3, an empty text for none.
+    static std::string StarsLine(int stars);
 };

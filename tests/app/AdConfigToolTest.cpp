@@ -1,8 +1,10 @@
 #include "app/AdConfigTool.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "ads/service/LoopbackServer.h"
+#include "adserver/AdConfigServer.h"
 #include "app/CommandLine.h"
 #include "platform/device/Device.h"
 #include "support/TestRuntime.h"
@@ -24,9 +26,11 @@ std::pair<int, std::string> Haulroute(std::vector<std::string> args) {
 
 class AdConfigTool : public ::testing::Test {
   protected:
-    std::string Settings(const std::string& base) {
+    std::string Settings(const std::string& base, const std::string& tokenFile = "") {
         const std::string path = dir.File("settings.json");
-        hrtest::WriteFile(path, json{{"ServerCommunicator", {{"LINK_BASE", base}}},
+        json communicator = {{"LINK_BASE", base}};
+        if (!tokenFile.empty()) communicator["PUSH_TOKEN_FILE"] = tokenFile;
+        hrtest::WriteFile(path, json{{"ServerCommunicator", communicator},
                                      {"TovrinAds", {{"appName", "Tool Test"}}}}
                                     .dump());
         return path;
@@ -92,6 +96,52 @@ TEST_F(AdConfigTool, FailedPushSaysWhyAndExitsOne) {
     EXPECT_EQ(refused.second, "");
     const auto offline = Haulroute({"--push-ad-config", "--offline", "--data-dir", dir.path()});
     EXPECT_EQ(offline.first, 1);
+}
+
+// The push carries the token from the environment, else from the file a setting names; a
+// server with tokens refuses it without one.
+TEST_F(AdConfigTool, PushSendsTheTokenFromTheEnvironmentOrTheSettingsFile) {
+    hr::adserver::AdConfigServerOptions options;
+    options.port = 0;
+    options.storeDir = dir.File("store");
+    options.tokensFile = dir.File("tokens");
+    options.log = [](const std::string&) {};
+    hrtest::WriteFile(options.tokensFile, "ci token-from-env\nlaptop token-from-file\n");
+    hr::adserver::AdConfigServer server(options);
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    hrtest::WriteFile(dir.File("push-token"), "token-from-file\n");
+    hrtest::WriteFile(dir.File("bad-token"), "two words\n");
+    struct Case {
+        const char* env;  ///< HAULROUTE_PUSH_TOKEN, or null for none
+        std::string tokenFile;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, "", 1},                              // no token: the server answers 401
+        {"token-from-env", "", 0},                     //
+        {nullptr, dir.File("push-token"), 0},          //
+        {"token-from-env", dir.File("bad-token"), 0},  // the environment comes first
+        {"wrong", dir.File("push-token"), 1},          //
+        {nullptr, dir.File("no-such-file"), 1},        //
+        {nullptr, dir.File("bad-token"), 1},           // never sent as a header
+        {"line\r\nX-Injected: 1", "", 1},              //
+    };
+    for (const Case& c : cases) {
+        if (c.env) {
+            ::setenv("HAULROUTE_PUSH_TOKEN", c.env, 1);
+        } else {
+            ::unsetenv("HAULROUTE_PUSH_TOKEN");
+        }
+        const auto [status, out] =
+            Haulroute({"--push-ad-config", "--settings", Settings(server.BaseUrl(), c.tokenFile),
+                       "--data-dir", dir.path()});
+        if (status == 1 && out.empty() && c.status == 0 &&
+            hr::Device::InternetReachability() == hr::NetworkReachability::NotReachable)
+            GTEST_SKIP() << "this machine reports no network";
+        EXPECT_EQ(status, c.status) << (c.env ? c.env : "-") << " " << c.tokenFile;
+    }
+    ::unsetenv("HAULROUTE_PUSH_TOKEN");
 }
 
 }  // namespace

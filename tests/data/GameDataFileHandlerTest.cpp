@@ -46,6 +46,8 @@ TEST(GameDataFileHandler, WritesTheExactLayout) {
   "currentLevel": 0,
   "unlockedLevelsInMode1": 1,
   "unlockedLevelsInMode2": 1,
+  "starsInMode1": [],
+  "starsInMode2": [],
   "gameplaySessionCount": 0,
   "playersData": [
     {
@@ -69,6 +71,8 @@ TEST(GameDataFileHandler, WritesTheExactLayout) {
   "currentLevel": 0,
   "unlockedLevelsInMode1": 1,
   "unlockedLevelsInMode2": 1,
+  "starsInMode1": [],
+  "starsInMode2": [],
   "gameplaySessionCount": 0,
   "playersData": [],
   "gameSettings": {
@@ -125,6 +129,53 @@ TEST(GameDataFileHandler, MissingMembersKeepNewGameValuesAndUnknownOnesAreIgnore
     EXPECT_EQ(read, expected);
 }
 
+// The best stars of each level: written one per line, read back as they were; a save from before
+// stars has no lists and reads as no stars anywhere; a count outside 0..3 (a hand-edited file)
+// is brought into the range with one line and the rest of the file kept.
+TEST(GameDataFileHandler, StarsRoundTripAndOlderSavesHaveNone) {
+    GameData starred;
+    starred.starsInMode1 = {3, 0, 2};
+    starred.starsInMode2 = {1};
+    const std::string file = Text(starred);
+    EXPECT_NE(file.find("  \"starsInMode1\": [\n    3,\n    0,\n    2\n  ],\n  \"starsInMode2\": "
+                        "[\n    1\n  ],\n  \"gameplaySessionCount\""),
+              std::string::npos)
+        << file;
+    EXPECT_EQ(Read(file), starred);
+
+    const GameData older = Read(R"({"coins": 5, "unlockedLevelsInMode1": 3})");
+    EXPECT_TRUE(older.starsInMode1.empty());
+    EXPECT_EQ(older.BestStars(0, 1), 0);
+    EXPECT_EQ(older.BestStars(1, 0), 0);
+
+    hrtest::TestRuntime t;
+    const GameData edited = Read(R"({"starsInMode1": [7, -1, 2], "coins": 9})");
+    EXPECT_EQ(edited.starsInMode1, (std::vector<std::int32_t>{3, 0, 2}));
+    EXPECT_EQ(edited.coins, 9);
+    EXPECT_EQ(t.log().CountLevel(hr::LogLevel::Error), 2);
+}
+
+// Only a better result replaces the best; a first win past the list's end grows it with zeros.
+TEST(GameData, KeepsTheBestStarsOfEachLevel) {
+    GameData d;
+    struct Step {
+        int mode, level, stars;
+        bool kept;
+        int best;
+    };
+    const std::vector<Step> steps = {
+        {0, 2, 2, true, 2}, {0, 2, 1, false, 2}, {0, 2, 2, false, 2},  {0, 2, 3, true, 3},
+        {1, 0, 1, true, 1}, {0, 0, 0, false, 0}, {0, -1, 3, false, 0},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(d.KeepBestStars(s.mode, s.level, s.stars), s.kept)
+            << s.mode << "/" << s.level << "/" << s.stars;
+        EXPECT_EQ(d.BestStars(s.mode, s.level), s.best) << s.mode << "/" << s.level;
+    }
+    EXPECT_EQ(d.starsInMode1, (std::vector<std::int32_t>{0, 0, 3}));
+    EXPECT_EQ(d.starsInMode2, (std::vector<std::int32_t>{1}));
+}
+
 TEST(GameDataFileHandler, NullSettingsKeepTheDefaults) {
     EXPECT_EQ(Read(R"({"coins": 3, "gameSettings": null})").gameSettings, GameSettings{});
 }
@@ -144,6 +195,10 @@ TEST(GameDataFileHandler, RejectsWrongTypesAndOutOfRangeValues) {
         R"({"gameSettings": {"masterVolume": "loud"}})",
         R"({"gameSettings": {"masterVolume": 1e300}})",
         R"({"gameSettings": {"steeringControls": 1.0}})",
+        R"({"starsInMode1": 3})",
+        R"({"starsInMode1": null})",
+        R"({"starsInMode2": [2, "three"]})",
+        R"({"starsInMode2": [1.5]})",
     };
     for (const char* file : files)
         EXPECT_ANY_THROW(Read(file)) << file;

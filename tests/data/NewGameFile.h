@@ -10,6 +10,8 @@ inline constexpr const char* kNewGameFile = R"({
   "currentLevel": 0,
   "unlockedLevelsInMode1": 1,
   "unlockedLevelsInMode2": 1,
+  "starsInMode1": [],
+  "starsInMode2": [],
   "gameplaySessionCount": 0,
   "playersData": null,
   "gameSettings": {

@@ -2,6 +2,7 @@
 // keyboard and by each on-screen scheme, with the engine heard faster as it revs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "data/GameDataManager.h"
@@ -12,8 +13,10 @@
 #include "gameplay/GameplayController.h"
 #include "platform/automation/Commands.h"
 #include "platform/core/Runtime.h"
+#include "platform/physics/Collider.h"
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle/KeyBindings.h"
+#include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleControls.h"
 #include "support/TestRuntime.h"
@@ -27,22 +30,7 @@ class LevelWindowTest : public hrtest::WindowFixture {
   protected:
     void Open(GameSettings::SteeringControlsType scheme) {
         OpenWindow();
-        GameData& d = GameDataManager::Instance().gameData;
-        d.currentMode = 0;
-        d.currentLevel = 0;
-        d.gameSettings.steeringControls = scheme;
-        game.rt().LoadScene("Gameplay");
-        ASSERT_TRUE(game.RunUntil([] { return GameplayController::Instance.Get() != nullptr; }, 5));
-        // The objective types itself out; its OK button is pressed where it is drawn.
-        ASSERT_TRUE(game.RunUntil(
-            [this] {
-                const hr::GameObject* ok = game.rt().FindObject("OK_Btn");
-                return ok && ok->activeInHierarchy();
-            },
-            15));
-        game.RunFrames(2);
-        ClickAt("OK_Btn");
-        ASSERT_FALSE(game.rt().FindObject("GameplayCanvas/ObjectiveScreen")->activeInHierarchy());
+        EnterLevel(0, 0, scheme);
         truck = GameplayController::Instance->spawnedPlayer.Get();
         ASSERT_NE(truck, nullptr);
         game.RunSeconds(1);
@@ -84,6 +72,34 @@ TEST_F(LevelWindowTest, TheLevelIsDrawnAroundTheTruckWithItsHudAndMinimap) {
     EXPECT_EQ(at("GameplayCanvas/HUD/Minimap", 0.12f, 0.5f), "green");
 }
 
+// A block put to the truck's left shows left of the middle in the 3D view, and on the minimap
+// (north up) on the side of the world it stands.
+TEST_F(LevelWindowTest, TheViewAndTheMinimapShowABlockOnItsSide) {
+    Open(GameSettings::SteeringControlsType::TOUCH);
+    const hr::Vec3 at = truck->transform.position() - truck->transform.right() * 12 +
+                        truck->transform.forward() * 14 + hr::Vec3{0, 3, 0};
+    hr::GameObject& block = game.rt().ActiveScene().CreateObject("Landmark");
+    block.transform.SetPosition(at);
+    block.AddComponent<hr::BoxCollider>().SetSize({6, 6, 6});
+    const Shot with = Screenshot("block");
+    block.SetActive(false);
+    const Shot without = Screenshot("no-block");
+    const hr::UiRect map = Drawn("GameplayCanvas/HUD/Minimap");
+    const int mx0 = static_cast<int>(map.x), mx1 = static_cast<int>(map.x + map.width);
+    const int my0 = static_cast<int>(map.y), my1 = static_cast<int>(map.y + map.height);
+    const hrtest::Pixels onMap = hrtest::ChangedBetween(with, without, mx0, my0, mx1, my1);
+    ASSERT_GT(onMap.count, 20);
+    const double mapMiddle = map.x + map.width / 2;
+    const float east = at.x - truck->transform.position().x;
+    ASSERT_GT(std::fabs(east), 5.0f);
+    EXPECT_GT((onMap.meanX - mapMiddle) * east, 0) << "the block stands at x " << at.x;
+    // The 3D view below the minimap (which sits at the top).
+    const hrtest::Pixels inView =
+        hrtest::ChangedBetween(with, without, 0, my1 + 1, with.width(), with.height());
+    ASSERT_GT(inView.count, 300);
+    EXPECT_LT(inView.meanX, with.width() * 0.45);
+}
+
 TEST_F(LevelWindowTest, TheKeyboardDrivesTheTruckAndTheEngineRevs) {
     Open(GameSettings::SteeringControlsType::TOUCH);
     const float idle = window.Sound().VoiceOf("Engine").pitch;
@@ -92,13 +108,20 @@ TEST_F(LevelWindowTest, TheKeyboardDrivesTheTruckAndTheEngineRevs) {
     EXPECT_GT(window.Sound().VoiceOf("Engine").pitch, idle + 0.1f)
         << "no sound device (SDL_AUDIODRIVER=dummy?)";
     window.Key("Up", false);
+    // The key eases the steering to full lock, as the on-screen arrows do.
     window.Key("Left", true);
     game.RunFrames(2);
+    EXPECT_LT(Steer(), 0);
+    EXPECT_GT(Steer(), -0.5f);
+    game.RunSeconds(0.5);
     EXPECT_EQ(Steer(), -1);
     EXPECT_EQ(hr::VehicleInput::Get().player.throttle, 0);
-    // Let go, the record is written once more, empty, and then left to others.
+    // Let go, it eases back; at rest the record is written once more, empty, and then left
+    // to others.
     window.Key("Left", false);
     game.RunFrames(2);
+    EXPECT_LT(Steer(), 0);
+    game.RunSeconds(0.5);
     EXPECT_EQ(hr::VehicleInput::Get().player, hr::VehicleControls{});
     hr::VehicleInput::Get().player.throttle = 0.5f;
     game.RunFrames(2);
@@ -114,6 +137,25 @@ TEST_F(LevelWindowTest, TheKeyboardDrivesTheTruckAndTheEngineRevs) {
     game.RunFrames(2);
     EXPECT_EQ(hr::VehicleInput::Get().player.throttle, 0);
     window.Key("W", false);
+}
+
+// C cycles the camera's views, unless the player has made it a driving key.
+TEST_F(LevelWindowTest, TheKeyboardsCameraKeyCyclesTheViews) {
+    Open(GameSettings::SteeringControlsType::TOUCH);
+    const hr::VehicleCamera* camera = game.rt().FindObjectOfType<hr::VehicleCamera>();
+    ASSERT_NE(camera, nullptr);
+    for (const char* next : {"high", "top", "follow"}) {
+        window.Key("C", true);
+        window.Key("C", false);
+        game.RunFrames(2);
+        EXPECT_EQ(camera->viewName(), next);
+    }
+    ASSERT_TRUE(hr::KeyBindings::Get().Bind(hr::DrivingAction::Handbrake, "C"));
+    window.Key("C", true);
+    game.RunFrames(2);
+    EXPECT_EQ(camera->viewName(), "follow");
+    EXPECT_EQ(hr::VehicleInput::Get().player.handbrake, 1);
+    window.Key("C", false);
 }
 
 // The HUD's buttons and pedals stay inside the window from a tablet's 4:3 to a wide phone.

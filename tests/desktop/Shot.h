@@ -4,6 +4,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,27 @@ class Shot {
     std::vector<unsigned char> pixels_;
 };
 
+/// Some of a screenshot's pixels: how many, and their mean column.
+struct Pixels {
+    int count = 0;
+    double meanX = 0;
+};
+
+/// Where two screenshots of one size differ, within the rectangle [x0, x1) × [y0, y1).
+inline Pixels ChangedBetween(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
+    Pixels c;
+    double sum = 0;
+    for (int y = std::max(0, y0); y < std::min({y1, a.height(), b.height()}); ++y)
+        for (int x = std::max(0, x0); x < std::min({x1, a.width(), b.width()}); ++x) {
+            const Rgb p = a.At(x, y), q = b.At(x, y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) < 40) continue;
+            ++c.count;
+            sum += x;
+        }
+    if (c.count) c.meanX = sum / c.count;
+    return c;
+}
+
 // The colour family a widget shows: what a person would call it at a glance.
 inline std::string Family(Rgb c) {
     const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
@@ -65,6 +87,20 @@ inline double Shot::MiddleShare(const std::string& family) const {
         for (int x = w_ / 3; x < 2 * w_ / 3; x += 4, ++all)
             hits += Family(At(x, y)) == family ? 1 : 0;
     return all ? static_cast<double>(hits) / all : 0;
+}
+
+/// The pixels of `family` on the whole screen: how many, and their mean column.
+inline Pixels PixelsOf(const Shot& shot, const std::string& family) {
+    Pixels c;
+    double sum = 0;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2)
+            if (Family(shot.At(x, y)) == family) {
+                ++c.count;
+                sum += x;
+            }
+    if (c.count) c.meanX = sum / c.count;
+    return c;
 }
 
 }  // namespace hrtest

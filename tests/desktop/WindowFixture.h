@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "data/GameDataManager.h"
 #include "desktop/DesktopWindow.h"
 #include "desktop/Shot.h"
 #include "platform/automation/Commands.h"
@@ -30,6 +31,28 @@ class WindowFixture : public ::testing::Test {
         ASSERT_TRUE(window.Open(game.rt(), options, error)) << error;
     }
     void TearDown() override { window.Close(); }
+
+    /// Loads the level scene with level `level` of mode `mode` (0-based) and the steering kind
+    /// `scheme` saved as the current ones, waits for the objective to type itself out and
+    /// presses its OK button where it is drawn.
+    void EnterLevel(
+        int mode, int level,
+        GameSettings::SteeringControlsType scheme = GameSettings::SteeringControlsType::TOUCH) {
+        GameData& d = GameDataManager::Instance().gameData;
+        d.currentMode = mode;
+        d.currentLevel = level;
+        d.gameSettings.steeringControls = scheme;
+        game.rt().LoadScene("Gameplay");
+        ASSERT_TRUE(game.RunUntil(
+            [this] {
+                const hr::GameObject* ok = game.rt().FindObject("OK_Btn");
+                return ok && ok->activeInHierarchy();
+            },
+            15));
+        game.RunFrames(2);
+        ClickAt("OK_Btn");
+        ASSERT_FALSE(game.rt().FindObject("GameplayCanvas/ObjectiveScreen")->activeInHierarchy());
+    }
 
     hr::UiRect Drawn(const std::string& path) {
         const hr::GameObject* o = game.rt().FindObject(path);

@@ -1,14 +1,30 @@
-// The ad server's request handling: any bytes on a connection are framed (whole, incomplete or
-// refused) and any whole request gets one HTTP answer, never a crash; nothing but checked
+// The ad server's endpoints: any request (method, path, query, headers, form fields and body
+// made of the input) gets one answer of a known status, never a crash; nothing but checked
 // uploads reaches the store.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FuzzTempDir.h"
 #include "adserver/AdConfigServer.h"
-#include "adserver/HttpGate.h"
+
+namespace {
+
+/// The input cut at NUL bytes.
+std::vector<std::string> Pieces(std::string_view bytes) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t i = 0; i <= bytes.size(); ++i)
+        if (i == bytes.size() || bytes[i] == '\0') {
+            pieces.emplace_back(bytes.substr(start, i - start));
+            start = i + 1;
+        }
+    return pieces;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const hrfuzz::TempDir dir;
@@ -18,17 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         o.log = [](const std::string&) {};
         return o;
     }());
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const hr::adserver::RequestFrame frame =
-        hr::adserver::FrameRequest(bytes, 64 * 1024, hr::adserver::AdConfigServer::kMaxUpload);
-    using State = hr::adserver::RequestFrame::State;
-    if (frame.state == State::Whole || frame.state == State::HeadersOnly) {
-        if (frame.length > size || frame.headerLength > frame.length) __builtin_trap();
-        const std::string request =
-            hr::adserver::WithoutExpect(bytes.substr(0, frame.length), frame.headerLength);
-        const hr::adserver::GateReply reply = server.Answer(request);
-        if (!reply.bytes.empty() && !std::string_view(reply.bytes).starts_with("HTTP/1.1 "))
-            __builtin_trap();
-    }
+    std::vector<std::string> p =
+        Pieces(std::string_view(reinterpret_cast<const char*>(data), size));
+    p.resize(std::max<size_t>(p.size(), 6));
+    hr::adserver::Request request;
+    request.method = p[0];
+    request.path = p[1];
+    request.query = p[2];
+    request.headers = {{"If-None-Match", p[3]}, {"Authorization", p[4]}};
+    request.body = p[5];
+    request.isForm = !p[5].empty() && p[5][0] == 'f';
+    for (size_t i = 6; i + 1 < p.size(); i += 2)
+        request.form.emplace_back(p[i], p[i + 1]);
+    const hr::adserver::Reply reply = server.Answer(request);
+    if (reply.status < 200 || reply.status > 599) __builtin_trap();
     return 0;
 }

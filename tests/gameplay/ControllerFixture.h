@@ -24,6 +24,7 @@ struct FixtureLevel {
     bool timed = false;
     float minutes = 0;
     int coins = 30;
+    float par = 0;  ///< seconds; 0 for none
     std::string objective = "Haul the <b>crate</b>";
     hr::Vec3 spawn{};
     float heading = 0;
@@ -81,6 +82,7 @@ class ControllerFixture : public MenuScreenFixture {
                     info.isTimeBased = l.timed;
                     info.timeInMinutes = l.minutes;
                     info.coinsReward = l.coins;
+                    info.parSeconds = l.par;
                     info.levelObjText = l.objective;
                     list.push_back(info);
                 };

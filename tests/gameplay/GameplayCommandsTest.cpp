@@ -2,8 +2,12 @@
 // dump line's "gameplay" part, and `drive auto` beside the plain `drive` lines.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "data/GameDataManager.h"
 #include "gameplay/GameplayCommands.h"
+#include "platform/core/Runtime.h"
+#include "platform/ui/Widgets.h"
 #include "support/ScriptFixture.h"
 
 namespace {
@@ -33,6 +37,7 @@ TEST_F(LevelCommands, SceneGameplayPlaysTheSavedLevelAndTheDumpSaysWhichAndHow) 
     ASSERT_TRUE(g["timer"].is_number());
     EXPECT_NEAR(g["timer"].get<double>(), 45 - 2, 0.1);
     EXPECT_EQ(g["trailerCoupled"], false);
+    EXPECT_EQ(g["stars"], 0);  // none until the level is won
 
     const std::string wrong = Run("expect state Won\n");
     EXPECT_NE(wrong.find("the state is Playing"), std::string::npos) << wrong;
@@ -43,6 +48,35 @@ TEST_F(LevelCommands, SceneGameplayPlaysTheSavedLevelAndTheDumpSaysWhichAndHow) 
     EXPECT_EQ(g["state"], "Won");
     EXPECT_EQ(g["trailerCoupled"], true);
     EXPECT_GT(g["timer"].get<double>(), 0);
+    EXPECT_EQ(g["stars"], 3);  // the autopilot sets the par
+}
+
+// The HUD's camera button cycles the view the dump names; the speedometer and the gear sign
+// follow the truck, backing turns the camera round, and reverse stays at a speed a person can
+// steer by.
+TEST_F(LevelCommands, TheHudShowsSpeedGearAndViewAndReverseIsSlow) {
+    Save(0, 0);
+    EXPECT_EQ(Run("scene Gameplay\nwait 1\nexpect text GameplayCanvas/HUD/Speedometer 0 km/h\n"),
+              "");
+    EXPECT_EQ(Gameplay()["camera"], "follow");
+    for (const char* next : {"high", "top", "follow"}) {
+        EXPECT_EQ(Run("click GameplayCanvas/HUD/CameraBtn\nwait 0.1\n"), "");
+        EXPECT_EQ(Gameplay()["camera"], next);
+    }
+    EXPECT_EQ(Run("drive 1 0\nwait 3\nexpect text GameplayCanvas/HUD/Gear D\n"), "");
+    const hr::GameObject* speedometer = t.rt().FindObject("GameplayCanvas/HUD/Speedometer/Reading");
+    ASSERT_NE(speedometer, nullptr);
+    const std::string shown = speedometer->GetComponent<hr::Text>()->text;
+    EXPECT_GT(std::stoi(shown), 10) << shown;
+    EXPECT_EQ(shown.substr(shown.find(' ')), " km/h");
+    // Held brake: to a stop, into reverse, backing as fast as it goes.
+    EXPECT_EQ(Run("drive 0 0 1\nwait 12\nexpect text GameplayCanvas/HUD/Gear R\n"), "");
+    EXPECT_EQ(Gameplay()["camera"], "reverse");
+    const int backing = std::stoi(speedometer->GetComponent<hr::Text>()->text);
+    EXPECT_GE(backing, 7);
+    EXPECT_LE(backing, 10);
+    EXPECT_EQ(Run("drive 1 0\nwait 2\n"), "");
+    EXPECT_EQ(Gameplay()["camera"], "follow");
 }
 
 TEST_F(LevelCommands, AnUntimedLevelDumpsNoTimer) {

@@ -7,6 +7,7 @@
 #include "data/GameManager.h"
 #include "gameplay/ControllerFixture.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/vehicle/VehicleControls.h"
 #include "support/JsonLines.h"
 
 namespace {
@@ -267,6 +268,77 @@ TEST_F(Controller, CompletionPaysAndOpensTheNextLevel) {
                   r.unlockedAfter);
         EXPECT_TRUE(Object("Truck/Engine").GetComponent<hr::AudioSource>()->mute);
         EXPECT_TRUE(Active("GameplayCanvas/LevelCompleteScreen/Next"));
+    }
+}
+
+// The time runs from the moment the player can drive: when the objective is closed, or at the
+// first pedal with it still up; the long read of the objective does not count.
+TEST_F(Controller, TheTimeRunsFromTheFirstMomentThePlayerCanDrive) {
+    const struct {
+        const char* what;
+        bool driveUnderTheObjective;
+        const char* shown;
+    } rows[] = {
+        {"objective read for 9 s, then 6.5 s of driving", false, "Time 00:06  Par 00:20"},
+        {"driven from 4 s with the objective still up", true, "Time 00:11  Par 00:20"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        OpenLevels({{.par = 20}});
+        t->RunSeconds(r.driveUnderTheObjective ? 4 : 9);
+        EXPECT_EQ(controller->DrivenSeconds(), 0);
+        if (r.driveUnderTheObjective) {
+            hr::VehicleInput::Get().player.throttle = 1;
+            t->RunSeconds(5);
+        }
+        t->Click("OK_Btn");
+        t->RunSeconds(6.5);
+        controller->LevelComplete(2);
+        // The 2 s before the screen are not the player's.
+        t->RunSeconds(2.1);
+        ASSERT_TRUE(Active("LevelCompleteScreen"));
+        EXPECT_EQ(TextOf("GameplayCanvas/LevelCompleteScreen/ParTime"), r.shown);
+        hr::VehicleInput::Get().player = {};
+    }
+}
+
+// Each win earns 1 to 3 stars, shown on the complete screen with what each needed; the save
+// keeps the best of each level.
+TEST_F(Controller, AWinEarnsStarsAndTheSaveKeepsTheBest) {
+    const struct {
+        const char* what;
+        double seconds;
+        int stars, best;
+        const char* line;
+    } rows[] = {
+        {"slower than the par allows", 14, 2, 2, "\xE2\x9C\x97 Time 00:10 or less"},
+        {"slower again: the best stays", 20, 2, 2, "\xE2\x9C\x97 Time 00:10 or less"},
+        {"within the par", 9.5, 3, 3, "\xE2\x9C\x93 Time 00:10 or less"},
+        {"slow after a best of 3", 30, 2, 3, "\xE2\x9C\x97 Time 00:10 or less"},
+    };
+    std::vector<std::int32_t> kept;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        OpenLevels(Levels(3, {.par = 8}), [&](GameData& d) {
+            d.currentLevel = 1;
+            d.unlockedLevelsInMode1 = 5;
+            d.starsInMode1 = kept;
+        });
+        controller->HideObjective();
+        t->RunSeconds(r.seconds);
+        EXPECT_EQ(controller->stars(), 0);
+        controller->LevelComplete(0);
+        EXPECT_EQ(controller->stars(), r.stars);
+        t->RunFrames(2);
+        EXPECT_EQ(TextOf("GameplayCanvas/LevelCompleteScreen/Stars"),
+                  r.stars == 3 ? "\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85"
+                               : "\xE2\x98\x85\xE2\x98\x85\xE2\x98\x86");
+        const std::string needed = TextOf("GameplayCanvas/LevelCompleteScreen/StarsNeeded");
+        EXPECT_NE(needed.find("\xE2\x9C\x93 Delivered"), std::string::npos) << needed;
+        EXPECT_NE(needed.find(r.line), std::string::npos) << needed;
+        EXPECT_EQ(Data().BestStars(0, 1), r.best);
+        EXPECT_EQ(SavedFile()["starsInMode1"], nlohmann::json::array({0, r.best}));
+        kept = Data().starsInMode1;
     }
 }
 

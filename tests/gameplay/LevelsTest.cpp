@@ -19,6 +19,7 @@
 #include "gameplay/GameplayWorld.h"
 #include "gameplay/LevelComplete.h"
 #include "gameplay/LevelData.h"
+#include "gameplay/RouteGuide.h"
 #include "platform/assets/Assets.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/vehicle/VehicleController.h"
@@ -127,8 +128,20 @@ TEST_P(LevelPlay, TheAutopilotParksInTheFinishZone) {
     ASSERT_EQ(c.currentGameState, GameState::Playing);
     ASSERT_TRUE(Autopilot::Engage());
     const double start = hr::Time::GameTime();
-    ASSERT_TRUE(t.RunUntil([&] { return c.currentGameState != GameState::Playing; }, 240))
+    // The way-finding never calls the autopilot off its way, and follows it to the end.
+    const RouteGuide& guide = *t.rt().FindObjectOfType<RouteGuide>();
+    int strayed = 0;
+    size_t followed = 0;
+    ASSERT_TRUE(t.RunUntil(
+        [&] {
+            strayed += guide.offRoute() ? 1 : 0;
+            followed = std::max(followed, guide.next());
+            return c.currentGameState != GameState::Playing;
+        },
+        240))
         << Where(c);
+    EXPECT_EQ(strayed, 0) << Where(c);
+    EXPECT_EQ(followed, c.CurrentLevel()->route.size() - 1);
     ASSERT_EQ(c.currentGameState, GameState::Won) << Where(c) << "\n" << LogText();
     const AttachTrailor* hitch = hr::FindObjectOfType<AttachTrailor>();
     ASSERT_TRUE(hitch && hitch->coupled() && hitch->trailorRB);
@@ -158,8 +171,15 @@ TEST_P(LevelPlay, TheAutopilotParksInTheFinishZone) {
             }
         }
     }
-    std::printf("[ par      ] mode %d level %d: %.1f s\n", level.mode + 1, level.level + 1,
-                hr::Time::GameTime() - start);
+    const double driven = hr::Time::GameTime() - start;
+    std::printf("[ par      ] mode %d level %d: %.1f s, %d stars\n", level.mode + 1,
+                level.level + 1, driven, c.stars());
+    // The level's par is this drive's time (the level files' parSeconds are measured by
+    // `haulroute-headless --measure-par`), timed as the player's time is, and the autopilot
+    // earns every star.
+    EXPECT_NEAR(c.DrivenSeconds(), driven, 0.05);
+    EXPECT_NEAR(played->parSeconds, driven, 1.0) << "the level file's parSeconds is stale";
+    EXPECT_EQ(c.stars(), 3);
     t.RunSeconds(2.2);
     EXPECT_TRUE(t.rt().FindObject("GameplayCanvas/LevelCompleteScreen")->activeInHierarchy());
     // Parked straight in the bay, and the screen says so beside the par time.
@@ -287,7 +307,7 @@ TEST_P(FullThrottle, ReachesTheFinishWithoutTheTrailerAndDoesNotWin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StraightToTheBay, FullThrottle,
-                         ::testing::Values(LevelCase{0, 0}, LevelCase{0, 1}, LevelCase{0, 11},
+                         ::testing::Values(LevelCase{0, 0}, LevelCase{0, 2}, LevelCase{0, 11},
                                            LevelCase{1, 0}, LevelCase{1, 2}),
                          Name);
 

@@ -107,6 +107,35 @@ TEST_F(LevelSelectionScreen, ButtonsFollowTheCounters) {
     }
 }
 
+// Each card shows the best stars its level was won with, and nothing before the first win; the
+// label stays the button's first text.
+TEST_F(LevelSelectionScreen, CardsShowTheBestStars) {
+    Open("LevelSelection", BuildLevelSelectionScene, nlohmann::json::object(), [](GameData& d) {
+        d.unlockedLevelsInMode1 = 4;
+        d.unlockedLevelsInMode2 = 3;
+        d.starsInMode1 = {3, 1, 0};
+        d.starsInMode2 = {2};
+    });
+    const std::string full = "\xE2\x98\x85", empty = "\xE2\x98\x86";
+    const struct {
+        int mode, level;
+        std::string stars;
+    } rows[] = {
+        {1, 1, full + full + full},
+        {1, 2, full + empty + empty},
+        {1, 3, ""},
+        {1, 4, ""},
+        {2, 1, full + full + empty},
+        {2, 2, ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE("mode " + std::to_string(r.mode) + " level " + std::to_string(r.level));
+        EXPECT_EQ(TextOf(LevelPath(r.mode, r.level) + "/Stars"), r.stars);
+    }
+    EXPECT_EQ(Label(1, 1), "Task 01");
+    EXPECT_EQ(Label(2, 1), "Task 1");
+}
+
 TEST_F(LevelSelectionScreen, SelectModeSnapsToTheHighestOpenLevel) {
     OpenWith(1, 1);
     t->Click("Mode1Btn");

@@ -1,72 +1,73 @@
 #pragma once
-// The ad server's front door: one thread holds every connection without blocking on any of
-// them, reads each request until it is whole, and only then hands it to a small pool of
-// workers. A client that trickles its request holds a few bytes of memory, never a worker:
-// the header section must arrive within `headerSeconds` and the whole request within
-// `requestSeconds` of the connection (or of the previous answer on it), or it is answered 408
-// and dropped; a connection that sends nothing for `idleSeconds` is closed. An answer that
-// closes the connection (a refused request, a body too large to read) is followed by a
-// lingering close: the gate sends nothing more and drops what the client still sends for up to
-// `lingerSeconds`, so the client reads the answer rather than a reset.
+// The ad server's front door, on libmicrohttpd: a few threads hold every connection without
+// blocking on any of them, and the handler sees only requests whose header section is whole
+// and whose body has been read. On top of the library's own parsing the gate refuses what
+// could make it and a proxy in front of it disagree about where a request ends (a header name
+// with a space in it, as in `Content-Length : 70` or a folded line; two different lengths; a
+// length and a transfer encoding; an encoding other than chunked), and it keeps deadlines the
+// library does not: the header section must arrive within `headerSeconds` and the whole request
+// within `requestSeconds` of the connection (or of the previous answer on it), else the
+// connection is closed. So a client that trickles its bytes holds a little memory, never a
+// thread, and normal clients are answered while it does.
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace hr::adserver {
 
-/// Where the next request in a connection's buffer ends, as far as the bytes received tell.
-struct RequestFrame {
-    enum class State {
-        Incomplete,   ///< more bytes are needed
-        Whole,        ///< `length` bytes are the request, body included
-        HeadersOnly,  ///< the body is announced larger than allowed; `length` covers the headers
-        Bad,          ///< not a request that can be framed: answer `status` with `reason`
-    };
-    State state = State::Incomplete;
-    size_t length = 0;
-    size_t headerLength = 0;      ///< bytes of the header section, known once it is complete
-    bool expectContinue = false;  ///< the client waits for "100 Continue" before its body
-    int status = 0;
-    std::string reason;
+/// One request as the handler sees it.
+struct Request {
+    std::string method;
+    std::string path;   ///< as sent, not decoded
+    std::string query;  ///< what follows '?', as sent
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    /// A form body (application/x-www-form-urlencoded or multipart/form-data), decoded: its
+    /// fields in order, repeats kept. `formError` says why a body could not be read as one.
+    bool isForm = false;
+    std::vector<std::pair<std::string, std::string>> form;
+    std::string formError;
+    std::string peerIp;
+    /// The first header of that name (any letter case), or "".
+    std::string Header(std::string_view name) const;
 };
 
-/// Frames the request at the start of `buffer`: a header section of at most `maxHeader` bytes
-/// and a body (Content-Length or chunked) of at most `maxBody` bytes.
-RequestFrame FrameRequest(std::string_view buffer, size_t maxHeader, size_t maxBody);
-
-/// The request as it is handed on: the header section without its `Expect` lines (the gate
-/// answers those itself), then the body.
-std::string WithoutExpect(std::string_view request, size_t headerLength);
+/// An answer.
+struct Reply {
+    Reply() = default;
+    Reply(int status, std::string body, std::string contentType = "text/plain; charset=utf-8")
+        : status(status), body(std::move(body)), contentType(std::move(contentType)) {}
+    int status = 200;
+    std::string body;
+    std::string contentType = "text/plain; charset=utf-8";
+    std::vector<std::pair<std::string, std::string>> headers;
+    bool close = false;  ///< close the connection after it
+};
 
 struct HttpGateOptions {
     std::string bind = "127.0.0.1";
     int port = 0;  ///< 0: any free port
     double headerSeconds = 5;
     double requestSeconds = 10;
-    double idleSeconds = 5;
-    double writeSeconds = 10;
-    double lingerSeconds = 2;
+    double idleSeconds = 5;  ///< also the longest a stalled answer may wait for the client
+    double stopSeconds = 10;
     size_t maxHeader = 64 * 1024;
     size_t maxBody = 1024 * 1024;
     size_t maxConnections = 4096;
-    int workers = 4;
+    int threads = 4;
 };
 
-/// What a worker answers for one request: the bytes to send, and whether to close afterwards.
-struct GateReply {
-    std::string bytes;
-    bool close = false;
-};
-
-/// Answers one whole request (from the worker threads).
-using GateHandler =
-    std::function<GateReply(std::string_view request, const std::string& peerIp, int peerPort)>;
-/// Told of every request the gate answers itself (bad framing, too slow): its method and path
-/// as far as they arrived, the status sent and why.
-using GateRefusalLog = std::function<void(std::string_view method, std::string_view path,
-                                          int status, const std::string& reason)>;
+/// Answers one request (on the gate's threads).
+using GateHandler = std::function<Reply(const Request&)>;
+/// Told of every request the gate refuses itself (the request as far as it arrived, the status
+/// sent and why), and, with status 0, of what the HTTP library reports (a request it refused,
+/// a resource it ran out of).
+using GateRefusalLog =
+    std::function<void(const Request& request, int status, const std::string& reason)>;
 
 class HttpGate {
   public:
@@ -75,11 +76,10 @@ class HttpGate {
     HttpGate(const HttpGate&) = delete;
     HttpGate& operator=(const HttpGate&) = delete;
 
-    /// Binds and starts the connection thread and the workers. False (with `error`) when the
-    /// address cannot be used.
+    /// Binds and starts serving. False (with `error`) when the address cannot be used.
     bool Start(std::string* error);
-    /// Stops accepting, lets the requests in progress be answered (for a few seconds at most)
-    /// and closes every connection; safe to call twice.
+    /// Stops taking connections, closes those that wait for a request, lets the requests in
+    /// progress finish (for `stopSeconds` at most) and closes the rest; safe to call twice.
     void Stop();
     int port() const;
 

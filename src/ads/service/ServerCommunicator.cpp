@@ -53,9 +53,13 @@ std::string ServerCommunicator::GetNetworkIdsJson(const std::string& bundleId,
     return r.body;
 }
 
-std::string ServerCommunicator::SyncAppWithServer(const std::string& appDataJson) {
-    const hr::HttpResponse r = hr::HttpClient::PostForm(
-        LINK_BASE() + "api/push-app-data.php", {{"data", appDataJson}}, SERVER_PUSH_TIME_OUT);
+std::string ServerCommunicator::SyncAppWithServer(const std::string& appDataJson,
+                                                  const std::string& pushToken) {
+    std::vector<std::string> headers;
+    if (!pushToken.empty()) headers.push_back("Authorization: Bearer " + pushToken);
+    const hr::HttpResponse r =
+        hr::HttpClient::PostForm(LINK_BASE() + "api/push-app-data.php", {{"data", appDataJson}},
+                                 SERVER_PUSH_TIME_OUT, headers);
     if (!r.Success()) {
         std::string error = "the upload of the ad configuration failed: " + Reason(r);
         // The error goes to standard error as well as to the log: escaped here.

@@ -22,8 +22,10 @@ class ServerCommunicator {
     /// the answer's body, or "" (after an error line) on failure.
     static std::string GetNetworkIdsJson(const std::string& bundleId, const std::string& platform);
     /// Uploads a configuration as the form field `data`; returns the server's answer. Throws
-    /// std::runtime_error when no answer or an HTTP error came back.
-    static std::string SyncAppWithServer(const std::string& appDataJson);
+    /// std::runtime_error when no answer or an HTTP error came back. A non-empty `pushToken`
+    /// is sent as `Authorization: Bearer TOKEN` (and never logged).
+    static std::string SyncAppWithServer(const std::string& appDataJson,
+                                         const std::string& pushToken = "");
 };
 
 }  // namespace TovrinStudio

@@ -546,9 +546,9 @@ std::string TovrinAds::GenerateAppDataJson() const {
     return AppDataJson(*this).dump(4);
 }
 
-std::string TovrinAds::SyncApp() {
+std::string TovrinAds::SyncApp(const std::string& pushToken) {
     Log::Info(GenerateAppDataJson());
-    return ServerCommunicator::SyncAppWithServer(GenerateAppDataJson());
+    return ServerCommunicator::SyncAppWithServer(GenerateAppDataJson(), pushToken);
 }
 
 }  // namespace TovrinStudio

@@ -83,8 +83,9 @@ class TovrinAds : public PersistentSingleton<TovrinAds>, public AdConfiguration 
     /// The upload JSON of the current configuration.
     std::string GenerateAppDataJson() const;
     /// Uploads the current configuration; returns the server's answer. Throws
-    /// std::runtime_error when the upload fails.
-    std::string SyncApp();
+    /// std::runtime_error when the upload fails. A `pushToken` goes along as the upload's
+    /// bearer token.
+    std::string SyncApp(const std::string& pushToken = "");
 
     // --- lookups ---------------------------------------------------------------------------
     AdNetworkBase* FindAppOpenAdNetwork(AppOpenAdNetwork network) const;

@@ -19,9 +19,47 @@ std::string Why(const FileRead& read) {
 }
 }  // namespace
 
+namespace {
+
+// Where the program found its assets without HAULROUTE_ASSETS (looked up once a process).
+std::string InstalledOrBuildTreeDir() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return HR_ASSETS_DIR;
+    const fs::path installed = (program.parent_path() / "../share/haulroute").lexically_normal();
+    if (fs::is_directory(installed, ec)) return installed.string();
+    const fs::path build = fs::weakly_canonical(HR_BUILD_DIR, ec);
+    if (!ec && !build.empty()) {
+        const auto [end, at] =
+            std::mismatch(build.begin(), build.end(), program.begin(), program.end());
+        if (end == build.end()) return HR_ASSETS_DIR;
+    }
+    return installed.string();
+}
+
+}  // namespace
+
 std::string Assets::Dir() {
     if (const char* dir = std::getenv("HAULROUTE_ASSETS"); dir && *dir) return dir;
-    return HR_ASSETS_DIR;
+    static const std::string found = InstalledOrBuildTreeDir();
+    return found;
+}
+
+std::string Assets::DirError() {
+    const std::string dir = Dir();
+    const std::string cannot = "the assets folder " + dir + " cannot be read: ";
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(dir, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return cannot + "it is missing";
+    if (ec) return cannot + ec.message();
+    if (status.type() != std::filesystem::file_type::directory)
+        return cannot + "it is not a folder";
+    if (std::filesystem::directory_iterator(dir, ec); ec) return cannot + ec.message();
+    const FileRead settings = FileStore::ReadText(dir + "/settings.json");
+    if (settings.status == FileRead::Status::Missing) return cannot + "settings.json is missing";
+    if (settings.status != FileRead::Status::Ok) return cannot + settings.error;
+    return "";
 }
 
 Assets::Assets(Runtime& runtime) {

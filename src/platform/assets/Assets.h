@@ -27,8 +27,14 @@ class Assets {
     /// An empty catalogue (for tests that add their own lists).
     Assets() = default;
 
-    /// The folder of the shipped assets: $HAULROUTE_ASSETS, or the one the build knows.
+    /// The folder of the shipped assets: $HAULROUTE_ASSETS when set; else share/haulroute
+    /// beside the program's own folder (../share/haulroute, as installed) when it is there;
+    /// else, for a program that runs from the build tree it was built in, the source tree's
+    /// assets/. A program copied elsewhere gets its ../share/haulroute, there or not.
     static std::string Dir();
+    /// Why the shipped assets cannot be used ("" when the folder and its settings.json can be
+    /// read): checked before anything else starts.
+    static std::string DirError();
     /// The content folder of the current runtime.
     static std::string ContentDir();
     /// The catalogue of the current runtime.

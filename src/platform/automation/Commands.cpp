@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/automation/CommandHelpers.h"
+#include "platform/automation/Script.h"
 #include "platform/core/Runtime.h"
 
 namespace hr {
@@ -57,8 +58,8 @@ std::string CommandRegistry::Parse(const std::string& text, int number, ScriptLi
     if (!command) {
         // A first word that starts two-word commands ("expect", "ad") names the pair.
         if (words.size() >= 2 && IsFamily(words[0]))
-            return "unknown command '" + words[0] + " " + words[1] + "'";
-        return "unknown command '" + words[0] + "'";
+            return "unknown command '" + QuotedText(words[0] + " " + words[1]) + "'";
+        return "unknown command '" + QuotedText(words[0]) + "'";
     }
     out.number = number;
     out.text = Trim(text);

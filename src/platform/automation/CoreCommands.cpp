@@ -249,7 +249,7 @@ CommandResult Dump(Context& c, Runtime& rt, const ScriptLine&) {
     out["paused"] = rt.ApplicationPaused();
     out["reachability"] = EnumName(Device::InternetReachability());
     // A run of the program keeps none: its log expectations are answered without the entries.
-    out["logEntriesKept"] = c.log.Entries().size();
+    out["logEntriesKept"] = c.log.Kept();
     for (const auto& [key, part] : c.registry.DumpParts())
         out[key] = part();
     std::printf("%s\n", out.dump().c_str());

@@ -116,11 +116,13 @@ std::string FormatLogEntry(const LogEntry& entry) {
 }
 
 void StderrSink::Write(const LogEntry& entry) {
+    if (errorsOnly_ && entry.level != LogLevel::Error) return;
     const std::string line = FormatLogEntry(entry);
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-FileSink::FileSink(const std::string& path) {
+FileSink::FileSink(const std::string& path, std::function<void(const std::string&)> onWriteError)
+    : onWriteError_(std::move(onWriteError)) {
     file_ = std::fopen(path.c_str(), "ae");  // not inherited by opened programs
     if (!file_) openError_ = std::strerror(errno);
 }
@@ -130,10 +132,14 @@ FileSink::~FileSink() {
 }
 
 void FileSink::Write(const LogEntry& entry) {
-    if (!file_) return;
+    if (!file_ || !writeError_.empty()) return;
     const std::string line = FormatLogEntry(entry);
-    std::fwrite(line.data(), 1, line.size(), file_);
-    std::fflush(file_);
+    errno = 0;
+    const bool written =
+        std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0;
+    if (written) return;
+    writeError_ = errno != 0 ? std::strerror(errno) : "the write failed";
+    if (onWriteError_) onWriteError_(writeError_);
 }
 
 void CaptureSink::Write(const LogEntry& entry) {
@@ -144,6 +150,29 @@ void CaptureSink::Write(const LogEntry& entry) {
     }
     for (auto& [text, last] : watched_)
         if (entry.text.find(text) != std::string::npos) last = written_;
+    if (maxRecent_ == 0) return;
+    recent_.emplace_back(written_, entry.text);
+    recentBytes_ += entry.text.size();
+    while (recent_.size() > maxRecent_ || (recentBytes_ > maxRecentBytes_ && recent_.size() > 1)) {
+        recentBytes_ -= recent_.front().second.size();
+        recent_.pop_front();
+    }
+}
+
+void CaptureSink::KeepRecent(size_t maxEntries, size_t maxBytes) {
+    maxRecent_ = maxEntries;
+    maxRecentBytes_ = maxBytes;
+}
+
+void CaptureSink::Watch(std::string text) {
+    for (const auto& w : watched_)
+        if (w.first == text) return;
+    size_t last = 0;
+    for (const auto& [number, entryText] : recent_)
+        if (entryText.find(text) != std::string::npos) last = number;
+    watched_.emplace_back(std::move(text), last);
+    // Read line by line, a script may ask about ever more texts: the oldest go.
+    if (maxRecent_ != 0 && watched_.size() > maxRecent_) watched_.erase(watched_.begin());
 }
 
 void CaptureSink::WatchOnly(std::vector<std::string> texts) {
@@ -156,6 +185,8 @@ void CaptureSink::WatchOnly(std::vector<std::string> texts) {
 
 void CaptureSink::Clear() {
     entries_.clear();
+    recent_.clear();
+    recentBytes_ = 0;
     written_ = 0;
     for (auto& w : watched_)
         w.second = 0;

@@ -2,6 +2,7 @@
 // The diagnostic log: the product's diagnostic surface. Entries have a level and a text and
 // go to every registered sink; tests read them through a CaptureSink.
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,25 +40,36 @@ std::string ClippedText(std::string_view text, size_t maxBytes);
 /// multi-line text start with two spaces. Ends with a line feed.
 std::string FormatLogEntry(const LogEntry& entry);
 
-/// Writes formatted entries to standard error.
+/// Writes formatted entries to standard error; with `errorsOnly`, only the errors.
 class StderrSink : public LogSink {
   public:
+    explicit StderrSink(bool errorsOnly = false) : errorsOnly_(errorsOnly) {}
     void Write(const LogEntry& entry) override;
+
+  private:
+    bool errorsOnly_;
 };
 
 /// Appends formatted entries to a file. An unopenable file writes nothing; the owner reports it.
+/// The first write that fails (a full disk) is told to `onWriteError` with why, and the sink
+/// writes nothing more.
 class FileSink : public LogSink {
   public:
-    explicit FileSink(const std::string& path);
+    explicit FileSink(const std::string& path,
+                      std::function<void(const std::string& why)> onWriteError = nullptr);
     ~FileSink() override;
     bool IsOpen() const { return file_ != nullptr; }
     /// Why the file could not be opened ("" when it is open).
     const std::string& OpenError() const { return openError_; }
+    /// Why a write failed ("" while every write arrived).
+    const std::string& WriteError() const { return writeError_; }
     void Write(const LogEntry& entry) override;
 
   private:
     std::FILE* file_ = nullptr;
     std::string openError_;
+    std::string writeError_;
+    std::function<void(const std::string&)> onWriteError_;
 };
 
 /// Keeps every entry in memory, for tests and the automation `expect log` command; or, once
@@ -70,6 +82,14 @@ class CaptureSink : public LogSink {
     /// each of `texts`: a long run's capture stays the size of that list. Contains() and
     /// ContainsSince() then answer for those texts; Count() and CountLevel() count nothing.
     void WatchOnly(std::vector<std::string> texts);
+    /// Also keeps the texts of the latest entries, up to `maxEntries` of them and `maxBytes`
+    /// in all, so a text first asked about later (a script read line by line) is answered
+    /// for those entries and every one after.
+    void KeepRecent(size_t maxEntries, size_t maxBytes);
+    /// Watches `text` too, from the kept recent entries on (after WatchOnly).
+    void Watch(std::string text);
+    /// How many entries (or recent texts) the capture holds in memory.
+    size_t Kept() const { return entries_.size() + recent_.size(); }
     /// True when some entry so far contains `text`.
     bool Contains(std::string_view text) const;
     /// How many entries were written (since the last Clear): a mark for ContainsSince().
@@ -88,6 +108,11 @@ class CaptureSink : public LogSink {
     bool watching_ = false;
     // Each watched text with the number of the last entry that held it (1-based; 0: none).
     std::vector<std::pair<std::string, size_t>> watched_;
+    // The latest entries' numbers and texts (KeepRecent), oldest first.
+    std::deque<std::pair<size_t, std::string>> recent_;
+    size_t recentBytes_ = 0;
+    size_t maxRecent_ = 0;
+    size_t maxRecentBytes_ = 0;
 };
 
 /// The log itself: class-wide, since every layer writes to it. The clock that stamps the

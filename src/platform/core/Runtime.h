@@ -25,6 +25,7 @@
 //   6. Deferred destroys take effect (those asked for outside a fixed step).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,10 @@ class Runtime : public ServiceOwner<Runtime> {
     void RunSeconds(double seconds);
     void Quit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
+    /// Bounds the run to `realSeconds`: a frame that would end later does not run; the
+    /// runtime quits instead, and TimeLimitReached() says why.
+    void SetTimeLimit(double realSeconds) { timeLimit_ = realSeconds; }
+    bool TimeLimitReached() const { return timeLimitReached_; }
 
     Clock& clock() { return clock_; }
     const Settings& settings() const { return options_.settings; }
@@ -290,6 +295,8 @@ class Runtime : public ServiceOwner<Runtime> {
     Clock clock_;
     Runtime* previous_ = nullptr;
     bool quitRequested_ = false;
+    std::optional<double> timeLimit_;
+    bool timeLimitReached_ = false;
     std::uint64_t hierarchyVersion_ = 0;
     std::uint64_t sceneSwitches_ = 0;
     bool paused_ = false;

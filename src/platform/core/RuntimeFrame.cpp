@@ -15,6 +15,12 @@ using walk::WalkActive;
 using walk::WalkAll;
 
 void Runtime::Frame() {
+    // Half a frame of slack: a limit of whole frames is met by the frame that reaches it.
+    if (timeLimit_ &&
+        clock_.realTime + clock_.frameSeconds > *timeLimit_ + clock_.frameSeconds / 2) {
+        timeLimitReached_ = quitRequested_ = true;
+        return;
+    }
     clock_.Advance(clock_.frameSeconds, !paused_);
 
     // 1. Input.

@@ -19,6 +19,23 @@ float Minimap::height() const {
     return zoom_ < 0 ? maximumHeight : std::clamp(zoom_, minimumHeight, maximumHeight);
 }
 
+float Minimap::viewRadius() const {
+    // The camera's view grows with its height; close in it still shows the rig whole.
+    return std::max(8.0f, height() * 0.6f);
+}
+
+MapPlace Minimap::Place(Vec3 world) const {
+    const float radius = viewRadius();
+    MapPlace p{(world.x - cameraPosition_.x) / radius, (world.z - cameraPosition_.z) / radius};
+    const float out = std::sqrt(p.x * p.x + p.y * p.y);
+    if (out > 1) {
+        p.x /= out;
+        p.y /= out;
+        p.onMap = false;
+    }
+    return p;
+}
+
 void Minimap::Zoom(float metres) {
     if (!std::isfinite(metres) || !LimitsValid()) return;
     zoom_ = std::clamp(height() + metres, minimumHeight, maximumHeight);

@@ -3,11 +3,27 @@
 // Its camera stands over the target at a height between `minimumHeight` and `maximumHeight`
 // above it (the zoom), so a higher minimum shows more of the level at the closest zoom.
 // Headless it still works out the camera's place every frame, for tests and the renderer.
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 
 namespace hr {
+
+/// A place marked on the map (the next point of the way, the destination), in its colour.
+struct MapPin {
+    Vec3 at;
+    Color colour;
+};
+
+/// Where a place lies on the map: `x` towards the world's +x (right), `y` towards its +z (up),
+/// 1 at the round map's edge. A place beyond the edge is put on the edge along its bearing, with
+/// `onMap` false, so the map shows an arrow there pointing at it.
+struct MapPlace {
+    float x = 0, y = 0;
+    bool onMap = true;
+};
 
 class Minimap : public Component {
   public:
@@ -23,6 +39,13 @@ class Minimap : public Component {
     float height() const;
     /// Where the map camera stands, looking straight down.
     Vec3 cameraPosition() const { return cameraPosition_; }
+    /// Metres from the map's middle to its edge at the current zoom.
+    float viewRadius() const;
+    /// Where `world` lies on the map now.
+    MapPlace Place(Vec3 world) const;
+
+    /// The places the game marks on the map, set afresh as the way goes on.
+    std::vector<MapPin> pins;
 
   protected:
     void LateUpdate() override;

@@ -242,7 +242,7 @@ HttpResponse HttpClient::Get(const std::string& url, double timeoutSeconds) {
 
 HttpResponse HttpClient::PostForm(const std::string& url,
                                   const std::vector<std::pair<std::string, std::string>>& fields,
-                                  double timeoutSeconds) {
+                                  double timeoutSeconds, const std::vector<std::string>& headers) {
     EasyPtr easy = NewRequest(url);
     if (!easy) return Fail("cannot start the HTTP client");
     std::string body;
@@ -252,11 +252,16 @@ HttpResponse HttpClient::PostForm(const std::string& url,
         body += '=';
         body += Escape(value);
     }
-    curl_slist* headers =
+    for (const std::string& h : headers)
+        if (h.find_first_of("\r\n") != std::string::npos)
+            return Fail("a request header holds a line break");
+    curl_slist* list =
         curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
     // No "Expect: 100-continue" round trip before a large body.
-    if (headers) headers = curl_slist_append(headers, "Expect:");
-    ListPtr headerList(headers);
+    if (list) list = curl_slist_append(list, "Expect:");
+    for (const std::string& h : headers)
+        if (list) list = curl_slist_append(list, h.c_str());
+    ListPtr headerList(list);
     if (!headerList) return Fail("cannot start the HTTP request");
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headerList.get());
     curl_easy_setopt(easy.get(), CURLOPT_POST, 1L);

@@ -30,10 +30,13 @@ class HttpClient {
     /// and https.
     static HttpResponse Get(const std::string& url, double timeoutSeconds);
     /// POST an application/x-www-form-urlencoded body made of `fields`; a 301, 302, 307 or
-    /// 308 redirect posts the same body to the new address (303 asks for a GET).
+    /// 308 redirect posts the same body to the new address (303 asks for a GET). `headers`
+    /// are added as they are ("Name: value" lines without CR or LF); an Authorization header
+    /// among them is not sent on to another host or port when redirected.
     static HttpResponse PostForm(const std::string& url,
                                  const std::vector<std::pair<std::string, std::string>>& fields,
-                                 double timeoutSeconds);
+                                 double timeoutSeconds,
+                                 const std::vector<std::string>& headers = {});
     /// Percent-encodes a query or form value (RFC 3986 unreserved characters stay).
     static std::string Escape(const std::string& value);
 };

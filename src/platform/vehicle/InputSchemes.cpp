@@ -35,10 +35,14 @@ void PedalControls::OnDisable() {
     if (auto* input = runtime().FindService<VehicleInput>()) input->player = {};
 }
 
+float EaseSteering(float current, float target, float seconds, float steerRate, float returnRate) {
+    const float rate = target == 0 ? Positive(returnRate, 4) : Positive(steerRate, 2.5f);
+    return MoveTowards(current, target, rate * seconds);
+}
+
 float TouchSteering::Steer(float seconds) {
     const float target = (rightHeld ? 1.0f : 0.0f) - (leftHeld ? 1.0f : 0.0f);
-    const float rate = target == 0 ? Positive(returnRate, 4) : Positive(steerRate, 2.5f);
-    steer_ = MoveTowards(steer_, target, rate * seconds);
+    steer_ = EaseSteering(steer_, target, seconds, steerRate, returnRate);
     return steer_;
 }
 

@@ -11,6 +11,11 @@
 
 namespace hr {
 
+/// Held steering eases: towards `target` (-1..1) at `steerRate` (full lock per second), back to
+/// the middle at `returnRate` when `target` is 0. The arrow buttons and the keyboard share it.
+float EaseSteering(float current, float target, float seconds, float steerRate = 2.5f,
+                   float returnRate = 4.0f);
+
 /// The pedals every scheme shows: held or not.
 class PedalControls : public Component {
   public:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/Runtime.h"
 #include "platform/core/Time.h"
 
 namespace hr {
@@ -9,24 +10,33 @@ namespace hr {
 void VehicleCamera::LateUpdate() {
     GameObject* t = target.Get();
     if (!t) return;
-    const Vec3 fwd = t->transform.forward();
-    const float targetHeading = std::atan2(fwd.x, fwd.z) * kRadToDeg;
+    const RigState rig = ReadRig(*t);
+    reversing_ = rig.reversing && view != CameraView::Top;
+    const CameraAim wanted = AimCamera(view, rig, distance, height, lookHeight);
     const float dt = static_cast<float>(Time::DeltaTime());
+    // The pivot and the point looked at are kept as offsets from the truck, so they move
+    // with it at once and only a change of view eases.
+    const Vec3 truck = rig.truckPosition;
     if (restart_) {
-        heading_ = targetHeading;
+        aim_ = wanted;
     } else {
-        float diff = std::fmod(targetHeading - heading_ + 540.0f, 360.0f) - 180.0f;
-        heading_ += diff * (1 - std::exp(-rotationSmoothing * dt));
+        const float turn = 1 - std::exp(-rotationSmoothing * dt);
+        const float move = 1 - std::exp(-positionSmoothing * dt);
+        aim_.yawDegrees += std::remainder(wanted.yawDegrees - aim_.yawDegrees, 360.0f) * turn;
+        aim_.distance = LerpF(aim_.distance, wanted.distance, move);
+        aim_.height = LerpF(aim_.height, wanted.height, move);
+        aim_.pivot = truck + Lerp(pivotOffset_, wanted.pivot - truck, move);
+        aim_.focus = truck + Lerp(focusOffset_, wanted.focus - truck, move);
     }
-    const Quat yaw = Quat::AngleAxis(heading_, Vec3::Up());
-    const Vec3 focus = t->transform.position() + Vec3::Up() * lookHeight;
-    const Vec3 place =
-        t->transform.position() - yaw * Vec3::Forward() * distance + Vec3::Up() * height;
-    Transform& self = gameObject().transform;
-    const Vec3 pos =
-        restart_ ? place : Lerp(self.position(), place, 1 - std::exp(-positionSmoothing * dt));
+    pivotOffset_ = aim_.pivot - truck;
+    focusOffset_ = aim_.focus - truck;
     restart_ = false;
-    self.SetPositionAndRotation(pos, Quat::LookRotation(focus - pos));
+    const Vec3 eye = aim_.Eye();
+    gameObject().transform.SetPositionAndRotation(eye, Quat::LookRotation(aim_.focus - eye));
+}
+
+void NextCameraView(Runtime& runtime) {
+    if (VehicleCamera* camera = runtime.FindObjectOfType<VehicleCamera>()) camera->NextView();
 }
 
 }  // namespace hr

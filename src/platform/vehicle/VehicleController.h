@@ -25,7 +25,7 @@ struct TruckStats {
 /// The physical values of a truck, made from its garage bars (see FromStats).
 struct VehicleTuning {
     float topSpeedKmh = 90;
-    float reverseTopSpeedKmh = 18;
+    float reverseTopSpeedKmh = 9;     ///< slow enough to steer a trailer back by
     float brakeDeceleration = 7;      ///< m/s² the full brake can take off the speed
     float lowSpeedSteerDegrees = 35;  ///< wheel angle at full lock near standstill
     float highSpeedSteerDegrees = 8;  ///< at top speed

@@ -98,6 +98,32 @@ TEST(Log, WatchingCaptureKeepsOnlyWhatWillBeAsked) {
     EXPECT_FALSE(capture.Contains("before watching"));
 }
 
+// A script read line by line asks about texts only as its lines arrive: the capture answers
+// for the latest entries it kept (at most so many, and so many bytes) and for all after.
+TEST(Log, TextsWatchedLateAreAnsweredFromTheRecentEntries) {
+    hr::CaptureSink capture;
+    hr::ScopedLogSink sink(&capture);
+    capture.WatchOnly({});
+    capture.KeepRecent(3, 1000);
+    for (const char* text : {"Game saved", "Scene loaded", "Coins 10", "Coins 20"})
+        hr::Log::Info(text);
+    EXPECT_EQ(capture.Kept(), 3u);
+    capture.Watch("saved");  // four entries ago: gone
+    capture.Watch("loaded");
+    capture.Watch("Coins");
+    EXPECT_FALSE(capture.Contains("saved"));
+    EXPECT_TRUE(capture.Contains("loaded"));
+    EXPECT_TRUE(capture.ContainsSince("Coins", 3)) << "the latest entry that held it";
+    const size_t mark = capture.Written();
+    hr::Log::Info("Game saved again");
+    EXPECT_TRUE(capture.ContainsSince("saved", mark)) << "watched from then on";
+    EXPECT_FALSE(capture.ContainsSince("loaded", mark));
+
+    // A long entry pushes out older ones to stay within the bytes, never itself.
+    hr::Log::Info(std::string(2000, 'x'));
+    EXPECT_EQ(capture.Kept(), 1u);
+}
+
 // Both kinds of capture tell entries after a mark from those before it.
 TEST(Log, CaptureAnswersSinceAMark) {
     for (const bool watching : {false, true}) {

@@ -66,4 +66,33 @@ TEST_F(Minimaps, HeightsThatAreNoRangeReportOnce) {
     EXPECT_EQ(map->cameraPosition(), (Vec3{10, 62, -4}));
 }
 
+// A place on the map: +x to the right, +z up, 1 at the round edge (the view's radius, 0.6 of the
+// height); a place beyond the edge sits on it along its bearing and says it is off the map.
+TEST_F(Minimaps, PlacesLieOnTheMapOrOnItsRimAlongTheirBearing) {
+    map->target = truck;
+    t.RunFrames(1);
+    ASSERT_FLOAT_EQ(map->viewRadius(), 36);  // 60 m up
+    const struct {
+        const char* what;
+        Vec3 at;
+        float x, y;
+        bool onMap;
+    } rows[] = {
+        {"the truck itself", {10, 0, -4}, 0, 0, true},
+        {"to its right", {28, 0, -4}, 0.5f, 0, true},
+        {"ahead and to its left", {1, 0, 5}, -0.25f, 0.25f, true},
+        {"on the rim", {10, 0, 32}, 0, 1, true},
+        {"far ahead to the right", {370, 0, 356}, 0.70710678f, 0.70710678f, false},
+        {"far behind", {10, 0, -400}, 0, -1, false},
+    };
+    for (const auto& r : rows) {
+        const hr::MapPlace p = map->Place(r.at);
+        EXPECT_NEAR(p.x, r.x, 1e-5f) << r.what;
+        EXPECT_NEAR(p.y, r.y, 1e-5f) << r.what;
+        EXPECT_EQ(p.onMap, r.onMap) << r.what;
+    }
+    map->Zoom(-100);  // closest: 7 m up, and still at least 8 m to the rim
+    EXPECT_FLOAT_EQ(map->viewRadius(), 8);
+}
+
 }  // namespace

@@ -283,6 +283,43 @@ TEST(HttpClient, PostFormDeliversEveryFieldIntact) {
     }
 }
 
+// Extra headers go along as given; one holding a line break is refused before anything is
+// sent, and an Authorization header is not handed on to another server by a redirect.
+TEST(HttpClient, PostFormHeadersGoToTheServerAskedOnly) {
+    hrtest::LoopbackHttpServer other;
+    std::vector<std::string> otherSaw;
+    other.server().Post("/push", [&](const httplib::Request& req, httplib::Response& res) {
+        otherSaw.push_back(req.get_header_value("Authorization"));
+        res.set_content("other", "text/plain");
+    });
+    other.Start();
+    hrtest::LoopbackHttpServer srv;
+    std::vector<std::string> saw;
+    srv.server().Post("/push", [&](const httplib::Request& req, httplib::Response& res) {
+        saw.push_back(req.get_header_value("Authorization") + "|" +
+                      req.get_header_value("X-Build"));
+        res.set_content("stored", "text/plain");
+    });
+    srv.server().Post("/moved", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(other.Url("/push"), 307);
+    });
+    srv.Start();
+    const std::vector<std::string> headers = {"Authorization: Bearer secret", "X-Build: 7"};
+    EXPECT_EQ(HttpClient::PostForm(srv.Url("/push"), {{"a", "1"}}, kTimeout, headers).body,
+              "stored");
+    EXPECT_EQ(saw, std::vector<std::string>{"Bearer secret|7"});
+
+    const HttpResponse injected = HttpClient::PostForm(srv.Url("/push"), {{"a", "1"}}, kTimeout,
+                                                       {"X-Build: 7\r\nX-Admin: yes"});
+    EXPECT_FALSE(injected.transportOk);
+    EXPECT_EQ(saw.size(), 1u) << "nothing was sent";
+
+    const HttpResponse moved =
+        HttpClient::PostForm(srv.Url("/moved"), {{"a", "1"}}, kTimeout, headers);
+    EXPECT_EQ(moved.body, "other");
+    EXPECT_EQ(otherSaw, std::vector<std::string>{""});
+}
+
 // /hop/N redirects to /hop/N-1 (status `code`); /hop/0 answers what it was sent.
 TEST(HttpClient, RedirectsAreFollowedUpToFiveTimesForGetAndPost) {
     hrtest::LoopbackHttpServer srv;

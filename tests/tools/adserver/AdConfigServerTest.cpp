@@ -17,8 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "adserver/SqlSession.h"
 #include "platform/net/HttpClient.h"
 #include "support/JsonInputs.h"
+#include "support/LoopbackSocket.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -47,6 +49,7 @@ class AdServerTest : public testing::Test {
         hr::adserver::AdConfigServerOptions options;
         options.port = 0;
         options.storeDir = root_.File("store");
+        options.headerSeconds = 1;
         options.log = [this](const std::string& line) {
             std::lock_guard lock(logMutex_);
             log_.push_back(line);
@@ -71,6 +74,24 @@ class AdServerTest : public testing::Test {
         const HttpResponse r = Fetch(bundleId, platform);
         EXPECT_EQ(r.status, 200) << r.body;
         return json::parse(r.body, nullptr, false);
+    }
+    /// The stored content of an application ("" when nothing is stored).
+    std::string Stored(const std::string& platform, const std::string& bundleId) {
+        return server_->store()->Current(platform, bundleId).content;
+    }
+    /// Runs `sql` on the store's database file, as an operator with its command-line tool.
+    std::vector<hr::adserver::SqlRow> StoreSql(const std::string& sql) {
+        std::string error;
+        const auto db =
+            hr::adserver::OpenSqliteSession(server_->storeDir() + "/adconfig.sqlite3", &error);
+        std::vector<hr::adserver::SqlRow> rows;
+        EXPECT_TRUE(db && db->Run(sql, {}, &rows, &error)) << error;
+        return rows;
+    }
+    /// How many versions the store holds, of every application.
+    int64_t StoredVersions() {
+        const auto rows = StoreSql("SELECT count(*) FROM ad_config_versions");
+        return rows.empty() ? -1 : std::stoll(rows[0][0].value_or("-1"));
     }
     /// The log lines so far; stops the server first so every request has been logged.
     std::vector<std::string> LogAfterStop() {
@@ -188,11 +209,8 @@ TEST_F(AdServerTest, FullUploadComesBackInTheFetchForm) {
     EXPECT_EQ(FetchJson("com.tovrin.haulroute", "Apple"), expected);
 
     // The store keeps the whole upload, fields the fetch does not carry included.
-    EXPECT_EQ(FilesUnder(server_->storeDir()),
-              std::vector<std::string>{"Apple/com.tovrin.haulroute.json"});
-    EXPECT_EQ(
-        json::parse(hrtest::ReadFile(server_->storeDir() + "/Apple/com.tovrin.haulroute.json")),
-        json::parse(kFullUpload));
+    EXPECT_EQ(StoredVersions(), 1);
+    EXPECT_EQ(json::parse(Stored("Apple", "com.tovrin.haulroute")), json::parse(kFullUpload));
 }
 
 struct TranslationCase {
@@ -276,8 +294,7 @@ TEST_F(AdServerTest, MalformedUploadsAre400AndChangeNothing) {
     const std::string good = R"({"bundleIdentifier": "com.example.game", "platform": "Apple",
                                  "adShowMechanism": "RoundRobin"})";
     ASSERT_EQ(Push(good).status, 200);
-    const std::string stored =
-        hrtest::ReadFile(server_->storeDir() + "/Apple/com.example.game.json");
+    const std::string stored = Stored("Apple", "com.example.game");
 
     auto with = [](const std::string& fields) {
         return R"({"bundleIdentifier": "com.example.game", "platform": "Apple", )" + fields + "}";
@@ -319,9 +336,8 @@ TEST_F(AdServerTest, MalformedUploadsAre400AndChangeNothing) {
         EXPECT_EQ(r.status, 400) << upload;
         EXPECT_TRUE(r.body.starts_with("bad upload: ")) << r.body;
     }
-    EXPECT_EQ(FilesUnder(server_->storeDir()),
-              std::vector<std::string>{"Apple/com.example.game.json"});
-    EXPECT_EQ(hrtest::ReadFile(server_->storeDir() + "/Apple/com.example.game.json"), stored);
+    EXPECT_EQ(StoredVersions(), 1);
+    EXPECT_EQ(Stored("Apple", "com.example.game"), stored);
     EXPECT_EQ(FetchJson("com.example.game", "Apple"),
               json::parse(R"({"ad_show_mechanism": "RoundRobin"})"));
 }
@@ -349,7 +365,7 @@ TEST_F(AdServerTest, UploadsThatAreNotOneDataFieldAre4xx) {
     const auto asJson = client.Post("/api/push-app-data.php", good, "application/json");
     ASSERT_TRUE(asJson);
     EXPECT_EQ(asJson->status, 400);
-    EXPECT_TRUE(FilesUnder(server_->storeDir()).empty());
+    EXPECT_EQ(StoredVersions(), 0);
 }
 
 TEST_F(AdServerTest, MultipartFormUploadIsAccepted) {
@@ -395,8 +411,11 @@ TEST_F(AdServerTest, BundleIdsThatCouldNameAPathAreRefused) {
     const std::string longest(200, 'a');
     EXPECT_EQ(Push(json({{"bundleIdentifier", longest}, {"platform", "Apple"}}).dump()).status,
               200);
-    EXPECT_EQ(FilesUnder(root_.path()),
-              std::vector<std::string>{"store/Apple/" + longest + ".json"});
+    EXPECT_EQ(StoredVersions(), 1);
+    EXPECT_NE(Stored("Apple", longest), "");
+    // No id named a file: the store's database is all there is.
+    for (const std::string& file : FilesUnder(root_.path()))
+        EXPECT_TRUE(file.starts_with("store/adconfig.sqlite3")) << file;
 }
 
 TEST_F(AdServerTest, FetchParametersAreChecked) {
@@ -416,14 +435,18 @@ TEST_F(AdServerTest, FetchParametersAreChecked) {
         EXPECT_EQ(HttpClient::Get(base + query, kTimeout).status, status) << query;
 }
 
-TEST_F(AdServerTest, StoreFilesAreReadBackCheckedWhenFetched) {
-    const std::string dir = server_->storeDir() + "/Google";
-    fs::create_directories(dir);
-    // An integrator's hand-written file is served like an upload; a spoilt one is a 500.
-    hrtest::WriteFile(dir + "/com.example.hand.json",
-                      R"({"bundleIdentifier": "com.example.hand", "platform": "Google",
-                          "appOpenAd": "Admob"})");
-    hrtest::WriteFile(dir + "/com.example.broken.json", R"({"bundleIdentifier": )");
+// What the store holds is checked like an upload each time it is fetched: a configuration
+// spoilt by hand in the database is a 500 that says so, not a broken answer.
+TEST_F(AdServerTest, StoredContentIsCheckedWhenFetched) {
+    ASSERT_EQ(Push(R"({"bundleIdentifier": "com.example.hand", "platform": "Google"})").status,
+              200);
+    ASSERT_EQ(Push(R"({"bundleIdentifier": "com.example.broken", "platform": "Google"})").status,
+              200);
+    StoreSql(R"(UPDATE ad_config_versions SET content = '{"appOpenAd": "Admob", )"
+             R"("bundleIdentifier": "com.example.hand", "platform": "Google"}' )"
+             "WHERE bundle_id = 'com.example.hand'");
+    StoreSql(R"(UPDATE ad_config_versions SET content = '{"bundleIdentifier": ' )"
+             "WHERE bundle_id = 'com.example.broken'");
     EXPECT_EQ(FetchJson("com.example.hand", "Google"), json::parse(R"({"app_open_ad": "Admob"})"));
     const HttpResponse broken = Fetch("com.example.broken", "Google");
     EXPECT_EQ(broken.status, 500);
@@ -465,13 +488,9 @@ TEST_F(AdServerTest, JsonTestSuiteUploadsNeverBreakTheServer) {
 
 /// Sends raw bytes and returns the status code of the answer (0 when none came).
 int RawRequest(int port, const std::string& bytes) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
+    const int fd = hrtest::ConnectLoopback(port);
     int status = 0;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    if (fd >= 0) {
         timeval wait{5, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
         (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -485,7 +504,7 @@ int RawRequest(int port, const std::string& bytes) {
         if (answer.size() >= 12 && answer.starts_with("HTTP/1.1 "))
             status = std::stoi(answer.substr(9, 3));
     }
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
     return status;
 }
 
@@ -511,12 +530,17 @@ TEST_F(AdServerTest, MalformedRequestsGet4xxAndTheServerGoesOn) {
             "99999999999\r\n\r\n",
     };
     for (const std::string& request : requests) {
+        // Refused: with a 4xx, or, for bytes that are no HTTP request at all, by closing.
         const int status = RawRequest(server_->port(), request);
-        EXPECT_GE(status, 400) << request.substr(0, 80);
         EXPECT_LT(status, 500) << request.substr(0, 80);
+        if (status == 0) {
+            EXPECT_EQ(request.find(" HTTP/1.1\r\n"), std::string::npos) << request;
+        } else {
+            EXPECT_GE(status, 400) << request.substr(0, 80);
+        }
     }
     EXPECT_EQ(Fetch("com.example.game", "Apple").status, 404);
-    EXPECT_TRUE(FilesUnder(server_->storeDir()).empty());
+    EXPECT_EQ(StoredVersions(), 0);
 }
 
 TEST_F(AdServerTest, OtherMethodsOnTheEndpointsAre405) {
@@ -543,7 +567,7 @@ TEST_F(AdServerTest, OtherMethodsOnTheEndpointsAre405) {
     const auto put = client.Put("/api/push-app-data.php", "data=x", "text/plain");
     ASSERT_TRUE(put);
     EXPECT_EQ(put->get_header_value("Allow"), "POST");
-    EXPECT_TRUE(FilesUnder(server_->storeDir()).empty());
+    EXPECT_EQ(StoredVersions(), 0);
 }
 
 TEST_F(AdServerTest, AFieldGivenTwiceIs400EvenWhenBothAreEqual) {
@@ -564,7 +588,7 @@ TEST_F(AdServerTest, AFieldGivenTwiceIs400EvenWhenBothAreEqual) {
         httplib::MultipartFormDataItems{{"data", good, "", ""}, {"data", good, "", ""}});
     ASSERT_TRUE(multipart);
     EXPECT_EQ(multipart->status, 400) << multipart->body;
-    EXPECT_TRUE(FilesUnder(server_->storeDir()).empty());
+    EXPECT_EQ(StoredVersions(), 0);
 
     ASSERT_EQ(Push(good).status, 200);
     const std::string fetch = server_->BaseUrl() + "api/fetch-app-data.php?";
@@ -575,20 +599,42 @@ TEST_F(AdServerTest, AFieldGivenTwiceIs400EvenWhenBothAreEqual) {
               200);
 }
 
-TEST_F(AdServerTest, EveryRequestIsOneLogLine) {
+TEST_F(AdServerTest, EveryRequestIsOneJsonLogLine) {
     // Each answered, so each was logged before the next was sent.
-    EXPECT_EQ(Fetch("com.example.game", "Apple").status, 404);
+    EXPECT_EQ(Fetch("com.example.game", "apple").status, 404);
     EXPECT_EQ(Push(R"({"bundleIdentifier": "com.example.game", "platform": "Apple"})").status, 200);
     EXPECT_EQ(Push("{}").status, 400);
     EXPECT_EQ(HttpClient::Get(server_->BaseUrl() + "a%0Ab%1B", kTimeout).status, 404);
     const std::vector<std::string> lines = LogAfterStop();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0],
-              "GET /api/fetch-app-data.php 404 - no configuration stored for com.example.game on "
-              "Apple");
-    EXPECT_EQ(lines[1], "POST /api/push-app-data.php 200");
-    EXPECT_TRUE(lines[2].starts_with("POST /api/push-app-data.php 400 - bad upload: ")) << lines[2];
-    EXPECT_EQ(lines[3], "GET /a\\x0Ab\\x1B 404 - not found");
+    std::vector<json> entries;
+    for (const std::string& line : lines) {
+        entries.push_back(json::parse(line, nullptr, false));
+        ASSERT_TRUE(entries.back().is_object()) << line;
+        // One line of printable ASCII whatever the request held.
+        for (const char c : line)
+            EXPECT_TRUE(c >= 0x20 && c < 0x7F) << line;
+        const json& e = entries.back();
+        EXPECT_TRUE(e["time"].get<std::string>().ends_with("Z")) << line;
+        EXPECT_EQ(e["time"].get<std::string>().size(), 24u) << line;
+        EXPECT_EQ(e["client"], "127.0.0.1") << line;
+        EXPECT_TRUE(e["ms"].is_number() && e["ms"].get<double>() >= 0) << line;
+    }
+    auto fields = [](const json& e) {
+        return std::vector<json>{e["method"], e["path"], e["status"], e["b_id"], e["platform"]};
+    };
+    EXPECT_EQ(fields(entries[0]), (std::vector<json>{"GET", "/api/fetch-app-data.php", 404,
+                                                     "com.example.game", "Apple"}));
+    EXPECT_EQ(entries[0]["reason"], "no configuration stored for com.example.game on Apple");
+    EXPECT_EQ(fields(entries[1]), (std::vector<json>{"POST", "/api/push-app-data.php", 200,
+                                                     "com.example.game", "Apple"}));
+    EXPECT_EQ(entries[1]["writer"], "loopback");
+    EXPECT_FALSE(entries[1].contains("reason"));
+    EXPECT_EQ(fields(entries[2]),
+              (std::vector<json>{"POST", "/api/push-app-data.php", 400, "", ""}));
+    EXPECT_TRUE(entries[2]["reason"].get<std::string>().starts_with("bad upload: "));
+    EXPECT_EQ(entries[3]["path"], "/a%0Ab%1B");  // as sent, not decoded
+    EXPECT_EQ(entries[3]["reason"], "not found");
 }
 
 // A request's line is logged before its answer leaves, so one client's requests are logged
@@ -634,7 +680,8 @@ TEST(AdServer, ARequestIsLoggedBeforeItsAnswerLeaves) {
         answered = true;
     }
     server.Stop();
-    EXPECT_EQ(early.size(), requests.size());
+    // The request the HTTP library refuses itself may add what the library reports.
+    EXPECT_GE(early.size(), requests.size());
     EXPECT_TRUE(late.empty()) << late.front();
 }
 
@@ -658,6 +705,154 @@ TEST(AdServer, StartFailsOnAnAddressInUseOrAnUnusableStore) {
     hr::adserver::AdConfigServer third(options);
     EXPECT_FALSE(third.Start(&error));
     EXPECT_NE(error.find("store directory"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+/// One raw exchange on a fresh connection: the whole answer, or "" when none came.
+std::string RawExchange(int port, const std::string& bytes) {
+    const int fd = hrtest::ConnectLoopback(port);
+    std::string answer;
+    if (fd >= 0) {
+        timeval wait{5, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        char buf[4096];
+        for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
+            answer.append(buf, static_cast<size_t>(n));
+    }
+    if (fd >= 0) ::close(fd);
+    return answer;
+}
+
+// The fetch is cached by its content: a strong tag, a max-age, 304 for a tag the client has,
+// and a new tag as soon as a push changes the answer.
+TEST_F(AdServerTest, FetchCarriesAStrongTagThatAPushChanges) {
+    const std::string url = "/api/fetch-app-data.php?b_id=com.example.game&platform=Apple";
+    ASSERT_EQ(Push(R"({"bundleIdentifier": "com.example.game", "platform": "Apple"})").status, 200);
+    httplib::Client client("127.0.0.1", server_->port());
+    const auto first = client.Get(url);
+    ASSERT_TRUE(first);
+    const std::string tag = first->get_header_value("ETag");
+    EXPECT_EQ(tag.size(), 34u) << tag;
+    EXPECT_TRUE(tag.starts_with("\"") && tag.ends_with("\"")) << tag;
+    EXPECT_EQ(first->get_header_value("Cache-Control"), "public, max-age=60");
+
+    struct Case {
+        std::string ifNoneMatch;
+        int status;
+    };
+    for (const Case& c : std::vector<Case>{{tag, 304},
+                                           {"W/" + tag, 304},
+                                           {"\"other\", " + tag, 304},
+                                           {"*", 304},
+                                           {"\"other\"", 200},
+                                           {tag.substr(1, tag.size() - 2), 200}}) {
+        const auto r = client.Get(url, {{"If-None-Match", c.ifNoneMatch}});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status) << c.ifNoneMatch;
+        EXPECT_EQ(r->get_header_value("ETag"), tag);
+        EXPECT_EQ(r->body.empty(), c.status == 304);
+    }
+    ASSERT_EQ(Push(R"({"bundleIdentifier": "com.example.game", "platform": "Apple",
+                      "stopShowingAds": true})")
+                  .status,
+              200);
+    const auto changed = client.Get(url, {{"If-None-Match", tag}});
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->status, 200);
+    EXPECT_NE(changed->get_header_value("ETag"), tag);
+    EXPECT_EQ(json::parse(changed->body),
+              json::parse(R"({"hide_ads": 1, "serving_affected_version": "0"})"));
+}
+
+TEST_F(AdServerTest, HealthAndMetricsSayHowTheServerFares) {
+    httplib::Client client("127.0.0.1", server_->port());
+    EXPECT_EQ(client.Get("/healthz")->status, 200);
+    EXPECT_EQ(Fetch("com.example.game", "Apple").status, 404);
+    ASSERT_EQ(Push(R"({"bundleIdentifier": "com.example.game", "platform": "Apple"})").status, 200);
+    EXPECT_EQ(Push("{}").status, 400);
+    // A store whose directory went away answers 503.
+    fs::rename(server_->storeDir(), root_.File("moved"));
+    EXPECT_EQ(client.Get("/healthz")->status, 503);
+    fs::rename(root_.File("moved"), server_->storeDir());
+    EXPECT_EQ(client.Get("/healthz")->status, 200);
+
+    const auto metrics = client.Get("/metrics");
+    ASSERT_TRUE(metrics);
+    EXPECT_TRUE(metrics->get_header_value("Content-Type").starts_with("text/plain; version=0.0.4"));
+    const std::string& text = metrics->body;
+    for (const char* line : {
+             "haulroute_adserver_requests_total{endpoint=\"fetch\",status=\"404\"} 1\n",
+             "haulroute_adserver_requests_total{endpoint=\"push\",status=\"200\"} 1\n",
+             "haulroute_adserver_requests_total{endpoint=\"push\",status=\"400\"} 1\n",
+             "haulroute_adserver_requests_total{endpoint=\"healthz\",status=\"200\"} 2\n",
+             "haulroute_adserver_requests_total{endpoint=\"healthz\",status=\"503\"} 1\n",
+             "haulroute_adserver_request_seconds_count 6\n",
+             "haulroute_adserver_request_seconds_bucket{le=\"+Inf\"} 6\n",
+             "haulroute_adserver_pushes_total 1\n",
+             "haulroute_adserver_store_errors_total 1\n",
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
+    // The wrong methods on them are 405, like on the other endpoints.
+    EXPECT_TRUE(RawExchange(server_->port(),
+                            "DELETE /healthz HTTP/1.1\r\nHost: x\r\n"
+                            "Connection: close\r\n\r\n")
+                    .starts_with("HTTP/1.1 405 "));
+}
+
+// Above the connection cap, clients that come back each time they are dropped do not keep a
+// normal fetch from being answered: a newcomer takes the place of the longest-waiting one.
+TEST(AdServer, FetchesAreAnsweredAboveTheConnectionCap) {
+    hrtest::TempDir root;
+    hr::adserver::AdConfigServerOptions options;
+    options.port = 0;
+    options.storeDir = root.File("store");
+    options.maxConnections = 16;
+    options.log = [](const std::string&) {};
+    hr::adserver::AdConfigServer server(options);
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    std::atomic<bool> attacking{true};
+    std::vector<std::thread> attackers;
+    // Twice as many idle clients as the cap, each back as soon as it sees itself dropped.
+    for (int t = 0; t < 2; ++t)
+        attackers.emplace_back([&] {
+            std::vector<int> fds;
+            while (attacking) {
+                for (int& fd : fds)
+                    if (char c; ::recv(fd, &c, 1, MSG_DONTWAIT) == 0) {  // dropped: come back
+                        ::close(fd);
+                        fd = -1;
+                    }
+                std::erase(fds, -1);
+                while (fds.size() < 16) {
+                    const int fd = hrtest::ConnectLoopback(server.port());
+                    if (fd < 0) break;
+                    // One byte of a request, so the server takes the connection.
+                    (void)!::send(fd, "G", 1, MSG_NOSIGNAL);
+                    fds.push_back(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            for (const int fd : fds)
+                ::close(fd);
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int failed = 0;
+    for (int i = 0; i < 40; ++i) {
+        const HttpResponse r = HttpClient::Get(
+            server.BaseUrl() + "api/fetch-app-data.php?b_id=com.example.game&platform=Google",
+            kTimeout);
+        failed += r.status != 404;
+        EXPECT_EQ(r.status, 404) << r.error;
+    }
+    attacking = false;
+    for (std::thread& t : attackers)
+        t.join();
+    EXPECT_EQ(failed, 0);
 }
 
 }  // namespace

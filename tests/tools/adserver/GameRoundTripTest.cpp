@@ -86,7 +86,7 @@ TEST_P(AdServerWithTheGame, WhatTheGameUploadsItFetchesBack) {
 
     const AdConfiguration sent = Uploaded(GetParam());
     EXPECT_EQ(ServerCommunicator::SyncAppWithServer(AppDataJson(sent).dump(4)),
-              "stored the configuration of com.tovrin.haulroute on Apple");
+              "stored the configuration of com.tovrin.haulroute on Apple as version 1");
 
     const std::string answer =
         ServerCommunicator::GetNetworkIdsJson("com.tovrin.haulroute", "Apple");

@@ -18,100 +18,18 @@
 
 #include "adserver/AdConfigServer.h"
 #include "platform/net/HttpClient.h"
+#include "support/LoopbackSocket.h"
 #include "support/Soak.h"
 #include "support/TestRuntime.h"
 
 namespace {
 
-using hr::adserver::FrameRequest;
-using hr::adserver::RequestFrame;
-using State = RequestFrame::State;
-
-struct FrameCase {
-    const char* name;
-    std::string bytes;
-    State state;
-    size_t after;  ///< Whole / HeadersOnly: bytes beyond the request (or its header section)
-    int status;    ///< Bad
-};
-
-class Framing : public testing::TestWithParam<FrameCase> {};
-
-TEST_P(Framing, FindsWhereTheRequestEnds) {
-    const FrameCase& c = GetParam();
-    const RequestFrame f = FrameRequest(c.bytes, 1024, 100);
-    EXPECT_EQ(f.state, c.state) << f.reason;
-    if (c.state == State::Whole || c.state == State::HeadersOnly) {
-        EXPECT_EQ(f.length, c.bytes.size() - c.after);
-    }
-    if (c.state == State::Bad) {
-        EXPECT_EQ(f.status, c.status);
-    }
-}
-
 const std::string kGet = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
 const std::string kPost = "POST / HTTP/1.1\r\nHost: x\r\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Framing,
-    testing::Values(
-        FrameCase{"Empty", "", State::Incomplete, 0, 0},
-        FrameCase{"HalfAHeader", "GET / HTTP/1.1\r\nHo", State::Incomplete, 0, 0},
-        FrameCase{"Get", kGet, State::Whole, 0, 0},
-        FrameCase{"GetThenPipelined", kGet + "GET /next", State::Whole, 9, 0},
-        FrameCase{"BodyWhole", kPost + "Content-Length: 3\r\n\r\nabcNEXT", State::Whole, 4, 0},
-        FrameCase{"BodyShort", kPost + "content-length:  3 \r\n\r\nab", State::Incomplete, 0, 0},
-        FrameCase{"BodyTooLarge", kPost + "Content-Length: 101\r\n\r\n", State::HeadersOnly, 0, 0},
-        FrameCase{"HugeLength", kPost + "Content-Length: 99999999999999999999999\r\n\r\n",
-                  State::HeadersOnly, 0, 0},
-        FrameCase{"LengthNotANumber", kPost + "Content-Length: 3x\r\n\r\nabc", State::Bad, 0, 400},
-        FrameCase{"TwoLengths", kPost + "Content-Length: 3\r\nContent-Length: 4\r\n\r\nabcd",
-                  State::Bad, 0, 400},
-        FrameCase{"LengthAndChunked",
-                  kPost + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n", State::Bad, 0,
-                  400},
-        FrameCase{"OtherEncoding", kPost + "Transfer-Encoding: gzip\r\n\r\n", State::Bad, 0, 400},
-        FrameCase{"Chunked", kPost + "Transfer-Encoding: chunked\r\n\r\n3;x=y\r\nabc\r\n0\r\n\r\n",
-                  State::Whole, 0, 0},
-        FrameCase{"ChunkedTrailer",
-                  kPost + "Transfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\nT: v\r\n\r\n",
-                  State::Whole, 0, 0},
-        FrameCase{"ChunkedShort", kPost + "Transfer-Encoding: chunked\r\n\r\n3\r\nab",
-                  State::Incomplete, 0, 0},
-        FrameCase{"ChunkSizeNotHex", kPost + "Transfer-Encoding: chunked\r\n\r\nZZZ\r\n",
-                  State::Bad, 0, 400},
-        FrameCase{"ChunkWithoutCrlf",
-                  kPost + "Transfer-Encoding: chunked\r\n\r\n1\r\nabc\r\n0\r\n\r\n", State::Bad, 0,
-                  400},
-        FrameCase{"ChunksTooLarge",
-                  kPost + "Transfer-Encoding: chunked\r\n\r\n40\r\n" + std::string(64, 'a') +
-                      "\r\n40\r\n",
-                  State::Bad, 0, 413},
-        FrameCase{"HeaderTooLarge", "GET / HTTP/1.1\r\nX: " + std::string(1100, 'a'), State::Bad, 0,
-                  431}),
-    [](const testing::TestParamInfo<FrameCase>& info) { return info.param.name; });
-
-TEST(Framing, ExpectIsAnsweredByTheGateAndNotHandedOn) {
-    const std::string request = kPost + "Expect: 100-continue\r\nContent-Length: 2\r\n\r\n";
-    const RequestFrame waiting = FrameRequest(request, 1024, 100);
-    EXPECT_EQ(waiting.state, State::Incomplete);
-    EXPECT_TRUE(waiting.expectContinue);
-    EXPECT_EQ(hr::adserver::WithoutExpect(request + "ab", waiting.headerLength),
-              kPost + "Content-Length: 2\r\n\r\nab");
-}
-
 /// A connected loopback socket to `port`.
 int Connect(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return hrtest::ConnectLoopback(port);
 }
 
 /// What arrives on `fd` until the peer closes or `seconds` pass.
@@ -137,17 +55,17 @@ class GateTest : public testing::Test {
         options.headerSeconds = 0.3;
         options.requestSeconds = 0.6;
         options.idleSeconds = 0.3;
+        options.maxBody = 100;
         gate_ = std::make_unique<hr::adserver::HttpGate>(
             options,
-            [](std::string_view request, const std::string&, int) {
-                const std::string body = std::to_string(request.size());
-                return hr::adserver::GateReply{"HTTP/1.1 200 OK\r\nContent-Length: " +
-                                                   std::to_string(body.size()) + "\r\n\r\n" + body,
-                                               false};
+            [](const hr::adserver::Request& request) {
+                // The request as it arrived: method, path, query, body.
+                return hr::adserver::Reply(200, request.method + " " + request.path + " " +
+                                                    request.query + " " + request.body);
             },
-            [this](std::string_view, std::string_view, int status, const std::string&) {
+            [this](const hr::adserver::Request&, int status, const std::string&) {
                 std::lock_guard lock(mutex_);
-                refusals_.push_back(status);
+                if (status != 0) refusals_.push_back(status);
             });
         std::string error;
         ASSERT_TRUE(gate_->Start(&error)) << error;
@@ -165,14 +83,107 @@ TEST_F(GateTest, PipelinedRequestsAreAnsweredInOrderOnOneConnection) {
     ASSERT_EQ(::send(fd, two.data(), two.size(), MSG_NOSIGNAL), static_cast<ssize_t>(two.size()));
     const std::string got = ReadUntilClosed(fd, 1.0);
     ::close(fd);
-    const std::string first =
-        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n" + std::to_string(kGet.size());
-    EXPECT_TRUE(got.starts_with(first + "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n" +
-                                std::to_string(kPost.size() + 23)))
-        << got;
+    const size_t first = got.find("\r\n\r\nGET /  ");
+    const size_t second = got.find("\r\n\r\nPOST /  ab");
+    EXPECT_NE(first, std::string::npos) << got;
+    EXPECT_NE(second, std::string::npos) << got;
+    EXPECT_LT(first, second) << got;
     // Then nothing more is sent and the idle connection is closed.
     EXPECT_TRUE(got.ends_with("<closed>")) << got;
 }
+
+struct WireCase {
+    const char* name;
+    std::string bytes;
+    std::string answer;  ///< how the answer starts; "" for none before the connection closes
+    std::string body;    ///< for a 200: the request as the handler saw it
+};
+
+class GateWire : public GateTest, public testing::WithParamInterface<WireCase> {};
+
+// Where a request ends is decided once, the same way a proxy in front would decide it; what
+// could be read two ways is refused and the connection closed, so no body runs as a request.
+TEST_P(GateWire, FramesTheRequestOrRefusesIt) {
+    const WireCase& c = GetParam();
+    const int fd = Connect(gate_->port());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(c.bytes.size()));
+    const std::string got = ReadUntilClosed(fd, 1.5);
+    ::close(fd);
+    EXPECT_TRUE(got.ends_with("<closed>")) << got;
+    if (c.answer.empty()) {
+        EXPECT_EQ(got, "<closed>");
+        return;
+    }
+    EXPECT_TRUE(got.starts_with(c.answer)) << got;
+    // Nothing of the request ran as a second one.
+    EXPECT_EQ(got.find("HTTP/1.1 200", 1), std::string::npos) << got;
+    EXPECT_EQ(got.find("smuggled"), std::string::npos) << got;
+    if (!c.body.empty()) {
+        EXPECT_NE(got.find("\r\n\r\n" + c.body + "<closed>"), std::string::npos) << got;
+    }
+}
+
+const std::string kSmuggled = "GET /smuggled HTTP/1.1\r\nHost: x\r\n\r\n";
+const std::string kChunked = kPost + "Transfer-Encoding: chunked\r\n\r\n";
+const std::string kClose = "Connection: close\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GateWire,
+    testing::Values(
+        WireCase{"Get", "GET /a?b=c HTTP/1.1\r\nHost: x\r\n" + kClose + "\r\n", "HTTP/1.1 200 ",
+                 "GET /a b=c "},
+        WireCase{"HalfAHeader", "GET / HTTP/1.1\r\nHo", "", ""},
+        WireCase{"BodyWhole", kPost + kClose + "Content-Length: 3\r\n\r\nabc", "HTTP/1.1 200 ",
+                 "POST /  abc"},
+        WireCase{"BodyShort", kPost + "content-length:  3\r\n\r\nab", "", ""},
+        WireCase{"LengthWithTrailingSpace", kPost + "Content-Length: 3 \r\n\r\nab", "HTTP/1.1 400 ",
+                 ""},
+        WireCase{"BodyTooLarge", kPost + "Content-Length: 101\r\n\r\n", "HTTP/1.1 413 ", ""},
+        WireCase{"HugeLength", kPost + "Content-Length: 99999999999999999999999\r\n\r\n",
+                 "HTTP/1.1 4", ""},
+        WireCase{"LengthNotANumber", kPost + "Content-Length: 3x\r\n\r\nabc", "HTTP/1.1 400 ", ""},
+        WireCase{"TwoLengths", kPost + "Content-Length: 3\r\nContent-Length: 4\r\n\r\nabcd",
+                 "HTTP/1.1 400 ", ""},
+        WireCase{
+            "LengthAndChunked",
+            kPost + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+            "HTTP/1.1 400 ", ""},
+        WireCase{"OtherEncoding", kPost + "Transfer-Encoding: gzip\r\n\r\nabc", "HTTP/1.1 400 ",
+                 ""},
+        WireCase{"Chunked",
+                 kPost + kClose + "Transfer-Encoding: chunked\r\n\r\n3;x=y\r\nabc\r\n0\r\n\r\n",
+                 "HTTP/1.1 200 ", "POST /  abc"},
+        // A valid chunked push with a trailer field is taken.
+        WireCase{"ChunkedTrailer",
+                 kPost + kClose + "Transfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\nT: v\r\n\r\n",
+                 "HTTP/1.1 200 ", "POST /  a"},
+        WireCase{"ChunkedShort", kChunked + "3\r\nab", "", ""},
+        WireCase{"ChunkSizeNotHex", kChunked + "ZZZ\r\n", "HTTP/1.1 400 ", ""},
+        WireCase{"ChunksTooLarge",
+                 kChunked + "40\r\n" + std::string(64, 'a') + "\r\n40\r\n" + std::string(64, 'a') +
+                     "\r\n0\r\n\r\n",
+                 "HTTP/1.1 413 ", ""},
+        WireCase{"HeaderTooLarge", "GET / HTTP/1.1\r\nX: " + std::string(100000, 'a') + "\r\n\r\n",
+                 "HTTP/1.1 431 ", ""},
+        // A space before the colon: the length is not ignored and its body never runs.
+        WireCase{
+            "SpaceBeforeColon",
+            kPost + "Content-Length : " + std::to_string(kSmuggled.size()) + "\r\n\r\n" + kSmuggled,
+            "HTTP/1.1 400 ", ""},
+        WireCase{"TabBeforeColon", kPost + "Content-Length\t: 0\r\n\r\n", "HTTP/1.1 400 ", ""},
+        // Folded (obs-fold) header lines, one of them hiding a length.
+        WireCase{"FoldedLine", "GET / HTTP/1.1\r\nHost: x\r\nX-A: one\r\n two words\r\n\r\n",
+                 "HTTP/1.1 400 ", ""},
+        WireCase{"FoldedLength",
+                 kPost + "X-A: 1\r\n Content-Length: " + std::to_string(kSmuggled.size()) +
+                     "\r\n\r\n" + kSmuggled,
+                 "HTTP/1.1 400 ", ""},
+        // An escaped slash is not a slash to the router.
+        WireCase{"EscapedSlashStays", "GET /a%2fb?x=%2F HTTP/1.1\r\nHost: x\r\n" + kClose + "\r\n",
+                 "HTTP/1.1 200 ", "GET /a%2fb x=%2F "}),
+    [](const testing::TestParamInfo<WireCase>& info) { return info.param.name; });
 
 TEST_F(GateTest, TrickledOrSilentClientsAreDroppedAtTheirDeadline) {
     const int trickler = Connect(gate_->port());
@@ -188,25 +199,19 @@ TEST_F(GateTest, TrickledOrSilentClientsAreDroppedAtTheirDeadline) {
     }
     got += ReadUntilClosed(trickler, 0.5);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
-    EXPECT_TRUE(got.starts_with("HTTP/1.1 408 ")) << got;
-    EXPECT_TRUE(got.ends_with("<closed>")) << got;
-    EXPECT_EQ(ReadUntilClosed(silent, 1.0), "<closed>");
+    EXPECT_TRUE(got.starts_with("<closed>")) << got;  // dropped, nothing answered
+    // One that sends nothing waits in the kernel (a second for this gate's deadlines) and is
+    // then dropped at the header deadline like any other.
+    EXPECT_EQ(ReadUntilClosed(silent, 5.0), "<closed>");
     ::close(trickler);
     ::close(silent);
-    gate_->Stop();
-    EXPECT_EQ(refusals_, std::vector<int>{408});
 }
 
 // A body too large to read is refused at once; the client, still sending it, reads the whole
 // answer and then the end of the connection, not a reset that could swallow the answer.
 TEST(Gate, AnAnswerThatEndsTheConnectionIsNotLostToAReset) {
-    // A slow handler: the client's bytes are still arriving when the answer goes.
     hr::adserver::HttpGate gate(
-        {},
-        [](std::string_view, const std::string&, int) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            return hr::adserver::GateReply{"HTTP/1.1 413 Payload Too Large\r\n\r\n", true};
-        },
+        {}, [](const hr::adserver::Request&) { return hr::adserver::Reply(200, "taken"); },
         nullptr);
     std::string error;
     ASSERT_TRUE(gate.Start(&error)) << error;
@@ -234,7 +239,8 @@ TEST(Gate, AnAnswerThatEndsTheConnectionIsNotLostToAReset) {
     ::shutdown(fd, SHUT_RDWR);  // ends the sender's last send
     sender.join();
     ::close(fd);
-    EXPECT_EQ(got, "HTTP/1.1 413 Payload Too Large\r\n\r\n");
+    EXPECT_TRUE(got.starts_with("HTTP/1.1 413 ")) << got;
+    EXPECT_TRUE(got.ends_with("the upload is larger than 1048576 bytes")) << got;
     EXPECT_EQ(last, 0) << std::strerror(failure);
 }
 
@@ -245,8 +251,7 @@ TEST_F(GateTest, ExpectContinueGetsTheGoAheadBeforeTheBody) {
     (void)!::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
     EXPECT_EQ(ReadUntilClosed(fd, 0.2), "HTTP/1.1 100 Continue\r\n\r\n");
     (void)!::send(fd, "ab", 2, MSG_NOSIGNAL);
-    // The handler sees the request without the Expect line.
-    EXPECT_TRUE(ReadUntilClosed(fd, 0.2).ends_with("\r\n\r\n" + std::to_string(kPost.size() + 23)));
+    EXPECT_TRUE(ReadUntilClosed(fd, 0.2).ends_with("\r\n\r\nPOST /  ab"));
     ::close(fd);
 }
 

@@ -11,20 +11,33 @@ set(HR_PACKAGE_MAINTAINER "Tovrin Studio <games@tovrinstudio.com>"
     CACHE STRING "Maintainer named in the Debian package and its changelog")
 # The AppStream screenshots are the README's (docs/screens/); installed with the metainfo, so
 # they are named where they are installed unless a published copy's address is given.
-set(HR_SCREENSHOTS_URL "file://${CMAKE_INSTALL_FULL_DATADIR}/haulroute/screenshots"
-    CACHE STRING "Address of the folder that holds the published docs/screens pictures")
+set(HR_SCREENSHOTS_BASE "" CACHE STRING
+    "Address of the folder that holds the published docs/screens pictures (default: installed)")
 string(JSON HR_APP_ID GET "${hr_settings_json}" app identifier)
 
 set(hr_dist "${CMAKE_CURRENT_LIST_DIR}")
 set(hr_dist_out "${CMAKE_BINARY_DIR}/dist")
 file(MAKE_DIRECTORY "${hr_dist_out}")
 
+# Installs `source` as `destination`/`name` with `match` replaced by `replace`, where "<prefix>"
+# is the prefix of the install being made (dist/InstallForPrefix.cmake).
+function(hr_install_for_prefix source destination name match replace)
+  install(CODE "set(HR_SOURCE \"${source}\")
+                set(HR_DESTINATION \"${destination}\")
+                set(HR_NAME \"${name}\")
+                set(HR_MATCH \"${match}\")
+                set(HR_REPLACE \"${replace}\")")
+  install(SCRIPT "${hr_dist}/InstallForPrefix.cmake")
+endfunction()
+
 install(TARGETS haulroute haulroute-headless RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET haulroute-adserver)
   install(TARGETS haulroute-adserver RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(CODE "set(HR_UNIT_SOURCE \"${CMAKE_SOURCE_DIR}/tools/adserver/deploy/haulroute-adserver.service\")
-                set(HR_BINDIR \"${CMAKE_INSTALL_BINDIR}\")")
-  install(SCRIPT "${CMAKE_CURRENT_LIST_DIR}/InstallUnit.cmake")
+  # The unit file may name another folder for the program (a fleet's /usr/local/bin).
+  hr_install_for_prefix("${CMAKE_SOURCE_DIR}/tools/adserver/deploy/haulroute-adserver.service"
+                        lib/systemd/system haulroute-adserver.service
+                        "ExecStart=[^ \n]*haulroute-adserver"
+                        "ExecStart=<prefix>/${CMAKE_INSTALL_BINDIR}/haulroute-adserver")
 endif()
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/" DESTINATION ${CMAKE_INSTALL_DATADIR}/haulroute)
 
@@ -33,9 +46,14 @@ install(FILES "${hr_dist}/haulroute.svg"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES "${hr_dist}/haulroute.png"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+if(HR_SCREENSHOTS_BASE STREQUAL "")
+  set(HR_SCREENSHOTS_BASE "@HR_INSTALLED_SCREENSHOTS@")
+endif()
 configure_file("${hr_dist}/haulroute.metainfo.xml.in" "${hr_dist_out}/${HR_APP_ID}.metainfo.xml"
                @ONLY)
-install(FILES "${hr_dist_out}/${HR_APP_ID}.metainfo.xml" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+hr_install_for_prefix("${hr_dist_out}/${HR_APP_ID}.metainfo.xml" ${CMAKE_INSTALL_DATADIR}/metainfo
+                      ${HR_APP_ID}.metainfo.xml "@HR_INSTALLED_SCREENSHOTS@"
+                      "file://<prefix>/${CMAKE_INSTALL_DATADIR}/haulroute/screenshots")
 install(FILES "${CMAKE_SOURCE_DIR}/docs/screens/level.png"
               "${CMAKE_SOURCE_DIR}/docs/screens/level-towing.png"
               "${CMAKE_SOURCE_DIR}/docs/screens/mainmenu.png"

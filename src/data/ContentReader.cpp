@@ -187,6 +187,10 @@ std::vector<ModeEntry> ContentReader::LoadModes(const std::string& path) {
         ReadModeLook(path, i, (*list)[i], m);
         out.push_back(std::move(m));
     }
+    if (out.size() < static_cast<size_t>(kModeCount))
+        hr::Log::Error("Content file " + path + " lists " + std::to_string(out.size()) +
+                       " of the " + std::to_string(kModeCount) +
+                       " modes: a mode without an entry has no levels");
     return out;
 }
 

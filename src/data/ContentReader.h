@@ -36,6 +36,11 @@ class ContentReader {
     /// trucks.json: {"trucks": [{"name", "model", "coinsPrice", "isLocked", "speed",
     /// "brakes", "control"}, ...]}.
     static std::vector<TruckEntry> LoadTrucks(const std::string& path);
+    /// The game's modes ("Cargo Transport", "Trailer Parking"): the save keeps a level
+    /// counter for each.
+    static constexpr int kModeCount = 2;
+    /// A list without an entry for each mode is an error line; a mode without an entry, or
+    /// with a bad count, has no levels.
     /// levels.json: {"modes": [{"title", "picture", "levelCount", "environment", "fog": [r, g, b,
     /// a], "minimapHeights": {"minimum", "maximum"}}, ...]}. A bad look field is one error line
     /// naming its place in the file ("modes[1].fog"); the mode keeps the default of that field.

@@ -1,5 +1,6 @@
 #include "desktop/AdOverlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -64,27 +65,39 @@ void DrawBanner(const Painter& p, const UiRect& r, const std::string& label, Col
     p.list->AddRect(min, max, Pack(Color{0.6f, 0.6f, 0.6f, 1}), 0, 0, 1.5f);
     p.list->AddRectFilled(min, {min.x + 22, min.y + 14}, Pack(Color{0.95f, 0.75f, 0.1f, 1}));
     p.Text("Ad", min, {min.x + 22, min.y + 14}, 11, Color::Black(), TextAlignment::Center, true);
-    p.Text(label, {min.x + 26, min.y}, {max.x - 6, max.y}, r.height * 0.36f,
-           Color{0.15f, 0.2f, 0.3f, 1}, TextAlignment::Center, true);
+    // A banner's height sets the label's size; an MREC's width does, so it reads on one line.
+    p.Text(label, {min.x + 26, min.y}, {max.x - 6, max.y},
+           std::min(r.height * 0.36f, r.width * 0.07f), Color{0.15f, 0.2f, 0.3f, 1},
+           TextAlignment::Center, true);
 }
 
 }  // namespace
 
+std::string AdOverlay::ViewLabel(int width, int height, bool mediated) {
+    if (width == 300 && height == 250) return "Sandbox MREC ad 300x250";
+    return mediated ? "Sandbox mediated banner" : "Sandbox banner ad";
+}
+
 void AdOverlay::Draw(Runtime& runtime, const Painter& painter, float width, float height) {
     hits_.clear();
+    slots_.clear();
     if (const auto* ads = mobileads::SandboxMobileAds::Current())
         for (const mobileads::SandboxBannerState& b : ads->Banners())
-            if (b.loaded && b.visible)
-                DrawBanner(painter, MobileAdsRect(b, width, height), "Sandbox banner ad",
+            if (b.loaded && b.visible) {
+                const UiRect r = MobileAdsRect(b, width, height);
+                DrawBanner(painter, r, ViewLabel(b.size.width, b.size.height, false),
                            Color::Clear());
+                slots_.push_back(r);
+            }
     if (const auto* sdk =
             dynamic_cast<const SandboxMediationSdk*>(runtime.FindService<MediationSdk>()))
         for (const auto& [format, view] : sdk->ShownViews()) {
             const UiRect r = ViewRect(format, view.position, width, height);
             const bool mrec = format == MediationFormat::MRec;
-            DrawBanner(painter, r, mrec ? "Sandbox MREC ad 300x250" : "Sandbox mediated banner",
+            DrawBanner(painter, r, mrec ? ViewLabel(300, 250, true) : ViewLabel(320, 50, true),
                        view.background);
             hits_.push_back({r, mrec ? Action::ClickMRec : Action::ClickBanner});
+            slots_.push_back(r);
         }
     DrawFullScreen(runtime, painter, width, height);
 }

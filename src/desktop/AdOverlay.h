@@ -3,6 +3,7 @@
 // positions, and the full-screen interstitial, app-open and rewarded ads with their countdown
 // and close button. The player's close or finish goes through the same SandboxAdScreen calls
 // as the automation's "ad close" and "ad finish".
+#include <string>
 #include <vector>
 
 #include "desktop/Painter.h"
@@ -30,10 +31,17 @@ class AdOverlay {
     };
     /// The pressable places drawn last, topmost last.
     const std::vector<Hit>& Hits() const { return hits_; }
+    /// Where the banners and MRECs were drawn last (pixels).
+    const std::vector<UiRect>& Slots() const { return slots_; }
+
+    /// What a sandbox view of `width` × `height` points reads: it says what it is by its size,
+    /// as a real ad shows by its shape (an MREC is 300 × 250, whatever unit it loaded).
+    static std::string ViewLabel(int width, int height, bool mediated);
 
   private:
     void DrawFullScreen(Runtime& runtime, const Painter& painter, float width, float height);
     std::vector<Hit> hits_;
+    std::vector<UiRect> slots_;
     bool covering_ = false;
 };
 

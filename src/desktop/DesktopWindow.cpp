@@ -340,13 +340,11 @@ void DesktopWindow::Impl::Input() {
                 pointerX = static_cast<float>(e.motion.x);
                 ui.PointerMove(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
                 break;
-            case SDL_MOUSEWHEEL: {
-                int x = 0, y = 0;
-                SDL_GetMouseState(&x, &y);
-                ui.Wheel(static_cast<float>(x), static_cast<float>(y),
+            case SDL_MOUSEWHEEL:
+                // Where the pointer stood when the wheel turned (SDL 2.26 carries it along).
+                ui.Wheel(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY),
                          static_cast<float>(e.wheel.y - e.wheel.x));
                 break;
-            }
             default:
                 break;
         }
@@ -645,6 +643,10 @@ const SoundMixer& DesktopWindow::Sound() const {
     return impl_->sound;
 }
 
+std::vector<UiRect> DesktopWindow::AdSlots() const {
+    return impl_->ads.Slots();
+}
+
 void DesktopWindow::Resize(int width, int height) {
     if (impl_->window) SDL_SetWindowSize(impl_->window, width, height);
 }
@@ -659,6 +661,16 @@ void DesktopWindow::PointerDown(float x, float y) {
 
 void DesktopWindow::PointerUp(float x, float y) {
     Pointer(x, y, {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP});
+}
+
+void DesktopWindow::Wheel(float x, float y, int notches) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = SDL_GetWindowID(impl_->window);
+    e.wheel.y = notches;
+    e.wheel.mouseX = static_cast<Sint32>(x);
+    e.wheel.mouseY = static_cast<Sint32>(y);
+    SDL_PushEvent(&e);
 }
 
 void DesktopWindow::Key(const std::string& name, bool down) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/FrontEnd.h"
 #include "desktop/SoundMixer.h"
@@ -37,6 +38,8 @@ class DesktopWindow : public FrontEnd {
     int Height() const;
     /// Where `object` was drawn in the last frame (pixels from the top-left), if it was.
     std::optional<UiRect> DrawnRect(const GameObject& object) const;
+    /// Where the sandbox banners and MRECs were drawn in the last frame (pixels).
+    std::vector<UiRect> AdSlots() const;
     /// Resizes the window (as the player dragging its border would).
     void Resize(int width, int height);
     /// Feeds a pointer press and release at (x, y), as the mouse would.
@@ -44,6 +47,8 @@ class DesktopWindow : public FrontEnd {
     /// Feeds only the press, or only the release (a held pedal, a dragged wheel).
     void PointerDown(float x, float y);
     void PointerUp(float x, float y);
+    /// Feeds mouse-wheel notches at (x, y): positive away from the player (scrolls back).
+    void Wheel(float x, float y, int notches);
     /// Feeds a key going down or up, by SDL's key name ("Up", "W", "Space", "Escape").
     void Key(const std::string& name, bool down);
     /// Feeds the window losing (false) or regaining (true) the keyboard focus.

@@ -21,6 +21,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle/Trailer.h"
+#include "platform/vehicle/TruckBuilder.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/WheelCollider.h"
@@ -163,6 +164,13 @@ bool Has(const std::string& name, std::initializer_list<const char*> prefixes) {
 }
 
 }  // namespace
+
+void AddParkedTractor(const Mat4& base, Color paint, std::vector<DrawItem>& items) {
+    Tractor(items, base, paint);
+    for (const WheelMount& w : TruckWheelMounts())
+        Wheel(items, base * Mat4::Translate({w.at.x, kTruckWheelRadius, w.at.z}),
+              kTruckWheelRadius);
+}
 
 void LevelView::RecordPoses(Runtime& runtime) {
     for (Rigidbody* body : runtime.FindObjectsOfType<Rigidbody>()) {

@@ -24,6 +24,10 @@ class Runtime;
 
 namespace hr::desktop {
 
+/// The tractor unit the levels drive, standing on its six wheels at rest: its origin on the
+/// ground under its middle at `base`, facing +Z, `paint` its cab (the garage shows it).
+void AddParkedTractor(const Mat4& base, Color paint, std::vector<DrawItem>& items);
+
 class LevelView {
   public:
     /// Notes every body's pose after a fixed step (the window runs this as a fixed-step hook).

@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/InputRouting.h"
 #include "platform/ui/Widgets.h"
 
 namespace hr::desktop {
@@ -30,12 +31,6 @@ T* Live(const GameObject& o) {
     return t && t->enabled() ? t : nullptr;
 }
 
-bool HasCanvasAbove(const GameObject& o) {
-    for (const GameObject* p = o.parent(); p; p = p->parent())
-        if (p->GetComponent<Canvas>()) return true;
-    return false;
-}
-
 GameObject* ControlAbove(GameObject* o) {
     for (; o; o = o->parent())
         if (Live<Button>(*o) || Live<Toggle>(*o) || Live<Slider>(*o)) return o;
@@ -54,13 +49,7 @@ void UiRenderer::Draw(Runtime& runtime, const Painter& painter, float width, flo
     drawn_.clear();
     scrolls_.clear();
     clip_ = {0, 0, width, height};
-    std::vector<Canvas*> canvases;
-    for (Canvas* c : runtime.FindObjectsOfType<Canvas>())
-        if (c->enabled() && !HasCanvasAbove(c->gameObject())) canvases.push_back(c);
-    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
-        return a->sortingOrder < b->sortingOrder;
-    });
-    for (Canvas* c : canvases) {
+    for (Canvas* c : CanvasesInDrawOrder(runtime)) {
         float s = 1;
         if (const CanvasScaler* scaler = c->GetComponent<CanvasScaler>())
             s = CanvasScaleFactor(scaler->referenceWidth, scaler->referenceHeight,
@@ -199,17 +188,16 @@ std::optional<UiRect> UiRenderer::DrawnRect(const GameObject& object) const {
 }
 
 GameObject* UiRenderer::TopControl(float x, float y) const {
-    if (blocked_) return nullptr;
-    for (auto it = drawn_.rbegin(); it != drawn_.rend(); ++it)
-        if (it->blocks && it->object && it->rect.Contains(x, y))
-            return ControlAbove(it->object.Get());
-    return nullptr;
+    return ControlAbove(TopObject(x, y));
 }
 
 GameObject* UiRenderer::TopObject(float x, float y) const {
     if (blocked_) return nullptr;
     for (auto it = drawn_.rbegin(); it != drawn_.rend(); ++it)
-        if (it->blocks && it->object && it->rect.Contains(x, y)) return it->object.Get();
+        if (it->blocks && it->object && it->rect.Contains(x, y))
+            // What a modal screen covers takes no pointer, wherever the screen's own picture
+            // ends.
+            return InputReaches(*it->object) ? it->object.Get() : nullptr;
     return nullptr;
 }
 
@@ -255,7 +243,12 @@ bool UiRenderer::PointerUp(float x, float y) {
 }
 
 void UiRenderer::Wheel(float x, float y, float steps) {
-    ScrollRect* scroll = ScrollAbove(TopObject(x, y));
+    // The list under the pointer turns, on a card or in the gaps between them.
+    ScrollRect* scroll = nullptr;
+    if (blocked_) return;
+    for (auto it = drawn_.rbegin(); it != drawn_.rend() && !scroll; ++it)
+        if (it->object && it->rect.Contains(x, y) && InputReaches(*it->object))
+            scroll = ScrollAbove(it->object.Get());
     if (!scroll) return;
     scroll->horizontalNormalizedPosition =
         std::clamp(scroll->horizontalNormalizedPosition - steps * 0.15f, 0.0f, 1.0f);

@@ -249,14 +249,30 @@ void GameplayController::ShowPauseScreen() {
     TovrinStudio::TovrinAds::Instance().ShowMREC(PlacementName::MainMenu);
 }
 
-void GameplayController::OnApplicationFocus(bool focused) {
-    // A player who turns to another window comes back to the level waiting on its pause
-    // screen, with no full-screen ad: the pause was not theirs.
-    if (focused || currentGameState != GameState::Playing || !pauseScreen ||
-        pauseScreen->activeSelf())
-        return;
+void GameplayController::WaitOnThePauseScreen(const std::string& line) {
+    // No notice and no interstitial: the pause was not the player's.
+    if (currentGameState != GameState::Playing || !pauseScreen || pauseScreen->activeSelf()) return;
     ShowPauseScreen();
-    hr::Log::Info("Gameplay: paused while the window is away");
+    hr::Log::Info(line);
+}
+
+void GameplayController::OnEnable() {
+    // Back from the background, the app-open ad of that return shows over the pause screen,
+    // and the player resumes when ready.
+    returned_ = TovrinStudio::MediationManager::OnReturnedFromBackground().Subscribe([this] {
+        WaitOnThePauseScreen(
+            "Gameplay: back from the background, the level waits on the pause "
+            "screen");
+    });
+}
+
+void GameplayController::OnDisable() {
+    TovrinStudio::MediationManager::OnReturnedFromBackground().Unsubscribe(returned_);
+}
+
+void GameplayController::OnApplicationFocus(bool focused) {
+    // A player who turns to another window comes back to the level waiting on its pause screen.
+    if (!focused) WaitOnThePauseScreen("Gameplay: paused while the window is away");
 }
 
 void GameplayController::ResumeGame() {

@@ -98,10 +98,15 @@ class GameplayController : public hr::Component {
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnApplicationFocus(bool focused) override;
 
   private:
+    /// The pause screen without the ad-loading notice: the time stands still, the MREC shows.
     void ShowPauseScreen();
+    /// A running level whose player was taken away waits on the pause screen; logs `line`.
+    void WaitOnThePauseScreen(const std::string& line);
     void ActivateLevel();
     void SpawnPlayer();
     void StartObjective();
@@ -126,4 +131,5 @@ class GameplayController : public hr::Component {
     double drivingFrom_ = -1;
     double wonAt_ = -1;
     StarRating rating_;
+    hr::Subscription returned_;
 };

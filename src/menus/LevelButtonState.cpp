@@ -2,15 +2,19 @@
 
 #include <algorithm>
 
-LevelButtonState LevelButtonState::For(int modeIndex, int index, int unlocked, bool useLocks) {
+std::string LevelButtonState::Number(int index) {
     const std::string n = std::to_string(index + 1);
+    return index + 1 >= 0 && index + 1 <= 9 ? "0" + n : n;
+}
+
+LevelButtonState LevelButtonState::For(int modeIndex, int index, int unlocked, bool useLocks) {
+    const std::string n = Number(index);
     const bool open = !useLocks || index < unlocked;
     LevelButtonState s;
     if (modeIndex == 0) {
         if (open) {
             s.kind = LevelButtonKind::Open;
-            // The first mode's open levels read "Task 01", "Task 012": the zero is the label's.
-            s.label = "Task 0" + n;
+            s.label = "Task " + n;
             s.status = index < unlocked - 1 ? "ROUTE COMPLETED" : "ROUTE OPEN";
         } else {
             s.kind = index == unlocked ? LevelButtonKind::Unlockable : LevelButtonKind::Locked;

@@ -18,7 +18,11 @@ struct LevelButtonState {
 
     bool interactable() const { return kind != LevelButtonKind::Locked; }
 
-    /// The state of button `index` (0-based) of mode `modeIndex` with `unlocked` open levels.
+    /// The number a card shows for button `index` (0-based): two digits, "01" .. "12".
+    static std::string Number(int index);
+    /// The state of button `index` (0-based) of mode `modeIndex` with `unlocked` open levels:
+    /// "Task 01" .. "Task 12" on the first mode's cards and the second mode's open ones, the
+    /// bare number on the second mode's locked ones.
     static LevelButtonState For(int modeIndex, int index, int unlocked, bool useLocks);
     /// The index of the button of the highest open level: unlocked - 1, limited to the list.
     static int HighestOpen(int unlocked, int buttonCount);

@@ -34,8 +34,11 @@ void BuildGameplayScene(hr::Scene& scene) {
 
     // Each environment is built once, before the levels, and shown by the modes that name it.
     std::map<std::string, hr::Handle<hr::GameObject>> environments;
-    for (const ModeEntry& entry :
-         ContentReader::LoadModes(hr::Assets::ContentDir() + "/levels.json")) {
+    std::vector<ModeEntry> entries =
+        ContentReader::LoadModes(hr::Assets::ContentDir() + "/levels.json");
+    if (entries.size() > static_cast<size_t>(ContentReader::kModeCount))
+        entries.resize(ContentReader::kModeCount);
+    for (const ModeEntry& entry : entries) {
         GameplayMode& mode = c.modes.emplace_back();
         mode.entry = entry;
         if (const std::optional<hr::Color> fog = FogSetting(config, entry.environment))

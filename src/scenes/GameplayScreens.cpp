@@ -10,8 +10,17 @@
 #include "platform/vehicle/InputSchemes.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "scenes/UiBuilder.h"
+#include "shell/BackKeyHandler.h"
 
 namespace {
+
+// The buttons the back key stands for.
+struct BackKeyButtons {
+    hr::Button* pause = nullptr;
+    hr::Button* resume = nullptr;
+    hr::Button* completeMenu = nullptr;
+    hr::Button* failedMenu = nullptr;
+};
 
 hr::AudioSource& Sound(hr::GameObject& parent, const std::string& name, const std::string& clip) {
     hr::AudioSource& source = parent.CreateChild(name).AddComponent<hr::AudioSource>();
@@ -29,7 +38,7 @@ hr::Button& ControllerButton(hr::GameObject& parent, const std::string& name,
     });
 }
 
-void BuildHud(hr::GameObject& canvas, GameplayController& c) {
+void BuildHud(hr::GameObject& canvas, GameplayController& c, BackKeyButtons& keys) {
     hr::Handle<GameplayController> self(&c);
     hr::GameObject& hud = ui::Panel(canvas, "HUD");
     hr::GameObject& timerPanel = ui::Panel(hud, "TimerPanel", "TimerPanel");
@@ -58,7 +67,8 @@ void BuildHud(hr::GameObject& canvas, GameplayController& c) {
     schemes.touchControls = &touch;
     schemes.tiltControls = &tilt;
     schemes.steerControls = &steer;
-    ControllerButton(hud, "PauseBtn", "Pause", self, [](GameplayController& g) { g.PauseGame(); });
+    keys.pause = &ControllerButton(hud, "PauseBtn", "Pause", self,
+                                   [](GameplayController& g) { g.PauseGame(); });
     ControllerButton(hud, "ResetTruckBtn", "Reset", self,
                      [](GameplayController& g) { g.RepositionPlayer(); });
     ui::Button(hud, "CameraBtn", "View", [] { hr::NextCameraView(hr::Runtime::Get()); });
@@ -82,27 +92,29 @@ void BuildObjective(hr::GameObject& canvas, GameplayController& c) {
                      [](GameplayController& g) { g.SkipObjective(); });
 }
 
-void BuildPause(hr::GameObject& canvas, GameplayController& c) {
+void BuildPause(hr::GameObject& canvas, GameplayController& c, BackKeyButtons& keys) {
     hr::Handle<GameplayController> self(&c);
-    hr::GameObject& screen = ui::Panel(canvas, "PauseScreen", "PausePanel");
+    hr::GameObject& screen = ui::Modal(ui::Panel(canvas, "PauseScreen", "PausePanel"));
     screen.SetActive(false);
     c.pauseScreen = &screen;
-    ControllerButton(screen, "ResumeBtn", "Resume", self,
-                     [](GameplayController& g) { g.ResumeGame(); });
+    keys.resume = &ControllerButton(screen, "ResumeBtn", "Resume", self,
+                                    [](GameplayController& g) { g.ResumeGame(); });
     ControllerButton(screen, "ReplayBtn", "Restart", self,
                      [](GameplayController& g) { g.ReplayLevel(); });
     ControllerButton(screen, "MainMenuBtn", "Menu", self,
                      [](GameplayController& g) { g.GotoMainMenu(); });
 }
 
-void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int videoCoins) {
+void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int videoCoins,
+                         BackKeyButtons& keys) {
     hr::Handle<GameplayController> self(&c);
     auto replay = [](GameplayController& g) { g.ReplayLevel(); };
     auto menu = [](GameplayController& g) { g.GotoMainMenu(); };
     auto coinsVideo = [videoCoins](GameplayController& g) { g.WatchVideoGetCoins(videoCoins); };
     const std::string videoLabel = ui::CoinGain(videoCoins);
 
-    hr::GameObject& complete = ui::Panel(canvas, "LevelCompleteScreen", "LevelCompletePanel");
+    hr::GameObject& complete =
+        ui::Modal(ui::Panel(canvas, "LevelCompleteScreen", "LevelCompletePanel"));
     complete.SetActive(false);
     c.levelCompleteScreen = &complete;
     ui::Label(complete, "Title", "Level Complete!");
@@ -117,18 +129,18 @@ void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int vide
     c.starsNeededText = &ui::Label(complete, "StarsNeeded", "");
     ControllerButton(complete, "Next", "Next", self, [](GameplayController& g) { g.Next(); });
     ControllerButton(complete, "ReplayBtn", "Replay", self, replay);
-    ControllerButton(complete, "MainMenuBtn", "Menu", self, menu);
+    keys.completeMenu = &ControllerButton(complete, "MainMenuBtn", "Menu", self, menu);
     ControllerButton(complete, "DoubleCoinsBtn", "x2 Coins", self,
                      [](GameplayController& g) { g.DoubleCoins(); });
     ControllerButton(complete, "CoinsVideoBtn", videoLabel, self, coinsVideo);
 
-    hr::GameObject& failed = ui::Panel(canvas, "LevelFailedScreen", "LevelFailedPanel");
+    hr::GameObject& failed = ui::Modal(ui::Panel(canvas, "LevelFailedScreen", "LevelFailedPanel"));
     failed.SetActive(false);
     c.levelFailedScreen = &failed;
     ui::Label(failed, "Title", "Level Failed");
     ui::Label(failed, "LevelFailReason", "");
     ControllerButton(failed, "ReplayBtn", "Replay", self, replay);
-    ControllerButton(failed, "MainMenuBtn", "Menu", self, menu);
+    keys.failedMenu = &ControllerButton(failed, "MainMenuBtn", "Menu", self, menu);
     ControllerButton(failed, "UnlockLevelBtn", "Unlock Next", self,
                      [](GameplayController& g) { g.CurrentLevelUnlock(); });
     ControllerButton(failed, "CoinsVideoBtn", videoLabel, self, coinsVideo);
@@ -157,13 +169,29 @@ hr::GameObject& BuildGameplayScreens(hr::Scene& scene, GameplayController& c) {
     guide.arrow = &arrow;
 
     hr::GameObject& canvas = ui::Canvas(scene, "GameplayCanvas");
-    BuildHud(canvas, c);
+    BackKeyButtons keys;
+    BuildHud(canvas, c, keys);
     BuildObjective(canvas, c);
-    BuildPause(canvas, c);
-    BuildOutcomeScreens(canvas, c, config.Get("GameplayController.coinsVideoAmount", 100));
+    BuildPause(canvas, c, keys);
+    BuildOutcomeScreens(canvas, c, config.Get("GameplayController.coinsVideoAmount", 100), keys);
     const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas);
     c.loading.loadingScreen = loading.loadingScreen;
     c.loading.loadingBarFg = loading.loadingBarFg;
     c.loading.loadingPercentageText = loading.loadingPercentageText;
+
+    // The back key is the topmost screen's way out: an outcome screen's Menu, the pause
+    // screen's Resume, and in the level Pause. It presses those buttons, so it is refused
+    // where they are (under the ad-loading notice, a dialog, the loading screen).
+    auto press = [](hr::Button* b) {
+        return [h = hr::Handle<hr::Button>(b)] {
+            if (h) h->Press();
+        };
+    };
+    auto& back = canvas.AddComponent<BackKeyHandler>();
+    back.panels = {{c.pauseScreen, press(keys.resume)},
+                   {c.levelCompleteScreen, press(keys.completeMenu)},
+                   {c.levelFailedScreen, press(keys.failedMenu)}};
+    back.onBack = press(keys.pause);
+    back.loadingScreen = loading.loadingScreen;
     return canvas;
 }

@@ -79,6 +79,28 @@ void BuildGate(hr::GameObject& level, const LevelGate& g, size_t index) {
     opener.sound = &Sound(gate, "GateOpen");
 }
 
+// A spinner's stand: a post from the ground up to the hub's height, on a base plate, a little
+// behind the plane the bar turns in, with a short axle forward into the hub. Solid, as a
+// post is.
+void BuildSpinnerPost(hr::GameObject& level, const LevelBox& spinner, size_t index) {
+    constexpr float kBehind = 1.2f;  // the post's axis behind the hub (its back face at 0.65)
+    const float hub = spinner.at.y;
+    hr::GameObject& post = Place(level, Numbered("SpinnerPost", index),
+                                 {spinner.at.x, 0, spinner.at.z}, spinner.heading);
+    const struct {
+        hr::Vec3 centre, size;
+    } parts[] = {
+        {{0, hub / 2, -kBehind}, {0.6f, hub, 0.6f}},      // the post
+        {{0, 0.15f, -kBehind}, {1.8f, 0.3f, 1.8f}},       // its base
+        {{0, hub, -kBehind / 2}, {0.3f, 0.3f, kBehind}},  // the axle into the hub
+    };
+    for (const auto& part : parts) {
+        hr::BoxCollider& box = post.AddComponent<hr::BoxCollider>();
+        box.SetSize(part.size);
+        box.SetCenter(part.centre);
+    }
+}
+
 // The events of a general trigger, as the level file names them.
 void Wire(hr::Event<>& event, const std::vector<std::string>& names, hr::GameObject& level) {
     hr::Handle<hr::GameObject> root(&level);
@@ -242,9 +264,11 @@ LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int le
         wander.range = w.range;
         wander.centrePoint = &centre;
     }
-    for (size_t i = 0; i < d.spinners.size(); ++i)
+    for (size_t i = 0; i < d.spinners.size(); ++i) {
         Place(level, Numbered("Spinner", i), d.spinners[i].at, d.spinners[i].heading)
             .AddComponent<RotateObject>();
+        BuildSpinnerPost(level, d.spinners[i], i);
+    }
     if (!d.spawner.empty()) {
         hr::GameObject& spawnerObject = level.CreateChild("ObjectSpawner");
         ObjectSpawner& spawner = spawnerObject.AddComponent<ObjectSpawner>();

@@ -1,6 +1,7 @@
 #include "scenes/LevelSelectionScene.h"
 
 #include "data/ContentReader.h"
+#include "menus/LevelButtonState.h"
 #include "menus/LevelSelection.h"
 #include "menus/Store.h"
 #include "platform/assets/Assets.h"
@@ -14,16 +15,17 @@ hr::Button& BuildLevelButton(hr::GameObject& list, int modeIndex, int number) {
     o.AddComponent<hr::Image>();
     hr::Button& button = o.AddComponent<hr::Button>();
     if (modeIndex == 0) {
+        // The padlock (third child) is drawn over the picture it locks.
         ui::Picture(o, "Frame", "LevelCardFrame");
-        ui::Label(o, "Label", "Task " + std::to_string(number));
-        ui::Picture(o, "Lock", "LevelCardLock");
         ui::Picture(o, "Thumbnail", "LevelThumbnail");
+        ui::Picture(o, "Lock", "LevelCardLock");
+        ui::Label(o, "Label", "Task " + LevelButtonState::Number(number - 1));
         hr::GameObject& plate = ui::Panel(o, "StatusPlate", "StatusPlate");
         ui::Label(plate, "StatusText", "ROUTE LOCKED");
     } else {
         ui::Picture(o, "OpenMarker", "LevelCardOpen").gameObject().SetActive(false);
         ui::Picture(o, "PlayMark", "LevelCardPlay");
-        ui::Label(o, "Label", std::to_string(number));
+        ui::Label(o, "Label", LevelButtonState::Number(number - 1));
     }
     // The best stars won on the level, after the children the screen finds by position.
     ui::Label(o, "Stars", "");
@@ -65,8 +67,11 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
     ui::Button(levelPanel, "ModesBackBtn", "Back", [self] {
         if (self) self->BackToModeSelection();
     });
-    for (int m = 0; m < static_cast<int>(modes.size()); ++m) {
-        const ModeEntry& entry = modes[static_cast<size_t>(m)];
+    // One button per mode; a mode without levels (its entry missing or bad, logged when read)
+    // stays shut.
+    for (int m = 0; m < ContentReader::kModeCount; ++m) {
+        const ModeEntry entry =
+            m < static_cast<int>(modes.size()) ? modes[static_cast<size_t>(m)] : ModeEntry{};
         const std::string number = std::to_string(m + 1);
         const std::string title = entry.title.empty() ? "Mode " + number : entry.title;
         hr::Button& modeBtn = ui::Button(modePanel, "Mode" + number + "Btn", title, [self, m] {
@@ -82,6 +87,7 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
         handlers.ModeSelectionPanel = &modePanel;
         handlers.LevelSelectionPannel = &levelPanel;
         handlers.LevelSelectionScroll = &scroll;
+        modeBtn.interactable = entry.levelCount > 0;
         for (int n = 1; n <= entry.levelCount; ++n)
             handlers.levelButtons.emplace_back(&BuildLevelButton(list, m, n));
         list.SetActive(false);

@@ -87,20 +87,20 @@ MainMenuParts BuildMainMenuScene(hr::Scene& scene) {
     });
     BuildMusicPlayer(canvas, s);
 
-    hr::GameObject& store = ui::Panel(canvas, "StorePanel", "DialogPanel");
+    hr::GameObject& store = ui::Modal(ui::Panel(canvas, "StorePanel", "DialogPanel"));
     menu.availableCoinsTextInStore = &ui::Label(store, "CoinsText", "0");
     ui::Closer(store, "CloseBtn", "X", store);
     store.SetActive(false);
     parts.storePanel = &store;
     ui::Opener(canvas, "StoreBtn", "Store", store);
 
-    hr::GameObject& settings = ui::Panel(canvas, "SettingsPanel", "DialogPanel");
+    hr::GameObject& settings = ui::Modal(ui::Panel(canvas, "SettingsPanel", "DialogPanel"));
     ui::Closer(settings, "CloseBtn", "X", settings);
     settings.SetActive(false);
     parts.settingsPanel = &settings;
     ui::Opener(canvas, "SettingsBtn", "Settings", settings);
 
-    hr::GameObject& exit = ui::Panel(canvas, "ExitDialog", "DialogPanel");
+    hr::GameObject& exit = ui::Modal(ui::Panel(canvas, "ExitDialog", "DialogPanel"));
     ui::Label(exit, "Message", s.Get<std::string>("MainMenu.exitQuestion", ""));
     ui::Button(exit, "ExitYesBtn", "Yes", [m] {
         if (m) m->ExitGame();

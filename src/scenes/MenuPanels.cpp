@@ -41,7 +41,7 @@ Store& FillStorePanel(hr::GameObject& panel, hr::Text& coinsText) {
 }
 
 Store& BuildStorePanel(hr::GameObject& canvas, hr::GameObject& openerParent) {
-    hr::GameObject& panel = ui::Panel(canvas, "StorePanel", "StorePanel");
+    hr::GameObject& panel = ui::Modal(ui::Panel(canvas, "StorePanel", "StorePanel"));
     ui::Label(panel, "Title", "Store");
     hr::Text& coins = ui::Label(panel, "CoinsText", "0");
     ui::Closer(panel, "CloseBtn", "X", panel);
@@ -132,7 +132,7 @@ Settings& FillSettingsPanel(hr::GameObject& panel) {
 }
 
 hr::GameObject& BuildDailyRewardPanel(hr::GameObject& canvas, hr::GameObject* messageTarget) {
-    hr::GameObject& panel = ui::Panel(canvas, "DailyRewardPanel", "DailyRewardPanel");
+    hr::GameObject& panel = ui::Modal(ui::Panel(canvas, "DailyRewardPanel", "DailyRewardPanel"));
     hr::DailyReward& reward = panel.AddComponent<hr::DailyReward>();
     reward.prefsKey = Config().Get<std::string>("DailyReward.prefsKey", "DailyReward");
     reward.prizes = ContentReader::LoadPrizes(hr::Assets::ContentDir() + "/prizes.json");
@@ -159,7 +159,7 @@ hr::GameObject& BuildDailyRewardPanel(hr::GameObject& canvas, hr::GameObject* me
     panel.SetActive(false);
 
     // The reward panel shows over the calendar once a prize was claimed.
-    hr::GameObject& won = ui::Panel(canvas, "RewardPanel", "RewardPanel");
+    hr::GameObject& won = ui::Modal(ui::Panel(canvas, "RewardPanel", "RewardPanel"));
     DailyRewardClaimHandler& handler = panel.AddComponent<DailyRewardClaimHandler>();
     handler.dailyReward = &reward;
     handler.rewardPanel = &won;

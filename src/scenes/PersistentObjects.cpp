@@ -50,7 +50,7 @@ hr::GameObject& BuildToaster(hr::Scene& scene) {
     toaster.questionIcon = hr::Assets::GetSprite("IconQuestion");
     toast.SetActive(false);
 
-    hr::GameObject& dialog = ui::Panel(root, "Dialog", "DialogPanel");
+    hr::GameObject& dialog = ui::Modal(ui::Panel(root, "Dialog", "DialogPanel"));
     AppearAnimation(dialog, 0.2, hr::Ease::OutQuad);
     toaster.dialog = &dialog;
     toaster.dialogTitle = &ui::Label(dialog, "DialogTitle", "");
@@ -100,7 +100,7 @@ hr::GameObject& BuildInternetChecker(hr::Scene& scene) {
     checker.updateCheckIntervalInSec =
         s.Get("CheckInternetConnection.updateCheckIntervalInSec", 1.0);
 
-    hr::GameObject& panel = ui::Panel(root, "NetworkNotAvailablePanel", "OfflinePanel");
+    hr::GameObject& panel = ui::Modal(ui::Panel(root, "NetworkNotAvailablePanel", "OfflinePanel"));
     ui::Label(panel, "Title", s.Get<std::string>("CheckInternetConnection.title", ""));
     ui::Label(panel, "Message", s.Get<std::string>("CheckInternetConnection.message", ""));
     hr::Handle<CheckInternetConnection> gate(&checker);

@@ -71,7 +71,7 @@ void BuildPlayerSelectionScene(hr::Scene& scene) {
     screen.testDrivePlayerBtn = &ui::Button(canvas, "TryTruckBtn", "Try",
                                             bind(&PlayerSelection::WatchVideoToTryLockedTruck));
 
-    hr::GameObject& notice = ui::Panel(canvas, "NoticeDialog", "NoticePanel");
+    hr::GameObject& notice = ui::Modal(ui::Panel(canvas, "NoticeDialog", "NoticePanel"));
     ui::Label(notice, "NoticeText", "Not enough coins! Watch a video or win levels to earn more.");
     ui::Closer(notice, "NoticeOkBtn", "OK", notice);
     notice.SetActive(false);

@@ -17,9 +17,9 @@ void BuildStartupScene(hr::Scene& scene) {
     hr::GameObject& canvas = ui::Canvas(scene, "ConsentCanvas");
     auto& consent = canvas.AddComponent<Consent>();
     consent.privacyLink = s.Get<std::string>("Consent.privacyLink", "");
-    consent.nextSceneName = s.Get<std::string>("Consent.nextSceneName", "SplashScreen");
+    consent.nextSceneName = s.Get<std::string>("Consent.nextSceneName", "Splash");
 
-    hr::GameObject& dialog = ui::Panel(canvas, "ConsentDialog", "ConsentPanel");
+    hr::GameObject& dialog = ui::Modal(ui::Panel(canvas, "ConsentDialog", "ConsentPanel"));
     ui::Label(dialog, "Title", s.Get<std::string>("Consent.title", ""));
     ui::Label(dialog, "Message", s.Get<std::string>("Consent.message", ""));
     hr::Handle<Consent> c(&consent);

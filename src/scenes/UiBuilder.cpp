@@ -2,6 +2,7 @@
 
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
+#include "platform/ui/InputRouting.h"
 #include "scenes/CanvasLayout.h"
 #include "shell/UICanvasAdjuster.h"
 
@@ -21,6 +22,11 @@ hr::GameObject& Panel(hr::GameObject& parent, const std::string& name, const std
     hr::GameObject& o = parent.CreateChild(name);
     o.AddComponent<hr::Image>().sprite = hr::Assets::GetSprite(sprite);
     return o;
+}
+
+hr::GameObject& Modal(hr::GameObject& screen) {
+    if (!screen.GetComponent<hr::ModalScreen>()) screen.AddComponent<hr::ModalScreen>();
+    return screen;
 }
 
 hr::Text& Label(hr::GameObject& parent, const std::string& name, const std::string& text) {
@@ -73,7 +79,7 @@ hr::Button& Closer(hr::GameObject& parent, const std::string& name, const std::s
 
 LoadingScreenParts LoadingScreen(hr::GameObject& canvas) {
     LoadingScreenParts parts;
-    hr::GameObject& panel = Panel(canvas, "LoadingScreen", "LoadingBackground");
+    hr::GameObject& panel = Modal(Panel(canvas, "LoadingScreen", "LoadingBackground"));
     hr::GameObject& bar = Panel(panel, "LoadingBar", "LoadingBarBack");
     parts.loadingScreen = &panel;
     parts.loadingBarFg = &Picture(bar, "LoadingBarFg", "LoadingBarFill", 0);

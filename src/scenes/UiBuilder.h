@@ -15,6 +15,9 @@ hr::GameObject& Canvas(hr::Scene& scene, const std::string& name);
 /// A child with an image showing `sprite` (none when empty).
 hr::GameObject& Panel(hr::GameObject& parent, const std::string& name,
                       const std::string& sprite = "");
+/// Marks `screen` as covering what is drawn below it: while it is shown, only its own
+/// widgets and those drawn over it take presses (platform/ui/InputRouting.h).
+hr::GameObject& Modal(hr::GameObject& screen);
 /// A child with a text.
 hr::Text& Label(hr::GameObject& parent, const std::string& name, const std::string& text);
 /// A child with an image.

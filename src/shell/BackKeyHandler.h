@@ -1,9 +1,10 @@
 #pragma once
-// The back key on a menu screen. A press first closes the topmost open panel or dialog (the
+// The back key on a screen. A press first closes the topmost open panel or dialog (the
 // toaster's dialog above everything, then the screen's panels, the one drawn last on top), and
 // the rest of that press does nothing more. While the key is held and no panel or dialog is
 // open, the screen's own back action runs (the main menu's exit question, the Back button of
-// the garage and the level selection). Nothing happens while the loading screen is up.
+// the garage and the level selection, the level's Pause). Nothing happens while the loading
+// screen is up.
 #include <functional>
 #include <vector>
 

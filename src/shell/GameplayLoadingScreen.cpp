@@ -11,7 +11,7 @@ void GameplayLoadingScreen::LoadScene(hr::Component& owner, const std::string& s
 
 hr::Routine GameplayLoadingScreen::Run(std::string sceneName) {
     hr::Time::SetTimeScale(1);
-    if (loadingScreen) loadingScreen->SetActive(true);
+    MenuLoadingScreen::Show(loadingScreen);
     TovrinStudio::TovrinAds::Instance().ShowMREC(TovrinStudio::PlacementName::MainMenu);
     hr::Log::Info("Loading scene '" + sceneName + "'");
     const auto load = hr::Runtime::Get().LoadSceneAsync(sceneName);

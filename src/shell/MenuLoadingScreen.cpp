@@ -31,7 +31,7 @@ std::string MenuLoadingScreen::PercentText(float fill) {
 
 hr::Routine MenuLoadingScreen::Run(std::string sceneName) {
     hr::Time::SetTimeScale(1);
-    if (loadingScreen) loadingScreen->SetActive(true);
+    Show(loadingScreen);
     TovrinStudio::TovrinAds::Instance().ShowMREC(TovrinStudio::PlacementName::MainMenu);
     if (hr::Image* bar = loadingBarFg.Get()) {
         hr::Handle<hr::Text> percent = loadingPercentageText;
@@ -55,6 +55,12 @@ hr::Routine MenuLoadingScreen::Run(std::string sceneName) {
     }
     hr::Log::Info("Loading scene '" + sceneName + "'");
     if (!hr::Runtime::Get().LoadSceneAsync(sceneName)) GiveScreenBack(loadingScreen);
+}
+
+void MenuLoadingScreen::Show(const hr::Handle<hr::GameObject>& loadingScreen) {
+    if (!loadingScreen) return;
+    loadingScreen->SetAsLastSibling();
+    loadingScreen->SetActive(true);
 }
 
 void MenuLoadingScreen::GiveScreenBack(const hr::Handle<hr::GameObject>& loadingScreen) {

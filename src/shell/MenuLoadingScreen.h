@@ -41,6 +41,9 @@ class MenuLoadingScreen {
     /// The load itself, for a screen that runs it in its own routine.
     hr::Routine Run(std::string sceneName);
 
+    /// Shows the loading panel over everything else on its canvas (panels added after it
+    /// included), so it covers the whole screen and takes every press.
+    static void Show(const hr::Handle<hr::GameObject>& loadingScreen);
     /// The destination could not be loaded: hides the loading panel and removes its MREC.
     static void GiveScreenBack(const hr::Handle<hr::GameObject>& loadingScreen);
 

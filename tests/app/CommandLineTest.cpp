@@ -9,11 +9,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <thread>
 
 #include "platform/automation/JUnitReport.h"
+#include "platform/core/FileText.h"
 #include "support/TestRuntime.h"
 
 extern char** environ;
@@ -455,6 +457,44 @@ TEST_F(Game, NewLogAndWaitUntilWithTheBoundedLog) {
                          "no log entry since the previous expectation contains"),
               std::string::npos)
         << o.err;
+}
+
+// A shipped settings file that cannot be read is one error line, and the game plays on its
+// built-in defaults: from the consent dialog on to the main menu, never held on a FIFO.
+TEST_F(Game, UnreadableSettingsFileIsOneLineAndTheGameStillStarts) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    } rows[] = {
+        {"not JSON", [](const std::string& f) { hrtest::WriteFile(f, "{ broken"); }},
+        {"a FIFO", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }},
+        {"a directory", [](const std::string& f) { fs::create_directory(f); }},
+        {"too large",
+         [](const std::string& f) {
+             hrtest::WriteFile(f, "{}");
+             fs::resize_file(f, hr::kMaxFileBytes + 1);  // sparse: no disk taken
+         }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string assets = dir.File(std::string("assets-") + r.what);
+        fs::copy(HR_ASSETS_DIR, assets, fs::copy_options::recursive);
+        fs::remove(assets + "/settings.json");
+        r.make(assets + "/settings.json");
+        fs::remove_all(dir.File("data"));
+        ::setenv("HAULROUTE_ASSETS", assets.c_str(), 1);
+        const Outcome o =
+            Run({"--script", Script("wait 0.2\nclick ConsentCanvas/ConsentDialog/AcceptBtn\n"
+                                    "wait until scene MainMenu timeout 20\n")});
+        ::unsetenv("HAULROUTE_ASSETS");
+        EXPECT_EQ(o.status, 0) << o.err;
+        int lines = 0;
+        for (const std::string& l : Lines(o.err))
+            lines += l.find("Settings file " + assets + "/settings.json") != std::string::npos &&
+                     l.find("the game runs on its built-in defaults") != std::string::npos;
+        EXPECT_EQ(lines, 1) << o.err;
+    }
 }
 
 TEST_F(Game, VersionAndHelp) {

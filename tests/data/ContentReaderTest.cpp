@@ -58,6 +58,35 @@ TEST(ContentReader, BadEntriesKeepTheirPlaces) {
     EXPECT_TRUE(t.log().Contains("entry 3 has a bad or missing \"speed\""));
 }
 
+// A levels file without an entry for each mode, or with a bad count, is an error line; the
+// mode has no levels (and its button stays shut).
+TEST(ContentReader, ModesWithoutLevelsAreAnErrorLine) {
+    const struct {
+        const char* text;
+        size_t modes;
+        const char* error;
+    } rows[] = {
+        {R"({"modes": []})", 0, "lists 0 of the 2 modes"},
+        {R"({"modes": [{"title": "A", "levelCount": 3}]})", 1, "lists 1 of the 2 modes"},
+        {R"({"modes": [{"levelCount": -1}, {"levelCount": 2}]})", 2,
+         "entry 0 has a bad or missing \"levelCount\""},
+        {R"({"modes": [{"levelCount": "12"}, {"levelCount": 2}]})", 2,
+         "entry 0 has a bad or missing \"levelCount\""},
+    };
+    for (const auto& r : rows) {
+        hrtest::TestRuntime t;
+        const std::string path = t.data().File("levels.json");
+        hrtest::WriteFile(path, r.text);
+        const auto modes = ContentReader::LoadModes(path);
+        EXPECT_EQ(modes.size(), r.modes) << r.text;
+        if (!modes.empty()) {
+            EXPECT_EQ(modes[0].levelCount, modes.size() == 1 ? 3 : 0) << r.text;
+        }
+        EXPECT_EQ(t.log().CountLevel(hr::LogLevel::Error), 1) << r.text;
+        EXPECT_TRUE(t.log().Contains(r.error)) << r.text;
+    }
+}
+
 // Each mode's look (environment, fog, minimap heights) is optional: what is left out keeps the
 // city's look, and a bad field is one error line naming its place in the file.
 TEST(ContentReader, ModeLookIsReadAndChecked) {

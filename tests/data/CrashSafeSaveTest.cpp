@@ -27,7 +27,9 @@ using Clock = std::chrono::steady_clock;
 constexpr float kStep = 1.0f / (1 << 20);  // volumes k * kStep are exact floats, all distinct
 
 /// The start of a run: the game up to its main menu, with the data already there.
-const std::string kStartUp = "network off\nwait 4.3\nframes 2\nexpect scene MainMenu\n";
+// The splash's app-open ad closed, on to the main menu.
+const std::string kStartUp =
+    "wait until ad appopen timeout 10\nad close\nwait until scene MainMenu timeout 5\nframes 2\n";
 
 /// Where the data directories live: in memory (/dev/shm) where the machine has it, else the
 /// temporary folder. SIGKILL ends the process, not the machine, so what a save handed to the
@@ -135,9 +137,9 @@ TEST(CrashSafeSave, KilledWhileSavingTheFileIsTheOldOrTheNewRecord) {
     const std::string data = dir.File("data");
     const std::string save = data + "/GameData.json";
     constexpr int kFirstSaves = 100;
-    hrtest::WriteFile(dir.File("first.hrs"),
-                      "network off\nwait 0.2\nclick ConsentCanvas/ConsentDialog/AcceptBtn\n" +
-                          SavingScript(1, kFirstSaves));
+    hrtest::WriteFile(
+        dir.File("first.hrs"),
+        "wait 0.2\nclick ConsentCanvas/ConsentDialog/AcceptBtn\n" + SavingScript(1, kFirstSaves));
     {
         hrtest::GameProcess first(
             {"--headless", "--data-dir", data, "--script", dir.File("first.hrs")},

@@ -4,6 +4,7 @@
 // colour at a place of a widget, and the buttons kept inside the window at a size.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "desktop/Shot.h"
 #include "platform/automation/Commands.h"
 #include "platform/core/Runtime.h"
+#include "platform/sdk/sandbox/SandboxAdScreen.h"
 #include "platform/ui/Widgets.h"
 #include "support/TestRuntime.h"
 
@@ -31,6 +33,17 @@ class WindowFixture : public ::testing::Test {
         ASSERT_TRUE(window.Open(game.rt(), options, error)) << error;
     }
     void TearDown() override { window.Close(); }
+    /// From the consent dialog on the screen: Accept, the start's ad closed, on to the main
+    /// menu, a second there.
+    void ToMainMenu() {
+        ClickAt("AcceptBtn");
+        ASSERT_TRUE(game.RunUntil(
+            [] { return hr::SandboxAdScreen::Get().Covering() != hr::SandboxAdKind::None; }, 10));
+        hr::SandboxAdScreen::Get().Close();
+        ASSERT_TRUE(
+            game.RunUntil([this] { return game.rt().ActiveScene().name() == "MainMenu"; }, 10));
+        game.RunSeconds(1);
+    }
 
     /// Loads the level scene with level `level` of mode `mode` (0-based) and the steering kind
     /// `scheme` saved as the current ones, waits for the objective to type itself out and
@@ -65,9 +78,13 @@ class WindowFixture : public ::testing::Test {
         window.Click(r.x + r.width / 2, r.y + r.height / 2);
         game.RunFrames(2);
     }
+    /// Writes the screen to NAME.png in the data directory, or in HR_SHOTS_DIR when that is
+    /// set (to look at what a player sees), and reads it back.
     Shot Screenshot(const std::string& name) {
         std::string error;
-        const std::string file = game.data().File(name + ".png");
+        const char* keep = std::getenv("HR_SHOTS_DIR");
+        const std::string file =
+            keep ? std::string(keep) + "/" + name + ".png" : game.data().File(name + ".png");
         EXPECT_TRUE(window.Screenshot(file, error)) << error;
         return Shot(file);
     }

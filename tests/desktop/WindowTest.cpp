@@ -27,15 +27,6 @@ class WindowTest : public hrtest::WindowFixture {
         OpenWindow({{"Consent", {{"privacyLink", "https://example.invalid/privacy"}}}});
         game.RunSeconds(0.5);
     }
-    void ToMainMenu() {
-        ClickAt("AcceptBtn");
-        ASSERT_TRUE(game.RunUntil(
-            [] { return hr::SandboxAdScreen::Get().Covering() != hr::SandboxAdKind::None; }, 10));
-        hr::SandboxAdScreen::Get().Close();
-        ASSERT_TRUE(
-            game.RunUntil([this] { return game.rt().ActiveScene().name() == "MainMenu"; }, 10));
-        game.RunSeconds(1);
-    }
 };
 
 TEST_F(WindowTest, OpensAtTheAskedSize) {

@@ -4,8 +4,10 @@
 
 #include <climits>
 
+#include "ads/mediation/MediationManager.h"
 #include "data/GameManager.h"
 #include "gameplay/ControllerFixture.h"
+#include "platform/device/Device.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/vehicle/VehicleControls.h"
 #include "support/JsonLines.h"
@@ -61,6 +63,121 @@ TEST_F(Controller, TimedLevelCountsDownFreezesOnPauseAndFailsWithReasonZero) {
     EXPECT_TRUE(Active("LevelFailedScreen"));
     EXPECT_EQ(TextOf("GameplayCanvas/LevelFailedScreen/LevelFailReason"), FailReasonText(0));
     EXPECT_EQ(hr::Time::TimeScale(), 0);
+}
+
+// The pause screen covers the level: nothing below it takes a press (a second Pause would
+// bring a second notice and interstitial; OK would set the level running behind it).
+TEST_F(Controller, ThePauseScreenTakesEveryPressOfTheLevelUntilResume) {
+    const struct {
+        double pauseAt;  // seconds into the level
+        const char* below;
+    } rows[] = {
+        {1, "GameplayCanvas/ObjectiveScreen/Skip_Btn"},  // while the objective types
+        {5.5, "GameplayCanvas/ObjectiveScreen/OK_Btn"},
+        {1, "GameplayCanvas/HUD/PauseBtn"},
+        {1, "GameplayCanvas/HUD/ResetTruckBtn"},
+        {1, "GameplayCanvas/HUD/Controls/TouchControls/AccelBtn"},
+    };
+    for (const auto& r : rows) {
+        OpenLevels({{.timed = true, .minutes = 1}});
+        Play(r.pauseAt);
+        t->Click("PauseBtn");
+        hr::Button& below = *Object(r.below).GetComponent<hr::Button>();
+        EXPECT_FALSE(below.Press()) << r.below;
+        const std::string frozen = Timer();
+        Play(2);
+        EXPECT_EQ(hr::Time::TimeScale(), 0) << r.below;
+        EXPECT_EQ(Timer(), frozen) << r.below;
+        EXPECT_TRUE(Active("PauseScreen")) << r.below;
+        t->Click("ResumeBtn");
+        EXPECT_TRUE(below.Press()) << r.below << " after Resume";
+    }
+}
+
+// The back key acts on the topmost screen: the level pauses, the pause screen resumes, an
+// outcome screen goes to the main menu as its Menu does.
+TEST_F(Controller, TheBackKeyPausesResumesAndLeavesAnOutcomeScreen) {
+    const struct {
+        const char* where;
+        std::function<void(GameplayController&)> before;
+        const char* shownAfter;  // the screen up after the key (under the loading screen), or null
+        float timeScale;         // the loading screen runs at 1
+        bool toMenu;
+    } rows[] = {
+        {"level", nullptr, "GameplayCanvas/PauseScreen", 0, false},
+        {"pause", [](GameplayController& g) { g.PauseGame(); }, nullptr, 1, false},
+        {"complete", [](GameplayController& g) { g.LevelComplete(0); },
+         "GameplayCanvas/LevelCompleteScreen", 1, true},
+        {"failed", [](GameplayController& g) { g.LevelFailed(0, 1); },
+         "GameplayCanvas/LevelFailedScreen", 1, true},
+    };
+    auto back = [this] {
+        hr::Device::Get().PressBackKey();
+        t->RunFrames(1);
+        t->RunFrames(1);  // let go
+    };
+    for (const auto& r : rows) {
+        OpenLevels({{.timed = true, .minutes = 1}});
+        if (r.before) r.before(*controller);
+        Play(6);  // the pause's notice and interstitial, the outcome screen's delay
+        const size_t mark = t->log().Written();
+        back();
+        for (const char* screen :
+             {"GameplayCanvas/PauseScreen", "GameplayCanvas/LevelCompleteScreen",
+              "GameplayCanvas/LevelFailedScreen"})
+            EXPECT_EQ(Active(screen), r.shownAfter && std::string(screen) == r.shownAfter)
+                << r.where << ": " << screen;
+        EXPECT_EQ(hr::Time::TimeScale(), r.timeScale) << r.where;
+        EXPECT_EQ(t->log().ContainsSince("Loading scene 'MainMenu'", mark), r.toMenu) << r.where;
+    }
+}
+
+// Under the pause's ad-loading notice the key is refused as the Resume button is.
+TEST_F(Controller, TheBackKeyWaitsForTheNoticeOverThePauseScreen) {
+    OpenLevels(Levels(1));
+    t->Click("PauseBtn");
+    hr::Device::Get().PressBackKey();
+    t->RunFrames(2);
+    EXPECT_TRUE(Active("GameplayCanvas/PauseScreen"));
+    Play(2);
+    hr::Device::Get().PressBackKey();
+    t->RunFrames(2);
+    EXPECT_FALSE(Active("GameplayCanvas/PauseScreen"));
+    EXPECT_EQ(hr::Time::TimeScale(), 1);
+}
+
+// Back from the background a running level waits on the pause screen (under the app-open ad
+// of the return); back from the game's own full-screen ad it runs on.
+TEST_F(Controller, BackFromTheBackgroundTheLevelWaitsOnThePauseScreen) {
+    const struct {
+        const char* away;
+        bool ownAd;  // the skip's rewarded video, not the background
+        bool paused;
+    } rows[] = {{"background", false, true}, {"own video", true, false}};
+    for (const auto& r : rows) {
+        OpenLevels({{.timed = true, .minutes = 1}});
+        WaitForVideos();
+        Reload();
+        // As after the start's own app-open ad: the next return is the player's.
+        TovrinStudio::MediationManager::Instance().canShowAppOpenAd = true;
+        if (r.ownAd) {
+            t->Click("Skip_Btn");
+            EndVideo(true);
+        } else {
+            t->rt().SetApplicationPaused(true);
+            t->RunFrames(2);
+            t->rt().SetApplicationPaused(false);
+            t->RunFrames(2);
+        }
+        EXPECT_EQ(Active("GameplayCanvas/PauseScreen"), r.paused) << r.away;
+        EXPECT_EQ(hr::Time::TimeScale(), r.paused ? 0 : 1) << r.away;
+        EXPECT_EQ(hr::SandboxAdScreen::Get().Covering() == hr::SandboxAdKind::AppOpen, r.paused)
+            << r.away << ": the return's app-open ad";
+        hr::SandboxAdScreen::Get().Close();
+        const std::string before = Timer();
+        t->RunSeconds(3);
+        EXPECT_EQ(Timer() == before, r.paused) << r.away;
+    }
 }
 
 TEST_F(Controller, TheWindowLosingFocusPausesTheLevelWithoutAnAd) {

@@ -19,26 +19,27 @@ struct Row {
 
 TEST(LevelButtonState, FollowsTheModeCounter) {
     const std::vector<Row> rows = {
-        // new game (counters 1, 1), locks on
+        // new game (counters 1, 1), locks on; two digits whether open or locked
         {"new, mode 1, level 1", 0, 0, 1, true, Open, "Task 01", "ROUTE OPEN"},
-        {"new, mode 1, level 2", 0, 1, 1, true, Unlockable, "Task 2", "ROUTE LOCKED"},
-        {"new, mode 1, level 3", 0, 2, 1, true, Locked, "Task 3", "ROUTE LOCKED"},
-        {"new, mode 2, level 1", 1, 0, 1, true, Open, "Task 1", ""},
-        {"new, mode 2, level 2", 1, 1, 1, true, Locked, "2", ""},
+        {"new, mode 1, level 2", 0, 1, 1, true, Unlockable, "Task 02", "ROUTE LOCKED"},
+        {"new, mode 1, level 3", 0, 2, 1, true, Locked, "Task 03", "ROUTE LOCKED"},
+        {"new, mode 2, level 1", 1, 0, 1, true, Open, "Task 01", ""},
+        {"new, mode 2, level 2", 1, 1, 1, true, Locked, "02", ""},
         // counter 3 in the first mode
         {"counter 3, level 1", 0, 0, 3, true, Open, "Task 01", "ROUTE COMPLETED"},
         {"counter 3, level 2", 0, 1, 3, true, Open, "Task 02", "ROUTE COMPLETED"},
         {"counter 3, level 3", 0, 2, 3, true, Open, "Task 03", "ROUTE OPEN"},
-        {"counter 3, level 4", 0, 3, 3, true, Unlockable, "Task 4", "ROUTE LOCKED"},
-        {"counter 3, level 5", 0, 4, 3, true, Locked, "Task 5", "ROUTE LOCKED"},
-        {"level 12 reads Task 012", 0, 11, 12, true, Open, "Task 012", "ROUTE OPEN"},
+        {"counter 3, level 4", 0, 3, 3, true, Unlockable, "Task 04", "ROUTE LOCKED"},
+        {"counter 3, level 5", 0, 4, 3, true, Locked, "Task 05", "ROUTE LOCKED"},
+        {"level 12 reads Task 12", 0, 11, 12, true, Open, "Task 12", "ROUTE OPEN"},
+        {"locked level 12", 0, 11, 3, true, Locked, "Task 12", "ROUTE LOCKED"},
         // locks off: all open, the status still follows the counter
         {"no locks, below U-1", 0, 0, 2, false, Open, "Task 01", "ROUTE COMPLETED"},
         {"no locks, at U-1", 0, 1, 2, false, Open, "Task 02", "ROUTE OPEN"},
         {"no locks, past U", 0, 7, 2, false, Open, "Task 08", "ROUTE OPEN"},
-        {"no locks, mode 2", 1, 7, 1, false, Open, "Task 8", ""},
+        {"no locks, mode 2", 1, 7, 1, false, Open, "Task 08", ""},
         // a finished mode of 10 levels: the counter is 11
-        {"finished, last level", 0, 9, 11, true, Open, "Task 010", "ROUTE COMPLETED"},
+        {"finished, last level", 0, 9, 11, true, Open, "Task 10", "ROUTE COMPLETED"},
         {"finished, mode 2 last", 1, 9, 11, true, Open, "Task 10", ""},
     };
     for (const Row& r : rows) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "menus/MenuScreenFixture.h"
+#include "platform/assets/Assets.h"
 #include "platform/ui/EventSystem.h"
 #include "scenes/LevelSelectionScene.h"
 
@@ -60,10 +63,10 @@ TEST_F(LevelSelectionScreen, ButtonsFollowTheCounters) {
          1,
          true,
          {{1, 1, true, false, "Task 01", "ROUTE OPEN"},
-          {1, 2, true, true, "Task 2", "ROUTE LOCKED"},
-          {1, 3, false, true, "Task 3", "ROUTE LOCKED"},
-          {2, 1, true, true, "Task 1", ""},
-          {2, 2, false, true, "2", ""},
+          {1, 2, true, true, "Task 02", "ROUTE LOCKED"},
+          {1, 3, false, true, "Task 03", "ROUTE LOCKED"},
+          {2, 1, true, true, "Task 01", ""},
+          {2, 2, false, true, "02", ""},
           {2, 10, false, true, "10", ""}}},
         {"counter 3",
          3,
@@ -72,21 +75,21 @@ TEST_F(LevelSelectionScreen, ButtonsFollowTheCounters) {
          {{1, 1, true, false, "Task 01", "ROUTE COMPLETED"},
           {1, 2, true, false, "Task 02", "ROUTE COMPLETED"},
           {1, 3, true, false, "Task 03", "ROUTE OPEN"},
-          {1, 4, true, true, "Task 4", "ROUTE LOCKED"},
-          {1, 5, false, true, "Task 5", "ROUTE LOCKED"}}},
+          {1, 4, true, true, "Task 04", "ROUTE LOCKED"},
+          {1, 5, false, true, "Task 05", "ROUTE LOCKED"}}},
         {"no locks",
          2,
          1,
          false,
          {{1, 1, true, false, "Task 01", "ROUTE COMPLETED"},
           {1, 2, true, false, "Task 02", "ROUTE OPEN"},
-          {1, 12, true, false, "Task 012", "ROUTE OPEN"},
+          {1, 12, true, false, "Task 12", "ROUTE OPEN"},
           {2, 10, true, true, "Task 10", ""}}},
         {"finished modes",
          13,
          11,
          true,
-         {{1, 12, true, false, "Task 012", "ROUTE COMPLETED"}, {2, 10, true, true, "Task 10", ""}}},
+         {{1, 12, true, false, "Task 12", "ROUTE COMPLETED"}, {2, 10, true, true, "Task 10", ""}}},
     };
     for (const Scenario& s : scenarios) {
         OpenWith(s.unlocked1, s.unlocked2, s.useLocks);
@@ -133,7 +136,24 @@ TEST_F(LevelSelectionScreen, CardsShowTheBestStars) {
         EXPECT_EQ(TextOf(LevelPath(r.mode, r.level) + "/Stars"), r.stars);
     }
     EXPECT_EQ(Label(1, 1), "Task 01");
-    EXPECT_EQ(Label(2, 1), "Task 1");
+    EXPECT_EQ(Label(2, 1), "Task 01");
+}
+
+// A mode the levels file gives no levels (logged when read) keeps its button shut, so the
+// player never opens an empty list; the other mode plays on.
+TEST_F(LevelSelectionScreen, AModeWithoutLevelsStaysShut) {
+    const hrtest::TempDir content;
+    std::filesystem::copy(hr::Assets::Dir() + "/content", content.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    hrtest::WriteFile(content.File("levels.json"),
+                      R"({"modes": [{"title": "A", "levelCount": 3}]})");
+    OpenWith(1, 1, true, {{"assets", {{"contentDir", content.path()}}}});
+    EXPECT_TRUE(Object("Mode1Btn").GetComponent<hr::Button>()->interactable);
+    EXPECT_FALSE(Object("Mode2Btn").GetComponent<hr::Button>()->interactable);
+    EXPECT_TRUE(t->log().Contains("lists 1 of the 2 modes"));
+    t->Click("Mode1Btn");
+    EXPECT_TRUE(Active(LevelPath(1, 3)));
 }
 
 TEST_F(LevelSelectionScreen, SelectModeSnapsToTheHighestOpenLevel) {
@@ -209,8 +229,9 @@ TEST_F(LevelSelectionScreen, UnlockByVideoOpensOnlyThatButton) {
     EXPECT_EQ(SavedFile()["unlockedLevelsInMode1"], 2);
     EXPECT_FALSE(ChildActive(1, 2, "Lock"));
     EXPECT_EQ(Status(2), "ROUTE OPEN");
-    // Not refreshed until the next visit: the label, level 1's status and level 3.
-    EXPECT_EQ(Label(1, 2), "Task 2");
+    // The label reads the same open or locked; level 1's status and level 3 are not
+    // refreshed until the next visit.
+    EXPECT_EQ(Label(1, 2), "Task 02");
     EXPECT_EQ(Status(1), "ROUTE OPEN");
     EXPECT_FALSE(ButtonOf(1, 3).interactable);
     t->Click("Level2");

@@ -135,6 +135,21 @@ TEST_F(MainMenuFixture, RateAndMoreAppsOpenTheirAddresses) {
     EXPECT_EQ(urls[1], "https://example.com/apps");
 }
 
+// The loading screen covers the whole menu from the moment Play is pressed, the buttons the
+// menu's panels added after it included.
+TEST_F(MainMenuFixture, TheLoadingScreenTakesEveryPressOfTheMenu) {
+    Open();
+    t.Click("MainMenuCanvas/PlayBtn");
+    t.RunSeconds(0.25);
+    ASSERT_TRUE(Object("MainMenuCanvas/LoadingScreen").activeInHierarchy());
+    for (const char* below : {"MainMenuCanvas/DailyRewardBtn", "MainMenuCanvas/StoreBtn",
+                              "MainMenuCanvas/SettingsBtn", "MainMenuCanvas/PlayBtn",
+                              "MainMenuCanvas/RateUsBtn", "MainMenuCanvas/MusicPlayer/NextSongBtn"})
+        EXPECT_FALSE(Get<hr::Button>(below).Press()) << below;
+    EXPECT_FALSE(Object("MainMenuCanvas/DailyRewardPanel").activeSelf());
+    EXPECT_FALSE(Object("MainMenuCanvas/StorePanel").activeSelf());
+}
+
 TEST_F(MainMenuFixture, HeldBackKeyOpensTheExitDialogOnceAndAgainAfterItWasClosed) {
     Open();
     hr::GameObject& dialog = Object("MainMenuCanvas/ExitDialog");
@@ -153,11 +168,16 @@ TEST_F(MainMenuFixture, HeldBackKeyOpensTheExitDialogOnceAndAgainAfterItWasClose
     holdBack(5);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(noticesShown, 1);
+    holdBack(100);  // the notice covers the question until it ends
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(noticesShown, 1);
+    hr::SandboxAdScreen::Get().Close();  // its interstitial
     t.Click("MainMenuCanvas/ExitDialog/ExitNoBtn");
     EXPECT_FALSE(dialog.activeSelf());
     holdBack(1);  // still held: open again on the next frame
     EXPECT_EQ(opened, 2);
-    t.RunFrames(3);
+    t.RunSeconds(1.6);
+    hr::SandboxAdScreen::Get().Close();
     t.Click("MainMenuCanvas/ExitDialog/ExitYesBtn");
     EXPECT_TRUE(t.rt().QuitRequested());
 }

@@ -4,7 +4,9 @@
 // when it commits (synchronous=FULL), so a crash or a kill leaves the last committed version.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "adserver/SqlSession.h"
 
@@ -38,20 +40,34 @@ class SqliteSession final : public SqlSession {
                 sqlite3_bind_null(stmt, at);
             }
         }
+        // A statement of its own (outside a transaction) that finds the file locked had no
+        // effect and is run again: the busy timeout does not cover every case, such as two
+        // servers that create the same store at once (one switching it to WAL).
+        const size_t before = rows ? rows->size() : 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            if (!rows) continue;
-            SqlRow row;
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                if (sqlite3_column_type(stmt, c) == SQLITE_NULL) {
-                    row.emplace_back();
-                } else {
-                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                    row.emplace_back(
-                        std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, c))));
+        for (;;) {
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                if (!rows) continue;
+                SqlRow row;
+                for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                    if (sqlite3_column_type(stmt, c) == SQLITE_NULL) {
+                        row.emplace_back();
+                    } else {
+                        const auto* text =
+                            reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                        row.emplace_back(
+                            std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, c))));
+                    }
                 }
+                rows->push_back(std::move(row));
             }
-            rows->push_back(std::move(row));
+            if (rc != SQLITE_BUSY || !sqlite3_get_autocommit(db_) ||
+                std::chrono::steady_clock::now() > deadline)
+                break;
+            sqlite3_reset(stmt);
+            if (rows) rows->resize(before);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         const bool ok = rc == SQLITE_DONE;
         if (!ok) *error = std::string("SQLite: ") + sqlite3_errmsg(db_);

@@ -3,6 +3,7 @@
 #include "ads/mediation/MediationManager.h"
 #include "ads/service/TovrinAds.h"
 #include "platform/core/Runtime.h"
+#include "platform/ui/InputRouting.h"
 #include "platform/ui/Widgets.h"
 
 void AdLoadingNotifier::OnEnable() {
@@ -11,6 +12,7 @@ void AdLoadingNotifier::OnEnable() {
     panelMade_ = true;
     hr::GameObject& panel = gameObject().CreateChild("AdLoadingPanel");
     panel.AddComponent<hr::Canvas>().sortingOrder = 50;  // over the screens it notifies on
+    panel.AddComponent<hr::ModalScreen>();
     hr::Image& shade = panel.AddComponent<hr::Image>();
     shade.color = hr::Color{0, 0, 0, 0.8f};
     hr::Text& label = panel.CreateChild("Text").AddComponent<hr::Text>();

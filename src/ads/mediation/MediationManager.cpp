@@ -20,8 +20,11 @@ constexpr double kStartDelaySeconds = 3;
 constexpr double kFormatSpacingSeconds = 1;
 constexpr std::int32_t kMaxBackOffExponent = 6;
 
-// The class-wide event, one per runtime.
+// The class-wide events, one each per runtime.
 struct RewardedVideoCompleted {
+    hr::Signal<> signal;
+};
+struct ReturnedFromBackground {
     hr::Signal<> signal;
 };
 
@@ -51,6 +54,10 @@ MediationManager::MediationManager() {
 
 hr::Signal<>& MediationManager::OnRewardedVideoCompleted() {
     return hr::Runtime::Get().Service<RewardedVideoCompleted>().signal;
+}
+
+hr::Signal<>& MediationManager::OnReturnedFromBackground() {
+    return hr::Runtime::Get().Service<ReturnedFromBackground>().signal;
 }
 
 double MediationManager::RetryDelaySeconds(std::int32_t attempt) {
@@ -279,6 +286,8 @@ void MediationManager::OnApplicationPause(bool paused) {
     hr::Log::Info(std::string("Application Pause Status = ") + (paused ? "True" : "False"));
     if (paused) return;
     if (canShowAppOpenAd) {
+        const hr::Signal<>& returned = OnReturnedFromBackground();
+        if (!returned.Empty()) returned.Invoke();
         // The app-open ad shown now (or asked of the ad service) is one of this manager's own
         // full-screen ads: the resume that follows it must not bring another.
         ShowAppOpenAdIfReady();

@@ -51,6 +51,9 @@ class MediationManager : public PersistentSingleton<MediationManager> {
 
     /// Raised after each reward of a mediated rewarded ad (class-wide, per runtime).
     static hr::Signal<>& OnRewardedVideoCompleted();
+    /// Raised when the application comes back from the background (not from one of this
+    /// manager's own full-screen ads), before the app-open ad of that return is asked for.
+    static hr::Signal<>& OnReturnedFromBackground();
 
     // --- full-screen ads (called by the game) ----------------------------------------------
     /// Shows the mediated interstitial, or asks TovrinAds::ShowInterstitial(Gameplay).

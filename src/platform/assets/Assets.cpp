@@ -56,9 +56,10 @@ std::string Assets::DirError() {
     if (status.type() != std::filesystem::file_type::directory)
         return cannot + "it is not a folder";
     if (std::filesystem::directory_iterator(dir, ec); ec) return cannot + ec.message();
-    const FileRead settings = FileStore::ReadText(dir + "/settings.json");
-    if (settings.status == FileRead::Status::Missing) return cannot + "settings.json is missing";
-    if (settings.status != FileRead::Status::Ok) return cannot + settings.error;
+    // A folder without settings.json is not the game's; a settings.json that is there but
+    // cannot be read is the settings reader's to report, and the game runs on its defaults.
+    if (!std::filesystem::exists(std::filesystem::symlink_status(dir + "/settings.json", ec)))
+        return cannot + "settings.json is missing";
     return "";
 }
 

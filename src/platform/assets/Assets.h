@@ -32,8 +32,9 @@ class Assets {
     /// else, for a program that runs from the build tree it was built in, the source tree's
     /// assets/. A program copied elsewhere gets its ../share/haulroute, there or not.
     static std::string Dir();
-    /// Why the shipped assets cannot be used ("" when the folder and its settings.json can be
-    /// read): checked before anything else starts.
+    /// Why the shipped assets cannot be used ("" when the folder can be read and holds a
+    /// settings.json, readable or not: the settings reader reports one it cannot read, and the
+    /// game runs on its defaults): checked before anything else starts.
     static std::string DirError();
     /// The content folder of the current runtime.
     static std::string ContentDir();

@@ -5,6 +5,7 @@
 
 #include "platform/automation/Commands.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/InputRouting.h"
 
 namespace hr::automation {
 
@@ -46,6 +47,18 @@ bool TakesInput(const W& widget) {
 }
 /// "button 'PATH' is not interactable".
 std::string NotInteractable(const char* kind, const std::string& path);
+/// "button 'PATH' is covered by 'PauseScreen'".
+std::string Covered(const char* kind, const std::string& path, const GameObject& screen);
+
+/// Why the player's press would not reach `widget`, or "": it takes no input, or a modal
+/// screen is drawn over it.
+template <class W>
+std::string InputRefusal(const W& widget, const char* kind, const std::string& path) {
+    if (!TakesInput(widget)) return NotInteractable(kind, path);
+    if (const GameObject* screen = CoveringScreen(widget.gameObject()))
+        return Covered(kind, path, *screen);
+    return "";
+}
 
 /// Appends the subtree of `object`, one line an object indented by two spaces a level from
 /// `depth`: its name, "(inactive)" when its own flag is off ("(inactive parent)" on the first

@@ -141,6 +141,10 @@ std::string NotInteractable(const char* kind, const std::string& path) {
     return std::string(kind) + " '" + path + "' is not interactable";
 }
 
+std::string Covered(const char* kind, const std::string& path, const GameObject& screen) {
+    return std::string(kind) + " '" + path + "' is covered by '" + screen.name() + "'";
+}
+
 GameObject* ObjectAt(Runtime& rt, const std::string& path, std::string& why) {
     GameObject* o = rt.FindObject(path);
     if (!o) why = "no object '" + path + "' in scene '" + rt.ActiveScene().name() + "'";

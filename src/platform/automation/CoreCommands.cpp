@@ -70,7 +70,8 @@ CommandResult Click(Context&, Runtime& rt, const ScriptLine& l) {
     std::string why;
     Button* b = WidgetAt<Button>(rt, l.args[0], "button", why);
     if (!b) return CommandResult::Fail(why);
-    if (!TakesInput(*b)) return CommandResult::Fail(NotInteractable("button", l.args[0]));
+    if (const std::string refused = InputRefusal(*b, "button", l.args[0]); !refused.empty())
+        return CommandResult::Fail(refused);
     rt.Guard(b, "", [b] { b->Press(); });
     return CommandResult::Ok();
 }
@@ -85,7 +86,8 @@ CommandResult SetToggle(Context&, Runtime& rt, const ScriptLine& l) {
     std::string why;
     Toggle* t = WidgetAt<Toggle>(rt, l.args[0], "toggle", why);
     if (!t) return CommandResult::Fail(why);
-    if (!TakesInput(*t)) return CommandResult::Fail(NotInteractable("toggle", l.args[0]));
+    if (const std::string refused = InputRefusal(*t, "toggle", l.args[0]); !refused.empty())
+        return CommandResult::Fail(refused);
     rt.Guard(t, "", [&] { t->SetIsOn(l.args[1] == "on"); });
     return CommandResult::Ok();
 }
@@ -100,7 +102,8 @@ CommandResult Slide(Context&, Runtime& rt, const ScriptLine& l) {
     std::string why;
     Slider* s = WidgetAt<Slider>(rt, l.args[0], "slider", why);
     if (!s) return CommandResult::Fail(why);
-    if (!TakesInput(*s)) return CommandResult::Fail(NotInteractable("slider", l.args[0]));
+    if (const std::string refused = InputRefusal(*s, "slider", l.args[0]); !refused.empty())
+        return CommandResult::Fail(refused);
     double v = 0;
     ParseNumber(l.args[1], v);
     rt.Guard(s, "", [&] { s->SetValue(static_cast<float>(v)); });
@@ -182,7 +185,7 @@ CommandResult ExpectValue(Context&, Runtime& rt, const ScriptLine& l) {
 }
 
 // Interactable as the player would find it: the object active, its button, toggle or slider
-// enabled and interactable.
+// enabled and interactable, and no modal screen drawn over it.
 CommandResult ExpectInteractable(Context&, Runtime& rt, const ScriptLine& l) {
     const std::string& path = l.args[0];
     std::string why;
@@ -190,8 +193,8 @@ CommandResult ExpectInteractable(Context&, Runtime& rt, const ScriptLine& l) {
     if (!o) return CommandResult::Fail(why);
     if (!o->activeInHierarchy()) return CommandResult::Fail("object '" + path + "' is not active");
     const auto verdict = [&](const auto& widget, const char* kind) {
-        return TakesInput(widget) ? CommandResult::Ok()
-                                  : CommandResult::Fail(NotInteractable(kind, path));
+        const std::string refused = InputRefusal(widget, kind, path);
+        return refused.empty() ? CommandResult::Ok() : CommandResult::Fail(refused);
     };
     if (const Button* b = o->GetComponent<Button>()) return verdict(*b, "button");
     if (const Toggle* t = o->GetComponent<Toggle>()) return verdict(*t, "toggle");

@@ -98,6 +98,14 @@ int GameObject::SiblingIndex() const {
     return -1;
 }
 
+void GameObject::SetAsLastSibling() {
+    auto& list = parent_ ? parent_->children_ : scene_->roots_;
+    const auto it =
+        std::find_if(list.begin(), list.end(),
+                     [this](const std::unique_ptr<GameObject>& o) { return o.get() == this; });
+    if (it != list.end()) std::rotate(it, it + 1, list.end());
+}
+
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.object_ = this;

@@ -58,6 +58,9 @@ class GameObject {
     Scene* scene() const { return scene_; }
     /// Index among the parent's children (or the scene's roots).
     int SiblingIndex() const;
+    /// Moves this object to the end of its parent's children (or its scene's roots), keeping
+    /// everything else: it is then drawn after its siblings.
+    void SetAsLastSibling();
 
     /// Adds a component. Its creation step runs now when the object is active in the hierarchy
     /// (or when it first becomes active), then its enable notice; Start runs before its first

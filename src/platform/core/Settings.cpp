@@ -1,8 +1,6 @@
 #include "platform/core/Settings.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "platform/core/FileText.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 
@@ -20,16 +18,15 @@ const nlohmann::json& EmptyObject() {
 }  // namespace
 
 std::optional<nlohmann::json> Settings::ReadJsonFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "Settings file " + path + " cannot be read";
+    const FileRead read = ReadFileText(path);
+    if (read.status != FileRead::Status::Ok) {
+        error = "Settings file " + path + " cannot be read" +
+                (read.error.empty() ? "" : " (" + read.error + ")");
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::optional<nlohmann::json> doc;
     try {
-        doc = ParseJson(text.str());
+        doc = ParseJson(read.text);
     } catch (const std::exception& e) {
         error = "Settings file " + path + " is not valid JSON: " + e.what();
         return std::nullopt;
@@ -47,7 +44,7 @@ Settings Settings::Load(const std::string& defaultsPath, const std::string& over
     if (auto defaults = ReadJsonFile(defaultsPath, error))
         root = std::move(*defaults);
     else
-        Log::Error(error);
+        Log::Error(error + ": the game runs on its built-in defaults");
     if (!overlayPath.empty()) {
         if (auto overlay = ReadJsonFile(overlayPath, error))
             Merge(root, *overlay);

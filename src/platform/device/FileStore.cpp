@@ -8,36 +8,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace hr {
 
 FileRead FileStore::ReadText(const std::string& path) {
-    FileRead r;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return r;
-    if (std::filesystem::is_directory(path, ec)) {
-        r.status = FileRead::Status::Error;
-        r.error = path + " is a directory";
-        return r;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        r.status = FileRead::Status::Error;
-        r.error = "cannot open " + path + ": " + std::strerror(errno);
-        return r;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        r.status = FileRead::Status::Error;
-        r.error = "cannot read " + path;
-        return r;
-    }
-    r.status = FileRead::Status::Ok;
-    r.text = text.str();
-    return r;
+    return ReadFileText(path);
 }
 
 namespace {

@@ -2,17 +2,13 @@
 // Whole-file reads and crash-safe whole-file writes in the data directory.
 #include <string>
 
-namespace hr {
+#include "platform/core/FileText.h"
 
-struct FileRead {
-    enum class Status { Ok, Missing, Error };
-    Status status = Status::Missing;
-    std::string text;
-    std::string error;  ///< why it could not be read (Error only)
-};
+namespace hr {
 
 class FileStore {
   public:
+    /// The whole regular file, at most kMaxFileBytes (platform/core/FileText.h).
     static FileRead ReadText(const std::string& path);
     /// Writes `text` to a temporary file beside `path`, flushes it and renames it over `path`,
     /// so the file holds the old or the new text whole. `flush` false skips the disk flush.

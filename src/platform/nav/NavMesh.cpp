@@ -53,7 +53,8 @@ bool NavMeshSurface::BuildNavMesh() {
 
 void NavMeshSurface::Include(Vec3 min, Vec3 max) {
     NavMeshBuildSettings::Area& area =
-        buildSettings.within ? *buildSettings.within : buildSettings.within.emplace(min, max);
+        buildSettings.within ? *buildSettings.within
+                             : buildSettings.within.emplace(NavMeshBuildSettings::Area{min, max});
     area.min = {std::min(area.min.x, min.x), 0, std::min(area.min.z, min.z)};
     area.max = {std::max(area.max.x, max.x), 0, std::max(area.max.z, max.z)};
     attempted_ = false;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/ui/InputRouting.h"
+
 namespace hr {
 
 bool Button::Press() {
-    if (!isActiveAndEnabled() || !interactable) return false;
+    if (!isActiveAndEnabled() || !interactable || !InputReaches(gameObject())) return false;
     onClick.Invoke();
     return true;
 }

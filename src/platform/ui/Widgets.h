@@ -37,8 +37,9 @@ class Button : public Component {
   public:
     bool interactable = true;
     Event<> onClick;
-    /// Presses the button: runs the listeners if it is active, enabled and interactable.
-    /// Returns false (and runs nothing) otherwise.
+    /// Presses the button: runs the listeners if it is active, enabled and interactable and
+    /// no modal screen is drawn over it (platform/ui/InputRouting.h). Returns false (and runs
+    /// nothing) otherwise.
     bool Press();
 };
 

@@ -9,7 +9,7 @@
 namespace hr {
 
 namespace {
-constexpr float kWheelRadius = 0.5f;
+constexpr float kWheelRadius = kTruckWheelRadius;
 constexpr float kTravel = 0.3f;
 // The top of the suspension: at rest the spring is 40 % compressed.
 constexpr float kMountHeight = kWheelRadius + kTravel * 0.6f;
@@ -37,6 +37,14 @@ WheelCollider& Wheel(GameObject& parent, const char* name, Vec3 at, float massSh
 }
 }  // namespace
 
+const std::vector<WheelMount>& TruckWheelMounts() {
+    static const std::vector<WheelMount> mounts = {
+        {"Wheel_FL", {-1.1f, kMountHeight, 2.6f}},  {"Wheel_FR", {1.1f, kMountHeight, 2.6f}},
+        {"Wheel_ML", {-1.1f, kMountHeight, -1.4f}}, {"Wheel_MR", {1.1f, kMountHeight, -1.4f}},
+        {"Wheel_RL", {-1.1f, kMountHeight, -2.7f}}, {"Wheel_RR", {1.1f, kMountHeight, -2.7f}}};
+    return mounts;
+}
+
 TruckParts BuildTruck(GameObject& root, const TruckStats& stats) {
     constexpr float kMass = 9000;
     TruckParts p;
@@ -50,14 +58,7 @@ TruckParts BuildTruck(GameObject& root, const TruckStats& stats) {
         &Box(root, "StraightMarker", {0, 1.2f, 0}, {0.4f, 0.4f, 0.4f}, true).gameObject();
     p.straightMarker->SetTag("Straight");
     const float share = kMass / 6;
-    const struct {
-        const char* name;
-        Vec3 at;
-    } wheels[] = {
-        {"Wheel_FL", {-1.1f, kMountHeight, 2.6f}},  {"Wheel_FR", {1.1f, kMountHeight, 2.6f}},
-        {"Wheel_ML", {-1.1f, kMountHeight, -1.4f}}, {"Wheel_MR", {1.1f, kMountHeight, -1.4f}},
-        {"Wheel_RL", {-1.1f, kMountHeight, -2.7f}}, {"Wheel_RR", {1.1f, kMountHeight, -2.7f}}};
-    for (const auto& w : wheels)
+    for (const WheelMount& w : TruckWheelMounts())
         p.wheels.push_back(&Wheel(root, w.name, w.at, share, true));
     p.body = &root.AddComponent<Rigidbody>();
     p.body->SetMass(kMass);

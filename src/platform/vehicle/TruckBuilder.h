@@ -23,6 +23,16 @@ class Rigidbody;
 class Trailer;
 class WheelCollider;
 
+/// Where a truck's wheels are mounted (on the root, at the suspension's top), by name.
+struct WheelMount {
+    const char* name;
+    Vec3 at;
+};
+/// The truck's six wheels: "Wheel_FL", "Wheel_FR" (steered), then the two driven axles.
+const std::vector<WheelMount>& TruckWheelMounts();
+/// The radius of every wheel of the truck and the trailer, metres.
+constexpr float kTruckWheelRadius = 0.5f;
+
 struct TruckParts {
     GameObject* root = nullptr;
     Rigidbody* body = nullptr;

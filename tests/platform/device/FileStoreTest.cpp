@@ -1,5 +1,6 @@
 // Whole-file reads, atomic whole-file writes and setting unreadable files aside.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -22,6 +23,36 @@ TEST(FileStore, ReadTells) {
     const FileRead d = FileStore::ReadText(dir.path());
     EXPECT_EQ(d.status, FileRead::Status::Error);
     EXPECT_NE(d.error.find("is a directory"), std::string::npos);
+}
+
+// What is not a regular file, or larger than the limit, is refused at once and whole.
+TEST(FileStore, ReadRefusesWhatIsNoFileOrTooLarge) {
+    hrtest::TempDir dir;
+    hrtest::WriteFile(dir.File("five"), "12345");
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);  // no writer: a read would wait
+    const struct {
+        std::string path;
+        std::size_t maxBytes;
+        FileRead::Status status;
+        const char* error;
+    } rows[] = {
+        {dir.File("five"), 5, FileRead::Status::Ok, ""},
+        {dir.File("five"), 4, FileRead::Status::Error, "is larger than 4 bytes"},
+        {dir.File("fifo"), hr::kMaxFileBytes, FileRead::Status::Error, "is not a regular file"},
+        {"/dev/zero", hr::kMaxFileBytes, FileRead::Status::Error, "is not a regular file"},
+        {dir.File("none/deeper"), hr::kMaxFileBytes, FileRead::Status::Missing, ""},
+    };
+    for (const auto& r : rows) {
+        const FileRead read = hr::ReadFileText(r.path, r.maxBytes);
+        EXPECT_EQ(read.status, r.status) << r.path << " " << r.maxBytes;
+        EXPECT_NE(read.error.find(r.error), std::string::npos) << read.error;
+        EXPECT_EQ(read.text, r.status == FileRead::Status::Ok ? "12345" : "") << r.path;
+    }
+    // The limit every reader uses, on a sparse file one byte past it.
+    const std::string big = dir.File("big");
+    hrtest::WriteFile(big, "{}");
+    std::filesystem::resize_file(big, hr::kMaxFileBytes + 1);
+    EXPECT_EQ(FileStore::ReadText(big).status, FileRead::Status::Error);
 }
 
 TEST(FileStore, WriteReplacesWholeAndLeavesNoTemporary) {

@@ -247,6 +247,24 @@ TEST_P(ConfigStoreBackend, ConcurrentPushesGetOneVersionEach) {
     EXPECT_EQ(first->Versions("Apple", "com.example.game").versions.size(), expected.size());
 }
 
+// Servers started together on a store that does not exist yet all open it: one creates the
+// schema (and, for SQLite, switches the new file to its write-ahead log) while the others wait.
+TEST_P(ConfigStoreBackend, ServersStartingTogetherOnANewStoreAllOpenIt) {
+    StoreCase store(GetParam());
+    constexpr int kServers = 8;
+    std::vector<std::string> errors(kServers);
+    std::vector<std::thread> servers;
+    for (int i = 0; i < kServers; ++i)
+        servers.emplace_back([&, i] {
+            if (!hr::adserver::OpenConfigStore(store.location(), nullptr, &errors[i]))
+                errors[i] = "failed: " + errors[i];
+        });
+    for (std::thread& t : servers)
+        t.join();
+    for (const std::string& e : errors)
+        EXPECT_FALSE(e.starts_with("failed: ")) << e;
+}
+
 // A store made by a later server (a newer schema) is refused rather than written wrongly.
 TEST_P(ConfigStoreBackend, SchemaOfALaterServerIsRefused) {
     StoreCase store(GetParam());

@@ -1,0 +1,100 @@
+// The shipped levels as the builder makes them: what stands in them stands on something, and
+// no two road boxes share a surface.
+#include "scenes/LevelBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "gameplay/GameplayWorld.h"
+#include "gameplay/LevelData.h"
+#include "platform/physics/Collider.h"
+#include "support/TestRuntime.h"
+
+namespace {
+
+struct Level {
+    int mode, index;
+};
+
+std::vector<Level> ShippedLevels() {
+    std::vector<Level> out;
+    for (int i = 0; i < 12; ++i)
+        out.push_back({0, i});
+    for (int i = 0; i < 10; ++i)
+        out.push_back({1, i});
+    return out;
+}
+
+// The footprint (x0, x1, z0, z1) of a box turned by a multiple of 90 degrees.
+std::array<float, 4> Footprint(const LevelBox& b) {
+    const bool across = std::fmod(std::fabs(b.heading), 180.0f) == 90.0f;
+    const float sx = across ? b.size.z : b.size.x, sz = across ? b.size.x : b.size.z;
+    return {b.at.x - sx / 2, b.at.x + sx / 2, b.at.z - sz / 2, b.at.z + sz / 2};
+}
+
+// Two road boxes overlapping with their tops level draw the same surface twice: it flickers
+// (z-fighting) wherever they overlap. Boxes that meet edge to edge are fine.
+TEST(ShippedLevels, NoTwoGroundBoxesShareASurface) {
+    hrtest::TestRuntime t;
+    for (const Level& l : ShippedLevels()) {
+        const std::optional<LevelData> d = LevelFile::Load(LevelFile::Name(l.mode, l.index));
+        ASSERT_TRUE(d) << LevelFile::Name(l.mode, l.index);
+        for (size_t i = 0; i < d->ground.size(); ++i)
+            for (size_t j = i + 1; j < d->ground.size(); ++j) {
+                const LevelBox &a = d->ground[i], &b = d->ground[j];
+                if (std::fabs((a.at.y + a.size.y / 2) - (b.at.y + b.size.y / 2)) > 0.005f) continue;
+                const auto fa = Footprint(a), fb = Footprint(b);
+                const float ox = std::min(fa[1], fb[1]) - std::max(fa[0], fb[0]);
+                const float oz = std::min(fa[3], fb[3]) - std::max(fa[2], fb[2]);
+                EXPECT_FALSE(ox > 1e-3f && oz > 1e-3f)
+                    << LevelFile::Name(l.mode, l.index) << ": ground " << i + 1 << " and " << j + 1
+                    << " overlap " << ox << " x " << oz << " m at the same height";
+            }
+    }
+}
+
+// Every spinning bar stands on a post from the ground to its hub, behind the plane the bar
+// turns in (the bar is 1 m thick, its hub 1.3 m long), so the bar never sweeps through it.
+TEST(ShippedLevels, EverySpinnerStandsOnAPostClearOfItsBar) {
+    hrtest::TestRuntime t;
+    int spinners = 0;
+    for (const Level& l : ShippedLevels()) {
+        const std::optional<LevelData> d = LevelFile::Load(LevelFile::Name(l.mode, l.index));
+        ASSERT_TRUE(d);
+        if (d->spinners.empty()) continue;
+        const LevelInfo info = BuildLevel(t.rt().ActiveScene(), *d, l.mode, l.index);
+        info.levelObject->SetActive(true);
+        for (size_t i = 0; i < d->spinners.size(); ++i, ++spinners) {
+            const std::string where =
+                LevelFile::Name(l.mode, l.index) + " spinner " + std::to_string(i + 1);
+            hr::GameObject* post =
+                info.levelObject->FindByPath("SpinnerPost" + std::to_string(i + 1));
+            ASSERT_NE(post, nullptr) << where;
+            float bottom = 1e9f, top = -1e9f, front = -1e9f;
+            for (const auto& c : post->components())
+                if (const auto* box = dynamic_cast<const hr::BoxCollider*>(c.get())) {
+                    bottom = std::min(bottom, box->center().y - box->size().y / 2);
+                    top = std::max(top, box->center().y + box->size().y / 2);
+                    // What rises into the bar's reach (4.5 m about the hub), but the axle.
+                    const bool reached =
+                        box->center().y + box->size().y / 2 > d->spinners[i].at.y - 4.5f;
+                    if (reached && box->size().x > 0.5f)
+                        front = std::max(front, box->center().z + box->size().z / 2);
+                }
+            EXPECT_NEAR(post->transform.position().y + bottom, 0, 1e-4) << where;
+            EXPECT_GE(post->transform.position().y + top, d->spinners[i].at.y) << where;
+            EXPECT_LT(front, -0.65f) << where << ": the bar and hub would sweep through it";
+            hr::Vec3 p;
+            hr::Quat q;
+            GameplayWorld::WorldPose(*post, p, q);
+            EXPECT_NEAR(GameplayWorld::Heading(q), d->spinners[i].heading, 1e-3) << where;
+        }
+        hr::Destroy(*info.levelObject);
+        t.RunFrames(1);
+    }
+    EXPECT_GT(spinners, 0) << "the shipped levels have spinners to check";
+}
+
+}  // namespace

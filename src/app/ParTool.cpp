@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "data/ContentReader.h"
 #include "data/GameDataManager.h"
 #include "gameplay/Autopilot.h"
 #include "gameplay/GameplayController.h"
 #include "gameplay/LevelData.h"
-#include "menus/MenuContent.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/FileStore.h"
@@ -41,7 +41,7 @@ double Drive(Runtime& runtime, int mode, int level) {
 
 int RunParTool(Runtime& runtime) {
     const std::string content = Assets::ContentDir();
-    const std::vector<ModeEntry> modes = MenuContent::LoadModes(content + "/levels.json");
+    const std::vector<ModeEntry> modes = ContentReader::LoadModes(content + "/levels.json");
     int status = 0;
     for (int m = 0; m < static_cast<int>(modes.size()); ++m)
         for (int l = 0; l < modes[static_cast<size_t>(m)].levelCount; ++l) {

@@ -1,6 +1,7 @@
 #include "data/PlayerProgress.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -9,8 +10,25 @@
 
 namespace {
 
+// The save keeps each mode's open-level counter in a field of its own, as its file has them:
+// the first mode's, then the second's, which every mode index but 0 reads and writes.
+struct SavedCounter {
+    std::int32_t GameData::*field;
+    const char* name;
+};
+constexpr SavedCounter kSavedCounters[] = {
+    {&GameData::unlockedLevelsInMode1, "unlockedLevelsInMode1"},
+    {&GameData::unlockedLevelsInMode2, "unlockedLevelsInMode2"},
+};
+constexpr int kSavedModes = static_cast<int>(std::size(kSavedCounters));
+
+// The saved counter a mode index reads.
+int SavedSlot(int mode) {
+    return mode == 0 ? 0 : kSavedModes - 1;
+}
+
 std::int32_t& UnlockedIn(GameData& d, int mode) {
-    return mode == 0 ? d.unlockedLevelsInMode1 : d.unlockedLevelsInMode2;
+    return d.*kSavedCounters[SavedSlot(mode)].field;
 }
 
 // The sum as a 32-bit value, held at the ends of the range instead of wrapping.
@@ -25,7 +43,7 @@ std::string ModeName(int mode) {
 }
 
 const char* CounterName(int mode) {
-    return mode == 0 ? "unlockedLevelsInMode1" : "unlockedLevelsInMode2";
+    return kSavedCounters[SavedSlot(mode)].name;
 }
 
 }  // namespace
@@ -91,8 +109,8 @@ void PlayerProgress::FitToLevels(const std::vector<int>& levelCounts) {
     auto note = [&corrections](const std::string& what) {
         corrections += (corrections.empty() ? "" : "; ") + what;
     };
-    const int playedMode = fitted.currentMode == 0 ? 0 : 1;
-    for (int mode = 0; mode < 2 && mode < static_cast<int>(levelCounts.size()); ++mode) {
+    const int playedMode = SavedSlot(fitted.currentMode);
+    for (int mode = 0; mode < kSavedModes && mode < static_cast<int>(levelCounts.size()); ++mode) {
         const int count = levelCounts[static_cast<size_t>(mode)];
         if (count < 1) continue;
         std::int32_t& unlocked = UnlockedIn(fitted, mode);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/ContentReader.h"
 #include "data/GameDataManager.h"
 #include "desktop/Painter.h"
 #include "gameplay/LevelComplete.h"
@@ -11,7 +12,6 @@
 #include "gameplay/OpenCloseGate.h"
 #include "gameplay/RandomMovement.h"
 #include "gameplay/RotateObject.h"
-#include "menus/MenuContent.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
@@ -219,7 +219,7 @@ bool LevelView::Build(Runtime& runtime, double realSeconds, Renderer3D& renderer
     if (!camera) return false;
     if (!modelsLoaded_) {
         modelsLoaded_ = true;
-        for (const TruckEntry& t : MenuContent::LoadTrucks(Assets::ContentDir() + "/trucks.json"))
+        for (const TruckEntry& t : ContentReader::LoadTrucks(Assets::ContentDir() + "/trucks.json"))
             truckModels_.push_back(t.model);
     }
     renderer_ = &renderer;

@@ -32,6 +32,13 @@ const GameData& Saved() {
     return PlayerProgress::Data();
 }
 
+// The mode to play among `modeCount`: the saved one, or the last for an index outside the list.
+size_t PlayedMode(size_t modeCount) {
+    const int saved = Saved().currentMode;
+    if (saved >= 0 && static_cast<size_t>(saved) < modeCount) return static_cast<size_t>(saved);
+    return modeCount == 0 ? 0 : modeCount - 1;
+}
+
 void ShowObject(const hr::Handle<hr::GameObject>& o, bool shown) {
     if (o) o->SetActive(shown);
 }
@@ -54,14 +61,18 @@ void GameplayController::Start() {
     hr::AudioListener::SetVolume(Saved().gameSettings.masterVolume);
     // A saved level index or open-level counter outside the lists is corrected (and saved)
     // before anything is taken from it.
-    PlayerProgress::FitToLevels(
-        {static_cast<int>(levelsMode01.size()), static_cast<int>(levelsMode02.size())});
+    std::vector<int> levelCounts;
+    for (const GameplayMode& mode : modes)
+        levelCounts.push_back(static_cast<int>(mode.levels.size()));
+    PlayerProgress::FitToLevels(levelCounts);
     currentLvl = Saved().currentLevel;
-    const bool secondMode = Saved().currentMode != 0;
-    levels = secondMode ? levelsMode02 : levelsMode01;
-    // The other mode's level objects are never played in this scene.
-    for (LevelInfo& other : secondMode ? levelsMode01 : levelsMode02)
-        if (other.levelObject) hr::Destroy(*other.levelObject);
+    const size_t played = PlayedMode(modes.size());
+    if (played < modes.size()) levels = modes[played].levels;
+    // The other modes' level objects are never played in this scene.
+    for (size_t m = 0; m < modes.size(); ++m)
+        if (m != played)
+            for (LevelInfo& other : modes[m].levels)
+                if (other.levelObject) hr::Destroy(*other.levelObject);
 
     if (levels.empty()) {
         hr::Log::Error("Gameplay: mode " + std::to_string(Saved().currentMode + 1) +
@@ -78,14 +89,16 @@ void GameplayController::Start() {
         return;
     }
 
-    ShowObject(city, !secondMode);
-    ShowObject(offroad, secondMode);
+    const GameplayMode& mode = modes[played];
+    for (const GameplayMode& other : modes)
+        ShowObject(other.environment, false);
+    ShowObject(mode.environment, true);
     if (minimap) {
-        minimap->maximumHeight = secondMode ? 90.0f : 60.0f;
-        minimap->minimumHeight = secondMode ? 12.0f : 7.0f;
+        minimap->maximumHeight = mode.entry.minimapMaximumHeight;
+        minimap->minimumHeight = mode.entry.minimapMinimumHeight;
     }
     hr::RenderSettings::SetFog(true);
-    hr::RenderSettings::SetFogColor(secondMode ? offroadFog : cityFog);
+    hr::RenderSettings::SetFogColor(mode.entry.fog);
 
     ActivateLevel();
     // The trailer the level parks, if it has one: it leaves the level's hierarchy for the

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gameplay/GameState.h"
+#include "gameplay/GameplayMode.h"
 #include "gameplay/GameplayWorld.h"
 #include "gameplay/LevelInfo.h"
 #include "gameplay/LevelStars.h"
@@ -32,10 +33,9 @@ class GameplayController : public hr::Component {
     GameState currentGameState = GameState::Paused;
     /// One template per truck, in catalogue order (the saved `currentPlayer`).
     std::vector<TruckTemplate> playersPrefabs;
-    /// The first mode's levels ("Cargo Transport"), index = saved `currentLevel`.
-    std::vector<LevelInfo> levelsMode01;
-    /// The second mode's levels ("Trailer Parking"), played with the off-road environment.
-    std::vector<LevelInfo> levelsMode02;
+    /// The modes of levels.json, index = saved `currentMode`; a saved index outside the list
+    /// plays the last mode (the save reads any index but 0 as the second mode).
+    std::vector<GameplayMode> modes;
     /// Texts of the level-failed screen, by fail reason: 0 time up, 1 a fail zone.
     std::vector<std::string> levelFailReasons;
     hr::Handle<hr::AudioSource> levelFailSfx, levelCompleteSfx;  ///< optional
@@ -49,11 +49,7 @@ class GameplayController : public hr::Component {
     hr::Handle<hr::Text> ObjectiveText;
     hr::Handle<hr::AudioSource> typing;
     hr::Handle<hr::GameObject> spawnedPlayer;
-    /// The environments: the city of the first mode, the off-road land of the second.
-    hr::Handle<hr::GameObject> city, offroad;
-    hr::Color cityFog, offroadFog;
-    /// The minimap; it follows the truck. The city is seen from 7..60 m above the truck, the
-    /// wider off-road land from 12..90 m.
+    /// The minimap; it follows the truck, between the played mode's heights above it.
     hr::Handle<hr::Minimap> minimap;
     hr::Handle<hr::Text> availableCoins;  ///< optional
     /// The parking report and par time of the level-complete screen (optional).

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "menus/PlayerInfo.h"
+#include "data/PlayerInfo.h"
 #include "platform/core/Component.h"
 #include "platform/dailyreward/DailyReward.h"
 #include "platform/ui/Widgets.h"

@@ -162,10 +162,7 @@ void LevelSelection::SelectMode(int modeIndex) {
                                                       static_cast<int>(mode.levelButtons.size()));
     hr::Button* card = mode.levelButtons[static_cast<size_t>(highest)].Get();
     if (!card) return;
-    if (modeIndex == 0)
-        SnapToCurrentLevel_01(card->gameObject());
-    else
-        SnapToCurrentLevel_02(card->gameObject());
+    Snap(mode.LevelSelectionScroll.Get(), card->gameObject());
 }
 
 void LevelSelection::BackToModeSelection() {
@@ -193,14 +190,6 @@ void LevelSelection::UpdateAvailableCoins() {
     MenuServices::ShowCoins(availableCoinsTextInLS);
     MenuServices::ShowCoins(availableCoinsTextInMS);
     MenuServices::ShowCoins(availableCoinsTextInStore);
-}
-
-void LevelSelection::SnapToCurrentLevel_01(hr::GameObject& levelCard) {
-    Snap(mode01.Get(), levelCard);
-}
-
-void LevelSelection::SnapToCurrentLevel_02(hr::GameObject& levelCard) {
-    Snap(mode02.Get(), levelCard);
 }
 
 float LevelSelection::SnapTarget(const hr::GameObject& levelCard, const hr::ScrollRect& scroll) {

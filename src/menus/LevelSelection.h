@@ -26,23 +26,19 @@ class LevelSelection : public hr::Component {
     /// The index of the mode whose level list was opened last.
     int ModesCount = 0;
     hr::Handle<hr::Text> availableCoinsTextInLS, availableCoinsTextInMS, availableCoinsTextInStore;
-    /// The scroll views snapped to the current level of the first and of the second mode.
-    hr::Handle<hr::ScrollRect> mode01, mode02;
     /// Loading screen: bar to 0.9 over 6 s, notice 2 s.
     MenuLoadingScreen loading{{.barTarget = 0.9f,
                                .barDuration = 6,
                                .remoteKey = "level_selection_inter_enabled",
                                .noticeDuration = 2}};
 
-    /// Opens the level list of a mode and snaps it to the highest open level.
+    /// Opens the level list of a mode and snaps its scroll view to the highest open level.
     void SelectMode(int modeIndex);
     /// Closes the open level list and shows the mode buttons again.
     void BackToModeSelection();
     void BackBtnClick();
     void WatchVideoGetCoins(int coins);
     void UpdateAvailableCoins();
-    void SnapToCurrentLevel_01(hr::GameObject& levelCard);
-    void SnapToCurrentLevel_02(hr::GameObject& levelCard);
 
     /// The scroll position that shows `levelCard`: its place among its siblings over the
     /// number of children of the scroll view's content.

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "data/PlayerInfo.h"
 #include "data/PlayerSaveableData.h"
-#include "menus/PlayerInfo.h"
 #include "platform/core/Component.h"
 #include "platform/core/Instance.h"
 #include "platform/ui/Widgets.h"

@@ -1,8 +1,12 @@
 #include "scenes/GameplayScene.h"
 
+#include <cctype>
+#include <map>
+#include <optional>
+
+#include "data/ContentReader.h"
 #include "gameplay/GameplayController.h"
 #include "gameplay/LevelData.h"
-#include "menus/MenuContent.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
 #include "platform/vehicle/VehicleCamera.h"
@@ -11,12 +15,13 @@
 
 namespace {
 
-hr::Color ColorSetting(const hr::Settings& config, const std::string& key, hr::Color fallback) {
-    const nlohmann::json& v = config.At(key);
-    if (!v.is_array() || v.size() != 4) return fallback;
-    for (const auto& c : v)
-        if (!c.is_number()) return fallback;
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+// A deployment setting may still give an environment its fog: "GameplayController.cityFog" for
+// "City", "GameplayController.offroadFog" for "Offroad". It wins over levels.json.
+std::optional<hr::Color> FogSetting(const hr::Settings& config, const std::string& environment) {
+    if (environment.empty()) return std::nullopt;
+    std::string key = environment;
+    key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
+    return ContentReader::ColorOf(config.At("GameplayController." + key + "Fog"));
 }
 
 }  // namespace
@@ -26,22 +31,32 @@ void BuildGameplayScene(hr::Scene& scene) {
     hr::GameObject& root = scene.CreateObject("GameplayController");
     GameplayController& c = root.AddComponent<GameplayController>();
     c.nextSceneName = config.Get<std::string>("GameplayController.nextSceneName", "Gameplay");
-    c.cityFog = ColorSetting(config, "GameplayController.cityFog", {0.72f, 0.78f, 0.86f, 1});
-    c.offroadFog = ColorSetting(config, "GameplayController.offroadFog", {0.80f, 0.72f, 0.58f, 1});
-    c.city = &BuildEnvironment(scene, "City");
-    c.offroad = &BuildEnvironment(scene, "Offroad");
 
-    const std::vector<ModeEntry> modes =
-        MenuContent::LoadModes(hr::Assets::ContentDir() + "/levels.json");
-    for (int m = 0; m < MenuContent::kModeCount && m < static_cast<int>(modes.size()); ++m) {
-        std::vector<LevelInfo>& list = m == 0 ? c.levelsMode01 : c.levelsMode02;
-        for (int i = 0; i < modes[static_cast<size_t>(m)].levelCount; ++i) {
-            const std::optional<LevelData> data = LevelFile::Load(LevelFile::Name(m, i));
-            list.push_back(data ? BuildLevel(scene, *data, m, i) : LevelInfo{});
+    // Each environment is built once, before the levels, and shown by the modes that name it.
+    std::map<std::string, hr::Handle<hr::GameObject>> environments;
+    std::vector<ModeEntry> entries =
+        ContentReader::LoadModes(hr::Assets::ContentDir() + "/levels.json");
+    if (entries.size() > static_cast<size_t>(ContentReader::kModeCount))
+        entries.resize(ContentReader::kModeCount);
+    for (const ModeEntry& entry : entries) {
+        GameplayMode& mode = c.modes.emplace_back();
+        mode.entry = entry;
+        if (const std::optional<hr::Color> fog = FogSetting(config, entry.environment))
+            mode.entry.fog = *fog;
+        auto [it, added] = environments.try_emplace(entry.environment);
+        if (added) it->second = &BuildEnvironment(scene, entry.environment);
+        mode.environment = it->second;
+    }
+    for (size_t m = 0; m < c.modes.size(); ++m) {
+        GameplayMode& mode = c.modes[m];
+        for (int i = 0; i < mode.entry.levelCount; ++i) {
+            const int modeIndex = static_cast<int>(m);
+            const std::optional<LevelData> data = LevelFile::Load(LevelFile::Name(modeIndex, i));
+            mode.levels.push_back(data ? BuildLevel(scene, *data, modeIndex, i) : LevelInfo{});
         }
     }
     for (const TruckEntry& truck :
-         MenuContent::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json"))
+         ContentReader::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json"))
         c.playersPrefabs.push_back(TruckTemplateFor(truck.info));
 
     // As high as the camera behind a coupled trailer, so the uncoupled trailer standing behind

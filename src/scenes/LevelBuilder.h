@@ -3,10 +3,10 @@
 // buildings, trailer, gates, zones, props and route; the environments; the truck templates.
 #include <string>
 
+#include "data/PlayerInfo.h"
 #include "gameplay/LevelData.h"
 #include "gameplay/LevelInfo.h"
 #include "gameplay/TruckTemplate.h"
-#include "menus/PlayerInfo.h"
 #include "platform/core/Scene.h"
 
 /// Builds level `levelIndex` of mode `modeIndex` under an inactive root "ModeMLevelNN" and

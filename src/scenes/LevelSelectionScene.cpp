@@ -1,10 +1,8 @@
 #include "scenes/LevelSelectionScene.h"
 
-#include <iterator>
-
+#include "data/ContentReader.h"
 #include "menus/LevelButtonState.h"
 #include "menus/LevelSelection.h"
-#include "menus/MenuContent.h"
 #include "menus/Store.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
@@ -37,7 +35,7 @@ hr::Button& BuildLevelButton(hr::GameObject& list, int modeIndex, int number) {
 void BuildLevelSelectionScene(hr::Scene& scene) {
     const hr::Settings& config = hr::Runtime::Get().settings();
     const std::vector<ModeEntry> modes =
-        MenuContent::LoadModes(hr::Assets::ContentDir() + "/levels.json");
+        ContentReader::LoadModes(hr::Assets::ContentDir() + "/levels.json");
 
     hr::GameObject& canvas = ui::Canvas(scene, "LevelSelectionCanvas");
     ui::Picture(canvas, "Background", "LevelSelectionBackground");
@@ -69,17 +67,18 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
     ui::Button(levelPanel, "ModesBackBtn", "Back", [self] {
         if (self) self->BackToModeSelection();
     });
-    const char* sprites[] = {"ModeCargoTransport", "ModeTrailerParking"};
-    static_assert(std::size(sprites) == MenuContent::kModeCount);
-    for (int m = 0; m < MenuContent::kModeCount; ++m) {
+    // One button per mode; a mode without levels (its entry missing or bad, logged when read)
+    // stays shut.
+    for (int m = 0; m < ContentReader::kModeCount; ++m) {
+        const ModeEntry entry =
+            m < static_cast<int>(modes.size()) ? modes[static_cast<size_t>(m)] : ModeEntry{};
         const std::string number = std::to_string(m + 1);
-        const std::string title = m < static_cast<int>(modes.size()) && !modes[m].title.empty()
-                                      ? modes[m].title
-                                      : "Mode " + number;
+        const std::string title = entry.title.empty() ? "Mode " + number : entry.title;
         hr::Button& modeBtn = ui::Button(modePanel, "Mode" + number + "Btn", title, [self, m] {
             if (self) self->SelectMode(m);
         });
-        modeBtn.GetComponent<hr::Image>()->sprite = hr::Assets::GetSprite(sprites[m]);
+        if (!entry.picture.empty())
+            modeBtn.GetComponent<hr::Image>()->sprite = hr::Assets::GetSprite(entry.picture);
 
         hr::GameObject& list = levelPanel.CreateChild("Mode" + number + "Levels");
         hr::ScrollRect& scroll = list.AddComponent<hr::ScrollRect>();
@@ -88,14 +87,11 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
         handlers.ModeSelectionPanel = &modePanel;
         handlers.LevelSelectionPannel = &levelPanel;
         handlers.LevelSelectionScroll = &scroll;
-        const int count = m < static_cast<int>(modes.size()) ? modes[m].levelCount : 0;
-        // A mode without levels (its entry missing or bad, logged when read) stays shut.
-        modeBtn.interactable = count > 0;
-        for (int n = 1; n <= count; ++n)
+        modeBtn.interactable = entry.levelCount > 0;
+        for (int n = 1; n <= entry.levelCount; ++n)
             handlers.levelButtons.emplace_back(&BuildLevelButton(list, m, n));
         list.SetActive(false);
         screen._ModeHandler.push_back(std::move(handlers));
-        (m == 0 ? screen.mode01 : screen.mode02) = &scroll;
     }
 
     Store& store = BuildStorePanel(canvas, modePanel);

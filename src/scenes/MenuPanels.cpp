@@ -1,8 +1,8 @@
 #include "scenes/MenuPanels.h"
 
+#include "data/ContentReader.h"
 #include "menus/DailyRewardClaimHandler.h"
 #include "menus/DrivingKeys.h"
-#include "menus/MenuContent.h"
 #include "menus/Settings.h"
 #include "menus/Store.h"
 #include "platform/assets/Assets.h"
@@ -135,7 +135,7 @@ hr::GameObject& BuildDailyRewardPanel(hr::GameObject& canvas, hr::GameObject* me
     hr::GameObject& panel = ui::Modal(ui::Panel(canvas, "DailyRewardPanel", "DailyRewardPanel"));
     hr::DailyReward& reward = panel.AddComponent<hr::DailyReward>();
     reward.prefsKey = Config().Get<std::string>("DailyReward.prefsKey", "DailyReward");
-    reward.prizes = MenuContent::LoadPrizes(hr::Assets::ContentDir() + "/prizes.json");
+    reward.prizes = ContentReader::LoadPrizes(hr::Assets::ContentDir() + "/prizes.json");
     for (hr::DailyPrize& p : reward.prizes)
         p.picture = hr::Assets::GetSprite(p.picture.name);
     ui::Label(panel, "Title", "Daily Rewards");
@@ -167,7 +167,7 @@ hr::GameObject& BuildDailyRewardPanel(hr::GameObject& canvas, hr::GameObject* me
     handler.rewardText = &ui::Label(won, "RewardText", "");
     ui::Closer(won, "RewardOkBtn", "OK", won);
     won.SetActive(false);
-    for (const TruckEntry& t : MenuContent::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json"))
+    for (const TruckEntry& t : ContentReader::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json"))
         handler.trucks.push_back(t.info);
     if (messageTarget) {
         handler.messageTarget = messageTarget;

@@ -1,6 +1,6 @@
 #include "scenes/PhysicsYardScene.h"
 
-#include "menus/MenuContent.h"
+#include "data/ContentReader.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -59,7 +59,7 @@ class YardProp : public hr::Component {
 };
 
 hr::TruckStats FirstTruckStats() {
-    const auto trucks = MenuContent::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json");
+    const auto trucks = ContentReader::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json");
     if (trucks.empty()) return {};
     const PlayerInfo& p = trucks.front().info;
     return {p.speed, p.brakes, p.control};

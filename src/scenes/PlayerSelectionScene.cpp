@@ -1,6 +1,6 @@
 #include "scenes/PlayerSelectionScene.h"
 
-#include "menus/MenuContent.h"
+#include "data/ContentReader.h"
 #include "menus/PlayerSelection.h"
 #include "menus/Store.h"
 #include "platform/assets/Assets.h"
@@ -26,7 +26,7 @@ void BuildPlayerSelectionScene(hr::Scene& scene) {
     screen.previousSceneName =
         config.Get<std::string>("PlayerSelection.previousSceneName", "MainMenu");
     screen.dropPosition = &drop;
-    for (TruckEntry& t : MenuContent::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json")) {
+    for (TruckEntry& t : ContentReader::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json")) {
         hr::GameObject& model = garage.CreateChild(t.info.name);
         model.AddComponent<hr::Image>().sprite = hr::Assets::GetSprite(t.model);
         model.SetActive(false);

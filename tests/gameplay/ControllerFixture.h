@@ -47,10 +47,13 @@ class ControllerFixture : public MenuScreenFixture {
                 hr::GameObject& root = s.CreateObject("GameplayController");
                 GameplayController& c = root.AddComponent<GameplayController>();
                 c.nextSceneName = "Gameplay";
-                c.city = &s.CreateObject("City");
-                c.offroad = &s.CreateObject("Offroad");
-                c.cityFog = {0.1f, 0.2f, 0.3f, 1};
-                c.offroadFog = {0.6f, 0.5f, 0.4f, 1};
+                c.modes.resize(2);
+                c.modes[0].environment = &s.CreateObject("City");
+                c.modes[0].entry.fog = {0.1f, 0.2f, 0.3f, 1};
+                c.modes[1].environment = &s.CreateObject("Offroad");
+                c.modes[1].entry.fog = {0.6f, 0.5f, 0.4f, 1};
+                c.modes[1].entry.minimapMinimumHeight = 12;
+                c.modes[1].entry.minimapMaximumHeight = 90;
                 BuildGameplayScreens(s, c);
                 auto add = [&s](std::vector<LevelInfo>& list, const FixtureLevel& l, int n) {
                     hr::GameObject& level = s.CreateObject("Level" + std::to_string(n));
@@ -84,9 +87,10 @@ class ControllerFixture : public MenuScreenFixture {
                     list.push_back(info);
                 };
                 for (size_t i = 0; i < levels.size(); ++i)
-                    add(c.levelsMode01, levels[i], static_cast<int>(i) + 1);
+                    add(c.modes[0].levels, levels[i], static_cast<int>(i) + 1);
                 for (int i = 0; i < 2; ++i)
-                    add(c.levelsMode02, levels.empty() ? FixtureLevel{} : levels.front(), 101 + i);
+                    add(c.modes[1].levels, levels.empty() ? FixtureLevel{} : levels.front(),
+                        101 + i);
                 c.playersPrefabs.push_back(
                     {"Rover", [](hr::Vec3 p, hr::Quat q) -> hr::GameObject& {
                          hr::GameObject& t = hr::Runtime::Get().CreateObject("Truck");

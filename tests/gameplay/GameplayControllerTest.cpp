@@ -285,6 +285,9 @@ TEST_F(Controller, TheModeChoosesItsEnvironmentFogAndMapHeights) {
     } rows[] = {
         {0, "City", "Offroad", {0.1f, 0.2f, 0.3f, 1}, 60, 7},
         {1, "Offroad", "City", {0.6f, 0.5f, 0.4f, 1}, 90, 12},
+        // A saved index outside the modes plays the last one, as the save counts it there.
+        {5, "Offroad", "City", {0.6f, 0.5f, 0.4f, 1}, 90, 12},
+        {-1, "Offroad", "City", {0.6f, 0.5f, 0.4f, 1}, 90, 12},
     };
     for (const auto& r : rows) {
         OpenLevels(Levels(2), [&](GameData& d) { d.currentMode = r.mode; });

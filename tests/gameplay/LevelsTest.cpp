@@ -10,7 +10,9 @@
 #include <optional>
 
 #include "app/Game.h"
+#include "data/ContentReader.h"
 #include "data/GameDataManager.h"
+#include "data/PlayerInfo.h"
 #include "gameplay/AttachTrailor.h"
 #include "gameplay/Autopilot.h"
 #include "gameplay/GameplayController.h"
@@ -18,8 +20,6 @@
 #include "gameplay/LevelComplete.h"
 #include "gameplay/LevelData.h"
 #include "gameplay/RouteGuide.h"
-#include "menus/MenuContent.h"
-#include "menus/PlayerInfo.h"
 #include "platform/assets/Assets.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/vehicle/VehicleController.h"
@@ -47,7 +47,7 @@ std::string Name(const ::testing::TestParamInfo<LevelCase>& info) {
 std::vector<LevelCase> AllLevels() {
     std::vector<LevelCase> out;
     const std::vector<ModeEntry> modes =
-        MenuContent::LoadModes(hr::Assets::Dir() + "/content/levels.json");
+        ContentReader::LoadModes(hr::Assets::Dir() + "/content/levels.json");
     for (int m = 0; m < static_cast<int>(modes.size()); ++m)
         for (int l = 0; l < modes[static_cast<size_t>(m)].levelCount; ++l)
             out.push_back({m, l});
@@ -196,7 +196,7 @@ TEST_P(LevelPlay, TheAutopilotParksInTheFinishZone) {
 class EveryTruck : public LevelRun, public ::testing::WithParamInterface<int> {};
 
 std::vector<TruckEntry> Catalogue() {
-    return MenuContent::LoadTrucks(hr::Assets::Dir() + "/content/trucks.json");
+    return ContentReader::LoadTrucks(hr::Assets::Dir() + "/content/trucks.json");
 }
 
 TEST_P(EveryTruck, PlaysTheFirstLevelToTheEnd) {

@@ -10,13 +10,13 @@
 #include <cstdio>
 
 #include "app/Game.h"
+#include "data/ContentReader.h"
 #include "data/GameDataManager.h"
 #include "gameplay/AttachTrailor.h"
 #include "gameplay/Autopilot.h"
 #include "gameplay/GameplayController.h"
 #include "gameplay/GameplayWorld.h"
 #include "gameplay/LevelData.h"
-#include "menus/MenuContent.h"
 #include "platform/assets/Assets.h"
 #include "platform/vehicle/VehicleControls.h"
 #include "support/TestRuntime.h"
@@ -119,7 +119,7 @@ bool OnBox(const LevelBox& b, float x, float z) {
 TEST(LevelWays, RunOnTheRoadsRoundEveryCorner) {
     hrtest::TestRuntime t;
     const std::vector<ModeEntry> modes =
-        MenuContent::LoadModes(hr::Assets::Dir() + "/content/levels.json");
+        ContentReader::LoadModes(hr::Assets::Dir() + "/content/levels.json");
     for (int m = 0; m < static_cast<int>(modes.size()); ++m)
         for (int l = 0; l < modes[static_cast<size_t>(m)].levelCount; ++l) {
             const std::optional<LevelData> d = LevelFile::Load(LevelFile::Name(m, l));

@@ -163,7 +163,7 @@ TEST_F(LevelSelectionScreen, SelectModeSnapsToTheHighestOpenLevel) {
     EXPECT_TRUE(Active("Mode1Levels"));
     EXPECT_FALSE(Active("Mode2Levels"));
     t->RunSeconds(1.2);
-    EXPECT_FLOAT_EQ(screen->mode01->horizontalNormalizedPosition, 0);
+    EXPECT_FLOAT_EQ(screen->_ModeHandler[0].LevelSelectionScroll->horizontalNormalizedPosition, 0);
     EXPECT_EQ(hr::EventSystem::Get().currentSelectedGameObject(), &Object(LevelPath(1, 1)));
 
     t->Click("ModesBackBtn");
@@ -174,7 +174,8 @@ TEST_F(LevelSelectionScreen, SelectModeSnapsToTheHighestOpenLevel) {
     OpenWith(13, 1);
     screen->SelectMode(0);
     t->RunSeconds(1.2);
-    EXPECT_FLOAT_EQ(screen->mode01->horizontalNormalizedPosition, 11.0f / 12);
+    EXPECT_FLOAT_EQ(screen->_ModeHandler[0].LevelSelectionScroll->horizontalNormalizedPosition,
+                    11.0f / 12);
     EXPECT_EQ(hr::EventSystem::Get().currentSelectedGameObject(), &Object(LevelPath(1, 12)));
 }
 
@@ -187,7 +188,8 @@ TEST_F(LevelSelectionScreen, SnapWithFiveButtonsAndCounterThree) {
     screen->_ModeHandler[0].levelButtons.resize(5);
     t->Click("Mode1Btn");
     t->RunSeconds(1.2);
-    EXPECT_FLOAT_EQ(screen->mode01->horizontalNormalizedPosition, 0.4f);
+    EXPECT_FLOAT_EQ(screen->_ModeHandler[0].LevelSelectionScroll->horizontalNormalizedPosition,
+                    0.4f);
     EXPECT_EQ(hr::EventSystem::Get().currentSelectedGameObject(), &Object(LevelPath(1, 3)));
 }
 

@@ -1,4 +1,4 @@
-#include "menus/MenuContent.h"
+#include "data/ContentReader.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -94,9 +94,66 @@ void ReportBadEntry(const std::string& path, size_t index, const std::string& wh
                    "; defaults are used");
 }
 
+// The optional look fields of mode `index`: a bad one is an error line naming its place in the
+// file, and the mode keeps that field's default.
+void ReadModeLook(const std::string& path, size_t index, const json& entry, ModeEntry& m) {
+    if (!entry.is_object()) return;
+    const std::string at = "modes[" + std::to_string(index) + "].";
+    auto bad = [&](const std::string& field, const std::string& what) {
+        hr::Log::Error("Content file " + path + ": " + at + field + " " + what +
+                       "; the default is used");
+    };
+    if (auto it = entry.find("environment"); it != entry.end()) {
+        if (it->is_string() && !it->get<std::string>().empty())
+            m.environment = it->get<std::string>();
+        else
+            bad("environment", "is not a name");
+    }
+    if (auto it = entry.find("fog"); it != entry.end()) {
+        if (const std::optional<hr::Color> fog = ContentReader::ColorOf(*it))
+            m.fog = *fog;
+        else
+            bad("fog", "is not four numbers from 0 to 1");
+    }
+    if (auto it = entry.find("minimapHeights"); it != entry.end()) {
+        if (!it->is_object()) {
+            bad("minimapHeights", "is not an object");
+            return;
+        }
+        float heights[2] = {m.minimapMinimumHeight, m.minimapMaximumHeight};
+        const char* names[2] = {"minimum", "maximum"};
+        for (int i = 0; i < 2; ++i) {
+            auto h = it->find(names[i]);
+            if (h == it->end()) continue;
+            if (h->is_number() && h->get<double>() > 0 && h->get<double>() <= 10'000)
+                heights[i] = h->get<float>();
+            else
+                bad(std::string("minimapHeights.") + names[i],
+                    "is not a height above 0 and up to 10000 m");
+        }
+        if (heights[0] > heights[1])
+            bad("minimapHeights", "has its minimum above its maximum");
+        else {
+            m.minimapMinimumHeight = heights[0];
+            m.minimapMaximumHeight = heights[1];
+        }
+    }
+}
+
 }  // namespace
 
-std::vector<TruckEntry> MenuContent::LoadTrucks(const std::string& path) {
+std::optional<hr::Color> ContentReader::ColorOf(const json& value) {
+    if (!value.is_array() || value.size() != 4) return std::nullopt;
+    float c[4];
+    for (size_t i = 0; i < 4; ++i) {
+        if (!value[i].is_number() || value[i].get<double>() < 0 || value[i].get<double>() > 1)
+            return std::nullopt;
+        c[i] = value[i].get<float>();
+    }
+    return hr::Color{c[0], c[1], c[2], c[3]};
+}
+
+std::vector<TruckEntry> ContentReader::LoadTrucks(const std::string& path) {
     std::vector<TruckEntry> out;
     const std::optional<json> list = ReadList(path, "trucks");
     if (!list) return out;
@@ -116,7 +173,7 @@ std::vector<TruckEntry> MenuContent::LoadTrucks(const std::string& path) {
     return out;
 }
 
-std::vector<ModeEntry> MenuContent::LoadModes(const std::string& path) {
+std::vector<ModeEntry> ContentReader::LoadModes(const std::string& path) {
     std::vector<ModeEntry> out;
     const std::optional<json> list = ReadList(path, "modes");
     if (!list) return out;
@@ -124,8 +181,10 @@ std::vector<ModeEntry> MenuContent::LoadModes(const std::string& path) {
         Fields f((*list)[i]);
         ModeEntry m;
         m.title = f.Text("title", false);
+        m.picture = f.Text("picture", false);
         m.levelCount = f.Int("levelCount", 1, 1000, 0);
         ReportBadEntry(path, i, f.bad());
+        ReadModeLook(path, i, (*list)[i], m);
         out.push_back(std::move(m));
     }
     if (out.size() < static_cast<size_t>(kModeCount))
@@ -135,7 +194,7 @@ std::vector<ModeEntry> MenuContent::LoadModes(const std::string& path) {
     return out;
 }
 
-std::vector<hr::DailyPrize> MenuContent::LoadPrizes(const std::string& path) {
+std::vector<hr::DailyPrize> ContentReader::LoadPrizes(const std::string& path) {
     std::vector<hr::DailyPrize> out;
     const std::optional<json> list = ReadList(path, "prizes");
     if (!list) return out;

@@ -51,17 +51,17 @@ void LevelSelection::Start() {
     // The saved counters and level index are brought inside the lists before any button
     // is set up from them.
     std::vector<int> levelCounts;
-    for (const ModeHandlers& mode : _ModeHandler)
+    for (const ModeHandlers& mode : modeHandlers)
         levelCounts.push_back(static_cast<int>(mode.levelButtons.size()));
     PlayerProgress::FitToLevels(levelCounts);
-    for (int m = 0; m < static_cast<int>(_ModeHandler.size()); ++m)
+    for (int m = 0; m < static_cast<int>(modeHandlers.size()); ++m)
         SetupLevelButtons(m);
     UpdateAvailableCoins();
     TovrinStudio::TovrinAds::Instance().DestroyMREC(TovrinStudio::PlacementName::MainMenu);
 }
 
 void LevelSelection::SetupLevelButtons(int modeIndex) {
-    const auto& buttons = _ModeHandler[static_cast<size_t>(modeIndex)].levelButtons;
+    const auto& buttons = modeHandlers[static_cast<size_t>(modeIndex)].levelButtons;
     for (int i = 0; i < static_cast<int>(buttons.size()); ++i)
         if (hr::Button* b = buttons[static_cast<size_t>(i)].Get()) SetupButton(modeIndex, i, *b);
 }
@@ -119,7 +119,7 @@ void LevelSelection::UnlockByVideo(int index, hr::Button& button) {
     hr::Handle<LevelSelection> self(this);
     hr::Handle<hr::Button> handle(&button);
     const int levelCount =
-        _ModeHandler.empty() ? 0 : static_cast<int>(_ModeHandler.front().levelButtons.size());
+        modeHandlers.empty() ? 0 : static_cast<int>(modeHandlers.front().levelButtons.size());
     MenuServices::WatchMediatedVideo([self, index, handle, levelCount] {
         if (!PlayerProgress::OpenNextLevel(0, levelCount)) return;
         hr::Log::Info("LevelSelection: level " + std::to_string(index + 1) +
@@ -146,14 +146,14 @@ void LevelSelection::PlayLevel(int modeIndex, int levelIndex) {
 }
 
 void LevelSelection::SelectMode(int modeIndex) {
-    if (modeIndex < 0 || modeIndex >= static_cast<int>(_ModeHandler.size())) {
+    if (modeIndex < 0 || modeIndex >= static_cast<int>(modeHandlers.size())) {
         hr::Log::Error("LevelSelection: there is no mode " + std::to_string(modeIndex));
         return;
     }
     GameDataManager::Instance().gameData.currentMode = modeIndex;
     ModesCount = modeIndex;
     hr::Log::Info("LevelSelection: mode " + std::to_string(modeIndex + 1) + " opened");
-    const ModeHandlers& mode = _ModeHandler[static_cast<size_t>(modeIndex)];
+    const ModeHandlers& mode = modeHandlers[static_cast<size_t>(modeIndex)];
     if (mode.ModeSelectionPanel) mode.ModeSelectionPanel->SetActive(false);
     if (mode.LevelSelectionPannel) mode.LevelSelectionPannel->SetActive(true);
     if (mode.LevelSelectionScroll) mode.LevelSelectionScroll->gameObject().SetActive(true);
@@ -166,8 +166,8 @@ void LevelSelection::SelectMode(int modeIndex) {
 }
 
 void LevelSelection::BackToModeSelection() {
-    if (ModesCount < 0 || ModesCount >= static_cast<int>(_ModeHandler.size())) return;
-    const ModeHandlers& mode = _ModeHandler[static_cast<size_t>(ModesCount)];
+    if (ModesCount < 0 || ModesCount >= static_cast<int>(modeHandlers.size())) return;
+    const ModeHandlers& mode = modeHandlers[static_cast<size_t>(ModesCount)];
     if (mode.ModeSelectionPanel) mode.ModeSelectionPanel->SetActive(true);
     if (mode.LevelSelectionPannel) mode.LevelSelectionPannel->SetActive(false);
     if (mode.LevelSelectionScroll) mode.LevelSelectionScroll->gameObject().SetActive(false);

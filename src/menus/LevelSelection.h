@@ -21,7 +21,7 @@ class LevelSelection : public hr::Component {
   public:
     std::string nextSceneName;               ///< the level scene
     std::string previousSceneName;           ///< Back
-    std::vector<ModeHandlers> _ModeHandler;  ///< index 0 the first mode, 1 the second
+    std::vector<ModeHandlers> modeHandlers;  ///< index 0 the first mode, 1 the second
     bool useLocks = true;                    ///< false: every level of both modes is open
     /// The index of the mode whose level list was opened last.
     int ModesCount = 0;

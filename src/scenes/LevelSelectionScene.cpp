@@ -91,7 +91,7 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
         for (int n = 1; n <= entry.levelCount; ++n)
             handlers.levelButtons.emplace_back(&BuildLevelButton(list, m, n));
         list.SetActive(false);
-        screen._ModeHandler.push_back(std::move(handlers));
+        screen.modeHandlers.push_back(std::move(handlers));
     }
 
     Store& store = BuildStorePanel(canvas, modePanel);

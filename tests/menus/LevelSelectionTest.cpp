@@ -163,7 +163,7 @@ TEST_F(LevelSelectionScreen, SelectModeSnapsToTheHighestOpenLevel) {
     EXPECT_TRUE(Active("Mode1Levels"));
     EXPECT_FALSE(Active("Mode2Levels"));
     t->RunSeconds(1.2);
-    EXPECT_FLOAT_EQ(screen->_ModeHandler[0].LevelSelectionScroll->horizontalNormalizedPosition, 0);
+    EXPECT_FLOAT_EQ(screen->modeHandlers[0].LevelSelectionScroll->horizontalNormalizedPosition, 0);
     EXPECT_EQ(hr::EventSystem::Get().currentSelectedGameObject(), &Object(LevelPath(1, 1)));
 
     t->Click("ModesBackBtn");
@@ -174,7 +174,7 @@ TEST_F(LevelSelectionScreen, SelectModeSnapsToTheHighestOpenLevel) {
     OpenWith(13, 1);
     screen->SelectMode(0);
     t->RunSeconds(1.2);
-    EXPECT_FLOAT_EQ(screen->_ModeHandler[0].LevelSelectionScroll->horizontalNormalizedPosition,
+    EXPECT_FLOAT_EQ(screen->modeHandlers[0].LevelSelectionScroll->horizontalNormalizedPosition,
                     11.0f / 12);
     EXPECT_EQ(hr::EventSystem::Get().currentSelectedGameObject(), &Object(LevelPath(1, 12)));
 }
@@ -185,10 +185,10 @@ TEST_F(LevelSelectionScreen, SnapWithFiveButtonsAndCounterThree) {
     hr::GameObject& list = Object("Mode1Levels");
     while (list.ChildCount() > 5)
         t->rt().DestroyImmediate(*list.Child(list.ChildCount() - 1));
-    screen->_ModeHandler[0].levelButtons.resize(5);
+    screen->modeHandlers[0].levelButtons.resize(5);
     t->Click("Mode1Btn");
     t->RunSeconds(1.2);
-    EXPECT_FLOAT_EQ(screen->_ModeHandler[0].LevelSelectionScroll->horizontalNormalizedPosition,
+    EXPECT_FLOAT_EQ(screen->modeHandlers[0].LevelSelectionScroll->horizontalNormalizedPosition,
                     0.4f);
     EXPECT_EQ(hr::EventSystem::Get().currentSelectedGameObject(), &Object(LevelPath(1, 3)));
 }

@@ -24,11 +24,19 @@ bool Overlap(const hr::UiRect& a, const hr::UiRect& b) {
            b.y < a.y + a.height;
 }
 
+// Appended piece by piece: GCC 12 at -O3 takes `"(" + std::to_string(n)` for an overlapping
+// copy and warns (-Wrestrict).
 std::string Text(const hr::UiRect& r) {
-    return "(" + std::to_string(static_cast<int>(r.x)) + ", " +
-           std::to_string(static_cast<int>(r.y)) + ", " +
-           std::to_string(static_cast<int>(r.width)) + " x " +
-           std::to_string(static_cast<int>(r.height)) + ")";
+    std::string text = "(";
+    text += std::to_string(static_cast<int>(r.x));
+    text += ", ";
+    text += std::to_string(static_cast<int>(r.y));
+    text += ", ";
+    text += std::to_string(static_cast<int>(r.width));
+    text += " x ";
+    text += std::to_string(static_cast<int>(r.height));
+    text += ")";
+    return text;
 }
 
 class ScreensWindowTest : public hrtest::WindowFixture {

@@ -7,6 +7,7 @@
 
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -40,14 +41,30 @@ namespace {
 // As near the process start as a program can note it: before main runs.
 const auto kProcessStart = std::chrono::steady_clock::now();
 
-// Whether the player has made `key` one of the driving keys.
-bool DrivesWith(SDL_Scancode key) {
-    const KeyBindings& bindings = KeyBindings::Get();
-    for (int a = 0; a < kDrivingActions; ++a)
-        if (SDL_GetScancodeFromName(bindings.KeyFor(static_cast<DrivingAction>(a)).c_str()) == key)
-            return true;
-    return false;
-}
+// The scancodes of the driving keys the player bound, looked up by name again only when a
+// binding changes, not every frame.
+class BoundKeys {
+  public:
+    SDL_Scancode Of(DrivingAction action) {
+        const size_t i = static_cast<size_t>(action);
+        const std::string& name = KeyBindings::Get().KeyFor(action);
+        if (name != names_[i]) {
+            names_[i] = name;
+            codes_[i] = SDL_GetScancodeFromName(name.c_str());
+        }
+        return codes_[i];
+    }
+    /// Whether the player has made `key` one of the driving keys.
+    bool Drive(SDL_Scancode key) {
+        for (int a = 0; a < kDrivingActions; ++a)
+            if (Of(static_cast<DrivingAction>(a)) == key) return true;
+        return false;
+    }
+
+  private:
+    std::array<std::string, kDrivingActions> names_;
+    std::array<SDL_Scancode, kDrivingActions> codes_{};
+};
 
 // The minimap's texture: sharp enough for the inset at any window size the game opens at.
 constexpr int kMinimapPixels = 320;
@@ -81,6 +98,7 @@ struct DesktopWindow::Impl {
     std::vector<DrawItem> items;
     LevelView level;
     DrivingControls driving;
+    BoundKeys boundKeys;
     std::vector<SDL_GameController*> pads;
     bool rightButton = false, leftButton = false;
     std::vector<SDL_Scancode> keysDown;  // from the key events, so pushed events count too
@@ -268,7 +286,7 @@ void DesktopWindow::Impl::Input() {
                 if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) Device::Get().PressBackKey();
                 // C is the camera key, unless the player has made it a driving key.
                 if (e.key.keysym.scancode == SDL_SCANCODE_C && !e.key.repeat &&
-                    !DrivesWith(SDL_SCANCODE_C))
+                    !boundKeys.Drive(SDL_SCANCODE_C))
                     NextCameraView(*runtime);
                 if (std::find(keysDown.begin(), keysDown.end(), e.key.keysym.scancode) ==
                     keysDown.end())
@@ -445,9 +463,8 @@ void DesktopWindow::Impl::KeepPlacement() {
 
 void DesktopWindow::Impl::Drive() {
     DrivingInput in;
-    const KeyBindings& bindings = KeyBindings::Get();
     auto key = [&](SDL_Scancode arrow, DrivingAction action) {
-        const SDL_Scancode bound = SDL_GetScancodeFromName(bindings.KeyFor(action).c_str());
+        const SDL_Scancode bound = boundKeys.Of(action);
         return std::find(keysDown.begin(), keysDown.end(), arrow) != keysDown.end() ||
                (bound != SDL_SCANCODE_UNKNOWN &&
                 std::find(keysDown.begin(), keysDown.end(), bound) != keysDown.end());

@@ -33,6 +33,7 @@
 #include "platform/vehicle/KeyBindings.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
+#include "platform/vehicle/VehicleControls.h"
 
 namespace hr::desktop {
 
@@ -194,6 +195,8 @@ bool DesktopWindow::Impl::Open(Runtime& rt, const WindowOptions& o, std::string&
     Device::Get().SetScreenSize(w, h);
     Device::Get().SetOpensUrls(true);
     inputHook = rt.AddHook(FramePhase::Input, [this](double) { Input(); });
+    // The keys and the controller, read in the input hook, drive in the frame's input stage.
+    VehicleInput::Of(rt).Add(driving, ControlRank::Player);
     stepHook =
         rt.AddHook(FixedStepStage::Contacts, [this](double) { level.RecordPoses(*runtime); });
     drawHook = rt.AddHook(FramePhase::Draw, [this](double) {
@@ -231,6 +234,7 @@ void DesktopWindow::Impl::Close() {
     if (runtime) {
         KeepPlacement();
         runtime->RemoveHook(inputHook);
+        if (auto* input = runtime->FindService<VehicleInput>()) input->Remove(driving);
         runtime->RemoveHook(drawHook);
         runtime->RemoveHook(stepHook);
     }

@@ -139,6 +139,35 @@ TEST_F(LevelWindowTest, TheKeyboardDrivesTheTruckAndTheEngineRevs) {
     window.Key("W", false);
 }
 
+// Pressed between two frames, the on-screen accelerator, a key, or both together are in the
+// truck's controls in that frame's fixed step.
+TEST_F(LevelWindowTest, TheKeyboardAndTheOnScreenPedalsDriveTheFrameTheyArePressedIn) {
+    Open(GameSettings::SteeringControlsType::TOUCH);
+    const hr::VehicleController* controller = truck->GetComponent<hr::VehicleController>();
+    ASSERT_NE(controller, nullptr);
+    const hr::UiRect accel = Drawn("GameplayCanvas/HUD/Controls/TouchControls/AccelBtn");
+    const float x = accel.x + accel.width / 2, y = accel.y + accel.height / 2;
+    window.PointerDown(x, y);
+    game.RunFrames(1);
+    EXPECT_EQ(controller->appliedControls().throttle, 1) << "the on-screen accelerator";
+    window.PointerUp(x, y);
+    game.RunFrames(1);
+    EXPECT_EQ(controller->appliedControls().throttle, 0);
+    window.Key("Up", true);
+    game.RunFrames(1);
+    EXPECT_EQ(controller->appliedControls().throttle, 1) << "the throttle key";
+    window.Key("Up", false);
+    game.RunFrames(1);
+    // A steering key and the accelerator together: both count in the same step.
+    window.Key("Left", true);
+    window.PointerDown(x, y);
+    game.RunFrames(1);
+    EXPECT_EQ(controller->appliedControls().throttle, 1);
+    EXPECT_LT(controller->appliedControls().steer, 0);
+    window.PointerUp(x, y);
+    window.Key("Left", false);
+}
+
 // C cycles the camera's views, unless the player has made it a driving key.
 TEST_F(LevelWindowTest, TheKeyboardsCameraKeyCyclesTheViews) {
     Open(GameSettings::SteeringControlsType::TOUCH);

@@ -4,25 +4,28 @@
 // services) reach it, so a test can boot a fresh runtime and tear it down.
 //
 // The frame (Frame()), in this order:
-//   1. Input: the clocks advance; input hooks (back key, reachability, automation), pause and
-//      resume notices, tickers (SDK sandboxes), posted main-thread calls. While the
-//      application is paused the frame ends here (after the draw hooks of step 5 and the
-//      deferred destroys of step 6): game time stands still.
+//   1. Input: the clocks advance; input hooks (back key, reachability, automation, the window's
+//      keys and pointer), pause and resume notices, tickers (SDK sandboxes), posted main-thread
+//      calls. While the application is paused the frame ends here (after the draw hooks of step
+//      6 and the deferred destroys of step 7): game time stands still.
 //   2. A finished scene load switches scenes: the old scene's objects are destroyed, survivors
 //      stay, the new scene's objects get their creation steps and enable notices. A load asked
 //      for during the switch waits for the next frame.
-//   3. Fixed steps of `physics.fixedStepSeconds` game seconds (default 1/60): as many as the
+//   3. Controls: the controls hooks merge what every input scheme holds this frame into the
+//      records the fixed steps read, so whatever the player pressed in step 1 acts in this
+//      frame's first fixed step.
+//   4. Fixed steps of `physics.fixedStepSeconds` game seconds (default 1/60): as many as the
 //      scaled clock owes (none at time scale 0; at most kMaxFixedSteps, whole steps beyond
 //      that are dropped). Each step: Start for every component whose enable notice came
 //      before it, FixedUpdate, the fixed-step hooks by stage (Physics, then AfterPhysics, then
 //      Contacts: the contacts buffered during the step are delivered), then the destroys
 //      asked for during the step take effect, so the next step never sees what they removed.
 //      What is left of the scaled clock is the interpolation fraction for drawing.
-//   4. Start for every component whose enable notice came before it (also those made by an
+//   5. Start for every component whose enable notice came before it (also those made by an
 //      earlier Start), Update, routines whose waits are over, delayed calls that are due,
 //      LateUpdate, then the tween hooks.
-//   5. Draw hooks (desktop only).
-//   6. Deferred destroys take effect (those asked for outside a fixed step).
+//   6. Draw hooks (desktop only).
+//   7. Deferred destroys take effect (those asked for outside a fixed step).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,7 +53,7 @@ struct RuntimeOptions {
 using SceneBuilder = std::function<void(Scene&)>;
 
 /// The once-a-frame hook phases, in frame order.
-enum class FramePhase { Input, Tweens, Draw };
+enum class FramePhase { Input, Controls, Tweens, Draw };
 inline constexpr int kFramePhaseCount = static_cast<int>(FramePhase::Draw) + 1;
 /// The stages of one fixed step, in the order their hooks run: the bodies move, then what
 /// drives them reads where they went (vehicles, wheels), then the step's contacts are told.

@@ -47,10 +47,13 @@ void Runtime::Frame() {
     // 2. Scene switch.
     ProcessSceneLoads();
 
-    // 3. Fixed steps.
+    // 3. Controls, merged once for the steps that follow.
+    RunHooks(HookSlot(FramePhase::Controls), clock_.unscaledDeltaTime);
+
+    // 4. Fixed steps.
     RunFixedSteps();
 
-    // 4. Start, update, routines, delayed calls, late update, tweens.
+    // 5. Start, update, routines, delayed calls, late update, tweens.
     RunStarts();
     ForEachIn(kUpdates, [](Component& c) { c.Update(); });
     RunRoutines();
@@ -58,10 +61,10 @@ void Runtime::Frame() {
     ForEachIn(kLateUpdates, [](Component& c) { c.LateUpdate(); });
     RunHooks(HookSlot(FramePhase::Tweens), clock_.unscaledDeltaTime);
 
-    // 5. Draw.
+    // 6. Draw.
     RunHooks(HookSlot(FramePhase::Draw), clock_.unscaledDeltaTime);
 
-    // 6. Deferred destroys.
+    // 7. Deferred destroys.
     RunDestroys();
 }
 

@@ -396,7 +396,7 @@ const std::map<std::string, Look>& Looks() {
                     p.list->AddCircleFilled(at, r * 0.075f, Tinted(0x111111, t), 20);
                     p.list->AddCircleFilled(at, r * 0.055f, colour, 20);
                 } else {
-                    const float bearing = std::atan2(m.place.x, m.place.y) * 57.29578f;
+                    const float bearing = HeadingDegrees(m.place.x, m.place.y);
                     Pointer(p, at, r * 0.16f, bearing, Tinted(0x111111, t));
                     Pointer(p, at, r * 0.12f, bearing, colour);
                 }

@@ -76,8 +76,6 @@ void AttachTrailor::OnTriggerEnter(hr::Collider& other) {
     Show(truckStraightPoint, false);
     Show(lights, true);
     Show(parkingSign, false);
-    Show(instructionDialogue, false);
-    Show(instructionTrigger, false);
     Show(attachTrailorArrow, false);
     Show(dropTrailorArrow, true);
     coupled_ = true;

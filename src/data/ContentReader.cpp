@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "data/LevelFormat.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/device/FileStore.h"
@@ -12,7 +13,10 @@ namespace {
 using nlohmann::json;
 
 // The list `key` of the content file at `path`, or nothing after an error line.
-std::optional<json> ReadList(const std::string& path, const char* key) {
+// The list `key` of the file's root; `checkRoot`, when given, throws why this game does not
+// read the file at all.
+std::optional<json> ReadList(const std::string& path, const char* key,
+                             void (*checkRoot)(const json&) = nullptr) {
     const hr::FileRead read = hr::FileStore::ReadText(path);
     if (read.status != hr::FileRead::Status::Ok) {
         hr::Log::Error("Content file " + path + " cannot be read" +
@@ -26,6 +30,12 @@ std::optional<json> ReadList(const std::string& path, const char* key) {
         hr::Log::Error("Content file " + path + " is not valid JSON: " + e.what());
         return std::nullopt;
     }
+    if (checkRoot) try {
+            checkRoot(root);
+        } catch (const std::exception& e) {
+            hr::Log::Error("Content file " + path + " is not read: " + e.what());
+            return std::nullopt;
+        }
     if (!root.is_object() || !root.contains(key) || !root[key].is_array()) {
         hr::Log::Error("Content file " + path + " has no list \"" + key + "\"");
         return std::nullopt;
@@ -175,7 +185,7 @@ std::vector<TruckEntry> ContentReader::LoadTrucks(const std::string& path) {
 
 std::vector<ModeEntry> ContentReader::LoadModes(const std::string& path) {
     std::vector<ModeEntry> out;
-    const std::optional<json> list = ReadList(path, "modes");
+    const std::optional<json> list = ReadList(path, "modes", LevelFormat::CheckVersion);
     if (!list) return out;
     for (size_t i = 0; i < list->size(); ++i) {
         Fields f((*list)[i]);

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "data/LevelFormat.h"
+#include "gameplay/LevelData.h"
 #include "platform/assets/Assets.h"
 #include "support/JsonInputs.h"
 #include "support/TestRuntime.h"
@@ -34,6 +38,16 @@ TEST(ContentReader, ShippedContentIsComplete) {
         EXPECT_TRUE(hr::Assets::Get().HasSprite(p.picture.name)) << p.picture.name;
     for (const auto& m : modes)
         EXPECT_TRUE(hr::Assets::Get().HasSprite(m.picture)) << m.title;
+    // The levels list and every level file say which level format they are written in.
+    std::vector<std::string> files = {"levels.json"};
+    for (size_t m = 0; m < modes.size(); ++m)
+        for (int l = 0; l < modes[m].levelCount; ++l)
+            files.push_back(LevelFile::Name(static_cast<int>(m), l));
+    for (const std::string& file : files) {
+        const auto doc =
+            nlohmann::json::parse(hrtest::ReadFile(hr::Assets::ContentDir() + "/" + file));
+        EXPECT_EQ(doc.value("version", 0), LevelFormat::kVersion) << file;
+    }
 }
 
 TEST(ContentReader, BadEntriesKeepTheirPlaces) {
@@ -58,8 +72,8 @@ TEST(ContentReader, BadEntriesKeepTheirPlaces) {
     EXPECT_TRUE(t.log().Contains("entry 3 has a bad or missing \"speed\""));
 }
 
-// A levels file without an entry for each mode, or with a bad count, is an error line; the
-// mode has no levels (and its button stays shut).
+// A levels file without an entry for each mode, or with a bad count, or of a level format this
+// game does not read, is an error line; the mode has no levels (and its button stays shut).
 TEST(ContentReader, ModesWithoutLevelsAreAnErrorLine) {
     const struct {
         const char* text;
@@ -72,6 +86,11 @@ TEST(ContentReader, ModesWithoutLevelsAreAnErrorLine) {
          "entry 0 has a bad or missing \"levelCount\""},
         {R"({"modes": [{"levelCount": "12"}, {"levelCount": 2}]})", 2,
          "entry 0 has a bad or missing \"levelCount\""},
+        // A list written for a newer level format is not read at all.
+        {R"({"version": 2, "modes": [{"levelCount": 3}, {"levelCount": 2}]})", 0,
+         "levels.json is not read: version 2 is newer than version 1, the newest this game reads"},
+        {R"({"version": "1", "modes": [{"levelCount": 3}, {"levelCount": 2}]})", 0,
+         "levels.json is not read: version is not a whole number from 1"},
     };
     for (const auto& r : rows) {
         hrtest::TestRuntime t;

@@ -104,8 +104,8 @@ void ReportBadEntry(const std::string& path, size_t index, const std::string& wh
                    "; defaults are used");
 }
 
-// The optional look fields of mode `index`: a bad one is an error line naming its place in the
-// file, and the mode keeps that field's default.
+// The optional look fields of mode `index` (its level scene's and its level cards'): a bad one is
+// an error line naming its place in the file, and the mode keeps that field's default.
 void ReadModeLook(const std::string& path, size_t index, const json& entry, ModeEntry& m) {
     if (!entry.is_object()) return;
     const std::string at = "modes[" + std::to_string(index) + "].";
@@ -124,6 +124,20 @@ void ReadModeLook(const std::string& path, size_t index, const json& entry, Mode
             m.fog = *fog;
         else
             bad("fog", "is not four numbers from 0 to 1");
+    }
+    if (auto it = entry.find("cards"); it != entry.end()) {
+        if (*it == "plate")
+            m.cards = LevelCardStyle::Plate;
+        else if (*it == "marker")
+            m.cards = LevelCardStyle::Marker;
+        else
+            bad("cards", "is not \"plate\" or \"marker\"");
+    }
+    if (auto it = entry.find("unlockByVideo"); it != entry.end()) {
+        if (it->is_boolean())
+            m.unlockByVideo = it->get<bool>();
+        else
+            bad("unlockByVideo", "is not true or false");
     }
     if (auto it = entry.find("minimapHeights"); it != entry.end()) {
         if (!it->is_object()) {

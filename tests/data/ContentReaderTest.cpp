@@ -176,6 +176,41 @@ TEST(ContentReader, ModeLookIsReadAndChecked) {
     }
 }
 
+// A mode's level cards and its unlock by video: left out, plate cards and no video; a bad
+// value is one error line naming its place, and the default stays.
+TEST(ContentReader, ModeCardsAndUnlockByVideoAreReadAndChecked) {
+    const struct {
+        const char* fields;  // after "levelCount" of the second mode
+        const char* error;   // "" when the entry reads cleanly
+        LevelCardStyle cards;
+        bool unlockByVideo;
+    } rows[] = {
+        {"", "", LevelCardStyle::Plate, false},
+        {R"("cards": "marker", "unlockByVideo": true)", "", LevelCardStyle::Marker, true},
+        {R"("cards": "plate", "unlockByVideo": false)", "", LevelCardStyle::Plate, false},
+        {R"("cards": "round")", "modes[1].cards is not \"plate\" or \"marker\"",
+         LevelCardStyle::Plate, false},
+        {R"("unlockByVideo": 1)", "modes[1].unlockByVideo is not true or false",
+         LevelCardStyle::Plate, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.fields);
+        hrtest::TestRuntime t;
+        const std::string path = t.data().File("levels.json");
+        const std::string second = *r.fields ? std::string(", ") + r.fields : "";
+        hrtest::WriteFile(path,
+                          R"({"modes": [{"levelCount": 3}, {"levelCount": 2)" + second + "}]}");
+        const auto modes = ContentReader::LoadModes(path);
+        ASSERT_EQ(modes.size(), 2u);
+        EXPECT_EQ(modes[1].cards, r.cards);
+        EXPECT_EQ(modes[1].unlockByVideo, r.unlockByVideo);
+        EXPECT_EQ(t.log().CountLevel(hr::LogLevel::Error), *r.error ? 1 : 0);
+        if (*r.error) {
+            EXPECT_TRUE(t.log().Contains("Content file " + path + ": " + r.error));
+        }
+    }
+}
+
 TEST(ContentReader, MissingFileIsAnErrorLine) {
     hrtest::TestRuntime t;
     EXPECT_TRUE(ContentReader::LoadPrizes(t.data().File("none.json")).empty());

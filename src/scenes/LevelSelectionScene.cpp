@@ -100,10 +100,7 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
     Store& store = BuildStorePanel(canvas, modePanel);
     screen.availableCoinsTextInStore = store.availableCoins;
 
-    const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas);
-    screen.loading.loadingScreen = loading.loadingScreen;
-    screen.loading.loadingBarFg = loading.loadingBarFg;
-    screen.loading.loadingPercentageText = loading.loadingPercentageText;
+    const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas, screen.loading);
 
     // Back closes the store, then the level list (back to the modes), then leaves the screen.
     auto& back = canvas.AddComponent<BackKeyHandler>();

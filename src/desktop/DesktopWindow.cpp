@@ -656,6 +656,10 @@ std::optional<UiRect> DesktopWindow::DrawnRect(const GameObject& object) const {
     return impl_->ui.DrawnRect(object);
 }
 
+const GameObject* DesktopWindow::Hovered() const {
+    return impl_->ui.Hovered();
+}
+
 std::u32string DesktopWindow::FontLacks(const std::string& text) const {
     return impl_->fonts.Lacking(text);
 }

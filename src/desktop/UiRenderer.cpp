@@ -113,6 +113,7 @@ void UiRenderer::DrawWidgets(GameObject& o, const UiRect& px, float scale, const
     const Toggle* toggle = Live<Toggle>(o);
     const Slider* slider = Live<Slider>(o);
     bool blocks = false;
+    const GameObject* hovered = hot_.Get() == &o ? Hovered() : nullptr;
     // A slider with a picture is a wheel: it turns with its value instead of sliding.
     const bool wheel = slider && image && !image->sprite.empty();
     if (wheel) {
@@ -122,7 +123,7 @@ void UiRenderer::DrawWidgets(GameObject& o, const UiRect& px, float scale, const
         blocks = true;
     } else if (button && button->enabled()) {
         const bool enabled = button->interactable;
-        const bool hot = enabled && hot_.Get() == &o;
+        const bool hot = enabled && hovered == &o;
         const bool down = hot && pressed_.Get() == &o;
         Color tint = image ? image->color : Color::White();
         if (image && !image->sprite.empty() && tint.a > 0) {
@@ -150,7 +151,7 @@ void UiRenderer::DrawWidgets(GameObject& o, const UiRect& px, float scale, const
         }
     }
     if (toggle) {
-        const bool hot = toggle->interactable && hot_.Get() == &o;
+        const bool hot = toggle->interactable && hovered == &o;
         painter.ButtonFace(min, max, toggle->isOn() ? kToggleOn : kToggleOff, hot,
                            hot && pressed_.Get() == &o, toggle->interactable);
         const float r = px.height * 0.22f;
@@ -185,6 +186,11 @@ std::optional<UiRect> UiRenderer::DrawnRect(const GameObject& object) const {
     for (const Drawn& d : drawn_)
         if (d.object.Get() == &object) return d.rect;
     return std::nullopt;
+}
+
+GameObject* UiRenderer::Hovered() const {
+    GameObject* hot = hot_.Get();
+    return hot && !blocked_ && InputReaches(*hot) ? hot : nullptr;
 }
 
 GameObject* UiRenderer::TopControl(float x, float y) const {

@@ -78,8 +78,6 @@ void AttachTrailor::OnTriggerEnter(hr::Collider& other) {
     Show(lights, true);
     if (hr::Visual* look = trailorRB->GetComponent<hr::Visual>()) look->value = 1;
     Show(parkingSign, false);
-    Show(instructionDialogue, false);
-    Show(instructionTrigger, false);
     Show(attachTrailorArrow, false);
     Show(dropTrailorArrow, true);
     coupled_ = true;

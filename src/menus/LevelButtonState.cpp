@@ -7,24 +7,20 @@ std::string LevelButtonState::Number(int index) {
     return index + 1 >= 0 && index + 1 <= 9 ? "0" + n : n;
 }
 
-LevelButtonState LevelButtonState::For(int modeIndex, int index, int unlocked, bool useLocks) {
+LevelButtonState LevelButtonState::For(LevelCardStyle cards, bool unlockByVideo, int index,
+                                       int unlocked, bool useLocks) {
     const std::string n = Number(index);
     const bool open = !useLocks || index < unlocked;
     LevelButtonState s;
-    if (modeIndex == 0) {
-        if (open) {
-            s.kind = LevelButtonKind::Open;
-            s.label = "Task " + n;
-            s.status = index < unlocked - 1 ? "ROUTE COMPLETED" : "ROUTE OPEN";
-        } else {
-            s.kind = index == unlocked ? LevelButtonKind::Unlockable : LevelButtonKind::Locked;
-            s.label = "Task " + n;
-            s.status = "ROUTE LOCKED";
-        }
-        return s;
+    s.kind = open                                 ? LevelButtonKind::Open
+             : unlockByVideo && index == unlocked ? LevelButtonKind::Unlockable
+                                                  : LevelButtonKind::Locked;
+    if (cards == LevelCardStyle::Plate) {
+        s.label = "Task " + n;
+        s.status = !open ? "ROUTE LOCKED" : index < unlocked - 1 ? "ROUTE COMPLETED" : "ROUTE OPEN";
+    } else {
+        s.label = open ? "Task " + n : n;
     }
-    s.kind = open ? LevelButtonKind::Open : LevelButtonKind::Locked;
-    s.label = open ? "Task " + n : n;
     return s;
 }
 

@@ -178,10 +178,7 @@ hr::GameObject& BuildGameplayScreens(hr::Scene& scene, GameplayController& c) {
     BuildObjective(canvas, c);
     BuildPause(canvas, c, keys);
     BuildOutcomeScreens(canvas, c, config.Get("GameplayController.coinsVideoAmount", 100), keys);
-    const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas);
-    c.loading.loadingScreen = loading.loadingScreen;
-    c.loading.loadingBarFg = loading.loadingBarFg;
-    c.loading.loadingPercentageText = loading.loadingPercentageText;
+    const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas, c.loading);
 
     // The back key is the topmost screen's way out: an outcome screen's Menu, the pause
     // screen's Resume, and in the level Pause. It presses those buttons, so it is refused

@@ -109,10 +109,7 @@ MainMenuParts BuildMainMenuScene(hr::Scene& scene) {
     exit.SetActive(false);
     menu.exitDialog = &exit;
 
-    const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas);
-    menu.loading.loadingScreen = loading.loadingScreen;
-    menu.loading.loadingBarFg = loading.loadingBarFg;
-    menu.loading.loadingPercentageText = loading.loadingPercentageText;
+    const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas, menu.loading);
 
     auto& back = canvas.AddComponent<BackKeyHandler>();
     back.panels = {{&store, {}}, {&settings, {}}, {&exit, {}}};

@@ -197,6 +197,26 @@ TEST_F(LevelWindowTest, TheHudStaysInsideTheWindowAtAnySize) {
     }
 }
 
+// The pause screen takes the HUD's hover look as it takes its clicks: the pause button the
+// pointer rests on after the click that paused is drawn plain, and so is any HUD button the
+// pointer moves to; the pause screen's own buttons take the look.
+TEST_F(LevelWindowTest, TheHudsButtonsUnderThePauseScreenTakeNoHoverLook) {
+    Open(GameSettings::SteeringControlsType::TOUCH);
+    const hr::GameObject* pause = game.rt().FindObject("GameplayCanvas/HUD/PauseBtn");
+    ASSERT_NE(pause, nullptr);
+    const hr::UiRect r = Drawn("GameplayCanvas/HUD/PauseBtn");
+    window.PointerUp(r.x + r.width / 2, r.y + r.height / 2);  // a move there, nothing pressed
+    game.RunFrames(2);
+    EXPECT_EQ(window.Hovered(), pause);
+    ClickAt("GameplayCanvas/HUD/PauseBtn");
+    ASSERT_TRUE(game.rt().FindObject("PauseScreen")->activeInHierarchy());
+    EXPECT_EQ(window.Hovered(), nullptr);
+    const hr::UiRect reset = Drawn("GameplayCanvas/HUD/ResetTruckBtn");
+    window.PointerUp(reset.x + reset.width / 2, reset.y + reset.height / 2);
+    game.RunFrames(2);
+    EXPECT_EQ(window.Hovered(), nullptr);
+}
+
 // Between two fixed steps the truck is drawn between its two poses, and the camera with it: at
 // the fraction 1 where the last step left them, at 0 where the step before did.
 TEST_F(LevelWindowTest, TheViewFollowsTheTruckBetweenFixedSteps) {

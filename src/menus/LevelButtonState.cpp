@@ -9,17 +9,19 @@ std::string LevelButtonState::Number(int index) {
 
 LevelButtonState LevelButtonState::For(LevelCardStyle cards, bool unlockByVideo, int index,
                                        int unlocked, bool useLocks) {
-    const std::string n = Number(index);
     const bool open = !useLocks || index < unlocked;
     LevelButtonState s;
+    s.number = Number(index);
     s.kind = open                                 ? LevelButtonKind::Open
              : unlockByVideo && index == unlocked ? LevelButtonKind::Unlockable
                                                   : LevelButtonKind::Locked;
     if (cards == LevelCardStyle::Plate) {
-        s.label = "Task " + n;
-        s.status = !open ? "ROUTE LOCKED" : index < unlocked - 1 ? "ROUTE COMPLETED" : "ROUTE OPEN";
-    } else {
-        s.label = open ? "Task " + n : n;
+        s.labelKey = "levels.task";
+        s.statusKey = !open                 ? "levels.routeLocked"
+                      : index < unlocked - 1 ? "levels.routeCompleted"
+                                             : "levels.routeOpen";
+    } else if (open) {
+        s.labelKey = "levels.task";
     }
     return s;
 }

@@ -13,10 +13,13 @@ enum class LevelButtonKind {
 
 struct LevelButtonState {
     LevelButtonKind kind = LevelButtonKind::Locked;
-    std::string label;
-    /// The status plate of a plate card: "ROUTE LOCKED", "ROUTE OPEN" or "ROUTE COMPLETED"
-    /// (empty on a marker card, which has none).
-    std::string status;
+    /// The card's label: the catalogue entry "levels.task" ("Task 01") with the card's number,
+    /// or, where empty, the bare number.
+    std::string labelKey;
+    std::string number;
+    /// The status plate of a plate card, a catalogue key: "levels.routeLocked", "levels.routeOpen"
+    /// or "levels.routeCompleted" (empty on a marker card, which has none).
+    std::string statusKey;
 
     bool interactable() const { return kind != LevelButtonKind::Locked; }
     /// The card shows its padlock (whatever its style) until the level is open.

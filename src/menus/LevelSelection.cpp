@@ -5,6 +5,7 @@
 #include "data/GameDataManager.h"
 #include "data/PlayerProgress.h"
 #include "platform/core/Log.h"
+#include "platform/locale/Catalogue.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/EventSystem.h"
 #include "shell/Helper.h"
@@ -25,9 +26,10 @@ void SetChildActive(hr::GameObject& button, int position, bool active) {
     if (hr::GameObject* child = ChildAt(button, position)) child->SetActive(active);
 }
 
-void SetStatus(hr::GameObject& button, const std::string& status) {
+void SetStatus(hr::GameObject& button, const std::string& statusKey) {
     if (hr::GameObject* plate = ChildAt(button, 4))
-        if (hr::Text* text = plate->GetComponentInChildren<hr::Text>(true)) text->text = status;
+        if (hr::Text* text = plate->GetComponentInChildren<hr::Text>(true))
+            hr::SetText(*text, statusKey);
 }
 
 // The card's children as `state` has them: the padlock (child 2 of every card) while the level
@@ -36,7 +38,7 @@ void SetStatus(hr::GameObject& button, const std::string& status) {
 void ShowState(hr::GameObject& button, LevelCardStyle cards, const LevelButtonState& state) {
     SetChildActive(button, 2, state.locked());
     if (cards == LevelCardStyle::Plate)
-        SetStatus(button, state.status);
+        SetStatus(button, state.statusKey);
     else if (!state.locked())
         SetChildActive(button, 0, true);
     else
@@ -86,7 +88,12 @@ void LevelSelection::SetupButton(int modeIndex, int index, hr::Button& button) {
     hr::GameObject& o = button.gameObject();
     button.interactable = state.interactable();
     ShowState(o, mode.cards, state);
-    if (hr::Text* label = FirstActiveText(o)) label->text = state.label;
+    if (hr::Text* label = FirstActiveText(o)) {
+        if (state.labelKey.empty())
+            hr::SetPlainText(*label, state.number);
+        else
+            hr::SetText(*label, state.labelKey, {{"number", state.number}});
+    }
     if (hr::GameObject* stars = o.FindByPath("Stars"))
         if (hr::Text* text = stars->GetComponent<hr::Text>())
             text->text = Helper::StarsLine(PlayerProgress::Data().BestStars(modeIndex, index));
@@ -113,8 +120,8 @@ void LevelSelection::ShowUnlockDialog(int modeIndex, int index, hr::Button& butt
     hr::Handle<LevelSelection> self(this);
     hr::Handle<hr::Button> handle(&button);
     Toaster::Instance->ShowDialog(
-        "Level Locked", "Do you want to unlock this level by Watching Video?", "YES", true, "NO",
-        true, true,
+        "levels.unlockDialog.title", "levels.unlockDialog.question", "dialog.yes", true,
+        "dialog.no", true, true,
         [self, modeIndex, index, handle] {
             if (self && handle) self->UnlockByVideo(modeIndex, index, *handle);
         },
@@ -135,7 +142,7 @@ void LevelSelection::UnlockByVideo(int modeIndex, int index, hr::Button& button)
         // Only this button changes; its label and its neighbours wait for the next visit.
         LevelButtonState open;
         open.kind = LevelButtonKind::Open;
-        open.status = "ROUTE OPEN";
+        open.statusKey = "levels.routeOpen";
         ShowState(handle->gameObject(), cards, open);
         handle->onClick.RemoveAllListeners();
         handle->onClick.AddListener([self, modeIndex, index] {

@@ -1,5 +1,6 @@
 #include "gameplay/OpenCloseGate.h"
 
+#include "gameplay/SoundSigns.h"
 #include "platform/physics/Collider.h"
 
 namespace {
@@ -36,6 +37,7 @@ void OpenCloseGate::OnTriggerEnter(hr::Collider& other) {
     LookUpLeaves();
     SetGateState(0);
     if (sound) sound->Play();
+    SoundSigns::Signal(SoundSigns::Cue::GateOpening);
 }
 
 void OpenCloseGate::OnTriggerExit(hr::Collider& other) {
@@ -46,6 +48,7 @@ void OpenCloseGate::OnTriggerExit(hr::Collider& other) {
     if (left == 0 || !inside_.empty()) return;
     LookUpLeaves();
     SetGateState(1);
+    SoundSigns::Signal(SoundSigns::Cue::GateClosing);
     hr::Handle<OpenCloseGate> self(this);
     Invoke(
         [self] {

@@ -1,5 +1,7 @@
 #include "gameplay/SoundSigns.h"
 
+#include "platform/locale/Catalogue.h"
+
 void SoundSigns::Awake() {
     if (Instance && Instance.Get() != this) hr::Destroy(*Instance);
     Instance = this;
@@ -38,9 +40,9 @@ void SoundSigns::Countdown(float secondsLeft) {
     s.Show(s.timeRunningOut);
 }
 
-void SoundSigns::Show(const std::string& text) {
-    if (!caption || text.empty()) return;
-    caption->text = text;
+void SoundSigns::Show(const std::string& key) {
+    if (!caption || key.empty()) return;
+    hr::SetText(*caption, key);
     caption->gameObject().SetActive(true);
     const int mine = ++shown_;
     hr::Handle<SoundSigns> self(this);

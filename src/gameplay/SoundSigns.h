@@ -20,7 +20,7 @@ class SoundSigns : public hr::Component {
     /// The timer panel's warning mark and the timer's text, for the countdown's last seconds.
     hr::Handle<hr::GameObject> timerWarning;
     hr::Handle<hr::Text> timerText;
-    /// The captions of the cues (scene texts).
+    /// The captions of the cues: catalogue keys.
     std::string trailerCoupled, gateOpening, gateClosing, timeRunningOut;
     /// How long a caption stands, in game seconds.
     float captionSeconds = 2.5f;
@@ -38,7 +38,7 @@ class SoundSigns : public hr::Component {
     void Start() override;
 
   private:
-    void Show(const std::string& text);
+    void Show(const std::string& key);
 
     int shown_ = 0;  // captions shown so far: a caption's hide is for itself only
     bool warned_ = false;

@@ -30,10 +30,10 @@ class SoundSignsTest : public ::testing::Test {
         s.caption = caption;
         s.timerWarning = &warning;
         s.timerText = timerText;
-        s.trailerCoupled = "Trailer coupled";
-        s.gateOpening = "Gate opening";
-        s.gateClosing = "Gate closing";
-        s.timeRunningOut = "Hurry";
+        s.trailerCoupled = "signs.trailerCoupled";
+        s.gateOpening = "signs.gateOpening";
+        s.gateClosing = "signs.gateClosing";
+        s.timeRunningOut = "signs.timeRunningOut";
         signs = &s;
         t.RunFrames(1);
     }
@@ -53,7 +53,7 @@ TEST_F(SoundSignsTest, EachCueShowsItsCaptionForAWhile) {
         {SoundSigns::Cue::TrailerCoupled, "Trailer coupled"},
         {SoundSigns::Cue::GateOpening, "Gate opening"},
         {SoundSigns::Cue::GateClosing, "Gate closing"},
-        {SoundSigns::Cue::TimeRunningOut, "Hurry"},
+        {SoundSigns::Cue::TimeRunningOut, "Hurry, time is running out!"},
     };
     EXPECT_FALSE(CaptionShown());
     for (const auto& c : cases) {
@@ -85,7 +85,7 @@ TEST_F(SoundSignsTest, TheCountdownWarnsOnceFromItsLastSeconds) {
     SoundSigns::Countdown(signs->lastSeconds);
     EXPECT_TRUE(warning.activeSelf());
     EXPECT_TRUE(CaptionShown());
-    EXPECT_EQ(caption->text, "Hurry");
+    EXPECT_EQ(caption->text, "Hurry, time is running out!");
     EXPECT_NE(timerText->color, hr::Color::White());
     t.RunSeconds(signs->captionSeconds + 0.5);
     SoundSigns::Countdown(3);

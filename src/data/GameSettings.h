@@ -1,5 +1,6 @@
 #pragma once
-// The player's settings inside the saved game: overall volume and the truck's control scheme.
+// The player's settings inside the saved game: overall volume, the truck's control scheme and
+// the text size.
 
 struct GameSettings {
     /// The truck's on-screen control scheme, saved as its integer value.
@@ -12,6 +13,8 @@ struct GameSettings {
     /// Overall sound volume; 1.0 is full volume.
     float masterVolume = 1.0f;
     SteeringControlsType steeringControls = SteeringControlsType::TOUCH;
+    /// The UI's text size in percent: 100, 125 or 150 (a save without it reads 100).
+    int textScale = 100;
 
     bool operator==(const GameSettings&) const = default;
 };

@@ -126,6 +126,11 @@ Settings& FillSettingsPanel(hr::GameObject& panel) {
     settings.mobileSteeringSteer =
         toggle("SteerToggle", "settings.steer.wheel", &Settings::ToggleSteeringControl);
 
+    hr::Button& textSize = ui::Button(panel, "TextSizeBtn", "", [self] {
+        if (self) self->NextTextSize();
+    });
+    settings.textSizeLabel = textSize.gameObject().FindByPath("Text")->GetComponent<hr::Text>();
+
     hr::Handle<hr::GameObject> panelHandle(&panel);
     ui::Button(panel, "SaveSettingsBtn", "settings.save", [self, panelHandle] {
         if (self) self->SaveSettings();

@@ -1,6 +1,7 @@
 #pragma once
 // The player's settings inside the saved game: overall volume, the truck's control scheme and
-// the text size.
+// the language and the text size.
+#include <string>
 
 struct GameSettings {
     /// The truck's on-screen control scheme, saved as its integer value.
@@ -13,6 +14,9 @@ struct GameSettings {
     /// Overall sound volume; 1.0 is full volume.
     float masterVolume = 1.0f;
     SteeringControlsType steeringControls = SteeringControlsType::TOUCH;
+    /// The language the player picked (a catalogue code, "de"); empty, as in saves from before
+    /// the choice, follows the system's language.
+    std::string language;
     /// The UI's text size in percent: 100, 125 or 150 (a save without it reads 100).
     int textScale = 100;
 

@@ -126,10 +126,15 @@ Settings& FillSettingsPanel(hr::GameObject& panel) {
     settings.mobileSteeringSteer =
         toggle("SteerToggle", "settings.steer.wheel", &Settings::ToggleSteeringControl);
 
+    // Its label is the settings' to write (Settings.UpdateUI).
+    hr::Button& language = ui::Button(panel, "LanguageBtn", "", [self] {
+        if (self) self->NextLanguage();
+    });
+    settings.languageText = language.gameObject().GetComponentInChildren<hr::Text>(true);
     hr::Button& textSize = ui::Button(panel, "TextSizeBtn", "", [self] {
         if (self) self->NextTextSize();
     });
-    settings.textSizeLabel = textSize.gameObject().FindByPath("Text")->GetComponent<hr::Text>();
+    settings.textSizeLabel = textSize.gameObject().GetComponentInChildren<hr::Text>(true);
 
     hr::Handle<hr::GameObject> panelHandle(&panel);
     ui::Button(panel, "SaveSettingsBtn", "settings.save", [self, panelHandle] {

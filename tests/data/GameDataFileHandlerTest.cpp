@@ -28,7 +28,7 @@ TEST(GameDataFileHandler, WritesTheExactLayout) {
     trucks.currentPlayer = 1;
     trucks.playersData =
         std::vector<PlayerSaveableData>{{"Hauler \"Big\" Ünimog", false}, {"Tanker", true}};
-    trucks.gameSettings = {0.5f, Steering::STEER, 150};
+    trucks.gameSettings = {0.5f, Steering::STEER, "pt-BR", 150};
     GameData emptyList;
     emptyList.playersData.emplace();
 
@@ -62,6 +62,7 @@ TEST(GameDataFileHandler, WritesTheExactLayout) {
   "gameSettings": {
     "masterVolume": 0.5,
     "steeringControls": 2,
+    "language": "pt-BR",
     "textScale": 150
   }
 })"},
@@ -79,6 +80,7 @@ TEST(GameDataFileHandler, WritesTheExactLayout) {
   "gameSettings": {
     "masterVolume": 1.0,
     "steeringControls": 0,
+    "language": "",
     "textScale": 100
   }
 })"},

@@ -17,6 +17,7 @@ inline constexpr const char* kNewGameFile = R"({
   "gameSettings": {
     "masterVolume": 1.0,
     "steeringControls": 0,
+    "language": "",
     "textScale": 100
   }
 })";

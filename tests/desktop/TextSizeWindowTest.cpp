@@ -1,4 +1,5 @@
-// The largest text size on the screens a player meets most, the main menu and a level's HUD:
+// The largest text size on the screens a player meets most, the main menu (and its settings
+// panel, where the size is chosen) and a level's HUD:
 // every text still lies inside its box. A text's ink is what changes on the screenshot when the
 // texts are emptied (the same frame drawn again), and none of it may fall outside the boxes.
 #include <gtest/gtest.h>
@@ -74,11 +75,16 @@ class TextSizeWindowTest : public hrtest::WindowFixture {
     }
 };
 
-TEST_F(TextSizeWindowTest, AtTheLargestSizeTheMainMenuAndTheHudKeepTheirTextsInside) {
+TEST_F(TextSizeWindowTest, AtTheLargestSizeTheMainMenuTheSettingsAndTheHudKeepTheirTextsInside) {
     OpenWindow();
     game.RunSeconds(0.5);
     ToMainMenu();
     ExpectTextsInsideTheirBoxes("mainmenu");
+    // The settings panel, where the size is chosen.
+    ClickAt("MainMenuCanvas/SettingsBtn");
+    game.RunSeconds(0.5);
+    ExpectTextsInsideTheirBoxes("settings");
+    ClickAt("MainMenuCanvas/SettingsPanel/CloseBtn");
     EnterLevel(0, 3);  // a timed level: the HUD shows its timer as well
     game.RunSeconds(0.5);
     ExpectTextsInsideTheirBoxes("hud");

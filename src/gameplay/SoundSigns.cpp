@@ -13,22 +13,11 @@ void SoundSigns::Start() {
 }
 
 void SoundSigns::Signal(Cue cue) {
-    if (!Instance) return;
-    SoundSigns& s = *Instance;
-    switch (cue) {
-        case Cue::TrailerCoupled:
-            s.Show(s.trailerCoupled);
-            break;
-        case Cue::GateOpening:
-            s.Show(s.gateOpening);
-            break;
-        case Cue::GateClosing:
-            s.Show(s.gateClosing);
-            break;
-        case Cue::TimeRunningOut:
-            s.Show(s.timeRunningOut);
-            break;
-    }
+    // The captions in the order of the cues.
+    static std::string SoundSigns::*const kCaptions[] = {
+        &SoundSigns::trailerCoupled, &SoundSigns::gateOpening, &SoundSigns::gateClosing,
+        &SoundSigns::timeRunningOut};
+    if (Instance) Instance->Show((*Instance).*kCaptions[static_cast<int>(cue)]);
 }
 
 void SoundSigns::Countdown(float secondsLeft) {

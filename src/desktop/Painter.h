@@ -62,9 +62,6 @@ GaugePlace HitchGaugePlace(float width, float height);
 /// `across` the band (-1 inner edge .. 1 outer edge).
 ImVec2 HitchGaugeBand(GaugePlace gauge, float share, float across);
 
-/// The body colour (0xRRGGBB) of the truck whose picture is `sprite` (a grey for others).
-unsigned TruckColour(const std::string& sprite);
-
 /// `c` as ImGui's packed colour, its alpha times `alpha`.
 ImU32 Pack(Color c, float alpha = 1);
 /// `rgb` (0xRRGGBB) times `tint`.

@@ -539,10 +539,10 @@ void DesktopWindow::Impl::Render(bool draw) {
     ui.Draw(*runtime, painter, Width(), Height());
     if (draw && drewLevel && level.Aids().shown && level.Aids().trailer) {
         // The hitch gauge over the gear sign, while the rig backs.
-        const float h = static_cast<float>(Height());
-        HitchGauge(painter, {static_cast<float>(Width()) / 2, h * 0.7f}, h * 0.065f,
-                   level.Aids().hitchDegrees, level.Aids().foldDegrees, kHitchWarningShare,
-                   level.Aids().warning);
+        const GaugePlace gauge =
+            HitchGaugePlace(static_cast<float>(Width()), static_cast<float>(Height()));
+        HitchGauge(painter, gauge.centre, gauge.radius, level.Aids().hitchDegrees,
+                   level.Aids().foldDegrees, kHitchWarningShare, level.Aids().warning);
     }
     Painter over{ImGui::GetForegroundDrawList(), fonts.Regular(), fonts.Bold(),
                  runtime->clock().realTime};

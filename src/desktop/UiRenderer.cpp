@@ -7,6 +7,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/InputRouting.h"
+#include "platform/ui/TextScale.h"
 #include "platform/ui/Widgets.h"
 
 namespace hr::desktop {
@@ -49,6 +50,9 @@ void UiRenderer::Draw(Runtime& runtime, const Painter& painter, float width, flo
     drawn_.clear();
     scrolls_.clear();
     clip_ = {0, 0, width, height};
+    // The player's text size; the laid-out size where the game sets none.
+    const TextScale* textScale = runtime.FindService<TextScale>();
+    textFactor_ = textScale ? textScale->factor() : 1;
     for (Canvas* c : CanvasesInDrawOrder(runtime)) {
         float s = 1;
         if (const CanvasScaler* scaler = c->GetComponent<CanvasScaler>())
@@ -175,8 +179,8 @@ void UiRenderer::DrawWidgets(GameObject& o, const UiRect& px, float scale, const
         blocks = true;
     }
     if (const Text* text = Live<Text>(o))
-        painter.Text(text->text, min, max, text->fontSize * scale, text->color, text->alignment,
-                     text->bold);
+        painter.Text(text->text, min, max, text->fontSize * scale * textFactor_, text->color,
+                     text->alignment, text->bold);
     const UiRect shown = Intersect(px, clip_);
     if (shown.width > 0 && shown.height > 0)
         drawn_.push_back({Handle<GameObject>(&o), shown, blocks});

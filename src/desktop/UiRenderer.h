@@ -84,6 +84,7 @@ class UiRenderer {
     std::vector<Drawn> drawn_;
     std::vector<ScrollInfo> scrolls_;
     UiRect clip_;
+    float textFactor_ = 1;  // the player's text size this frame
     Handle<ScrollRect> scroll_;
     Handle<GameObject> hot_;
     Handle<GameObject> pressed_;

@@ -1,5 +1,6 @@
 #include "gameplay/AttachTrailor.h"
 
+#include "gameplay/SoundSigns.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"
@@ -82,4 +83,5 @@ void AttachTrailor::OnTriggerEnter(hr::Collider& other) {
     Show(dropTrailorArrow, true);
     coupled_ = true;
     hr::Log::Info("Gameplay: the trailer is coupled");
+    SoundSigns::Signal(SoundSigns::Cue::TrailerCoupled);
 }

@@ -102,10 +102,11 @@ MainMenuParts BuildMainMenuScene(hr::Scene& scene) {
 
     hr::GameObject& exit = ui::Modal(ui::Panel(canvas, "ExitDialog", "DialogPanel"));
     ui::Label(exit, "Message", s.Get<std::string>("MainMenu.exitQuestion", ""));
-    ui::Button(exit, "ExitYesBtn", "common.yes", [m] {
+    hr::Button& yes = ui::Button(exit, "ExitYesBtn", "common.yes", [m] {
         if (m) m->ExitGame();
     });
-    ui::Closer(exit, "ExitNoBtn", "common.no", exit);
+    ui::Picture(yes.gameObject(), "Sign", "SignYes");
+    ui::Picture(ui::Closer(exit, "ExitNoBtn", "common.no", exit).gameObject(), "Sign", "SignNo");
     exit.SetActive(false);
     menu.exitDialog = &exit;
 

@@ -4,7 +4,6 @@
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"
 #include "platform/vehicle/Trailer.h"
-#include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/WheelCollider.h"
 #include "shell/ScreenFader.h"
 
@@ -69,9 +68,9 @@ void AttachTrailor::OnTriggerEnter(hr::Collider& other) {
         if (wheel)
             if (hr::WheelCollider* w = wheel->GetComponent<hr::WheelCollider>())
                 w->SetEnabled(true);
-    if (hr::VehicleCamera* camera = hr::FindObjectOfType<hr::VehicleCamera>()) {
-        camera->distance = 25;
-        camera->height = 7;
+    if (followCamera) {
+        followCamera->distance = 25;
+        followCamera->height = 7;
     }
     Show(truckStraightPoint, false);
     Show(lights, true);

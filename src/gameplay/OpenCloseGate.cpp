@@ -10,12 +10,6 @@ bool IsTruck(hr::Collider& other) {
 
 }  // namespace
 
-void OpenCloseGate::LookUpLeaves() {
-    hr::GameObject& gate = gameObject();
-    c1 = gate.ChildCount() > 0 ? gate.Child(0)->GetComponent<hr::Animator>() : nullptr;
-    c2 = gate.ChildCount() > 1 ? gate.Child(1)->GetComponent<hr::Animator>() : nullptr;
-}
-
 void OpenCloseGate::SetGateState(int index) {
     if (index < 0 || index >= static_cast<int>(animationBools.size())) return;
     for (hr::Animator* leaf : {c1.Get(), c2.Get()}) {
@@ -33,7 +27,6 @@ void OpenCloseGate::OnTriggerEnter(hr::Collider& other) {
     const bool opening = inside_.empty();
     inside_.emplace_back(&other);
     if (!opening) return;
-    LookUpLeaves();
     SetGateState(0);
     if (sound) sound->Play();
 }
@@ -44,7 +37,6 @@ void OpenCloseGate::OnTriggerExit(hr::Collider& other) {
     const size_t left = std::erase_if(
         inside_, [&](const hr::Handle<hr::Collider>& c) { return !c || c.Get() == &other; });
     if (left == 0 || !inside_.empty()) return;
-    LookUpLeaves();
     SetGateState(1);
     hr::Handle<OpenCloseGate> self(this);
     Invoke(

@@ -1,6 +1,6 @@
 #pragma once
-// A gate: its two leaves (the animators of the gate's first two children) open when the first
-// part of the truck enters the gate's volume and close when the last part of the rig (the
+// A gate: its two leaves (the animators its builder hands it) open when the first part of the
+// truck enters the gate's volume and close when the last part of the rig (the
 // truck and a trailer coupled to it) has left; one second after closing they enter their rest
 // state.
 #include <string>
@@ -14,6 +14,8 @@
 class OpenCloseGate : public hr::Component {
   public:
     hr::Handle<hr::AudioSource> sound;
+    /// The animators of the two leaves.
+    hr::Handle<hr::Animator> c1, c2;
     /// Parameter names: [0] opens, [1] closes, [2] the state one second after closing.
     std::vector<std::string> animationBools;
 
@@ -25,10 +27,8 @@ class OpenCloseGate : public hr::Component {
     void OnTriggerExit(hr::Collider& other) override;
 
   private:
-    void LookUpLeaves();
     void SetGateState(int index);
 
-    hr::Handle<hr::Animator> c1, c2;
     int state_ = -1;
     std::vector<hr::Handle<hr::Collider>> inside_;  // the rig's colliders in the volume
 };

@@ -4,6 +4,7 @@
 #include "ads/service/TovrinAds.h"
 #include "data/GameDataManager.h"
 #include "data/PlayerProgress.h"
+#include "menus/LevelCard.h"
 #include "platform/core/Log.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/EventSystem.h"
@@ -13,21 +14,23 @@
 
 namespace {
 
-// The child at `position` of a level button, or null after an error line.
-hr::GameObject* ChildAt(hr::GameObject& button, int position) {
-    if (position < button.ChildCount()) return button.Child(position);
-    hr::Log::Error("LevelSelection: level button " + button.Path() + " has no child " +
-                   std::to_string(position));
+// The part `what` of a level button's card, or null after an error line.
+template <class T>
+T* PartOf(hr::Button& button, hr::Handle<T> LevelCard::*part, const char* what) {
+    const LevelCard* card = button.gameObject().GetComponent<LevelCard>();
+    if (T* found = card ? (card->*part).Get() : nullptr) return found;
+    hr::Log::Error("LevelSelection: level button " + button.gameObject().Path() + " has no " +
+                   what);
     return nullptr;
 }
 
-void SetChildActive(hr::GameObject& button, int position, bool active) {
-    if (hr::GameObject* child = ChildAt(button, position)) child->SetActive(active);
+void Show(hr::Button& button, hr::Handle<hr::GameObject> LevelCard::*part, const char* what,
+          bool shown) {
+    if (hr::GameObject* o = PartOf(button, part, what)) o->SetActive(shown);
 }
 
-void SetStatus(hr::GameObject& button, const std::string& status) {
-    if (hr::GameObject* plate = ChildAt(button, 4))
-        if (hr::Text* text = plate->GetComponentInChildren<hr::Text>(true)) text->text = status;
+void SetStatus(hr::Button& button, const std::string& status) {
+    if (hr::Text* text = PartOf(button, &LevelCard::statusText, "status text")) text->text = status;
 }
 
 // The button's label: the first text, depth first, on an object that is active within the
@@ -73,17 +76,16 @@ void LevelSelection::SetupButton(int modeIndex, int index, hr::Button& button) {
     hr::GameObject& o = button.gameObject();
     button.interactable = state.interactable();
     if (modeIndex == 0) {
-        SetChildActive(o, 2, !open);
-        SetStatus(o, state.status);
+        Show(button, &LevelCard::lockMarker, "lock marker", !open);
+        SetStatus(button, state.status);
     } else if (open) {
-        SetChildActive(o, 0, true);
+        Show(button, &LevelCard::openMarker, "open marker", true);
     } else {
-        SetChildActive(o, 1, false);
+        Show(button, &LevelCard::playMark, "play mark", false);
     }
     if (hr::Text* label = FirstActiveText(o)) label->text = state.label;
-    if (hr::GameObject* stars = o.FindByPath("Stars"))
-        if (hr::Text* text = stars->GetComponent<hr::Text>())
-            text->text = Helper::StarsLine(PlayerProgress::Data().BestStars(modeIndex, index));
+    if (const LevelCard* card = o.GetComponent<LevelCard>(); card && card->stars)
+        card->stars->text = Helper::StarsLine(PlayerProgress::Data().BestStars(modeIndex, index));
 
     hr::Handle<LevelSelection> self(this);
     hr::Handle<hr::Button> handle(&button);
@@ -126,9 +128,8 @@ void LevelSelection::UnlockByVideo(int index, hr::Button& button) {
                       " of mode 1 unlocked by video");
         if (!self || !handle) return;
         // Only this button changes; its label and its neighbours wait for the next visit.
-        hr::GameObject& o = handle->gameObject();
-        SetChildActive(o, 2, false);
-        SetStatus(o, "ROUTE OPEN");
+        Show(*handle, &LevelCard::lockMarker, "lock marker", false);
+        SetStatus(*handle, "ROUTE OPEN");
         handle->onClick.RemoveAllListeners();
         handle->onClick.AddListener([self, index] {
             if (self) self->PlayLevel(0, index);

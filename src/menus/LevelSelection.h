@@ -4,10 +4,8 @@
 // locked level also opens by watching a video. Picking an open level stores the mode and level
 // in the saved game's current selection and loads the level scene.
 //
-// A level button carries children at fixed positions. First mode: child 2 is the lock marker,
-// child 4 the status plate (its first text reads ROUTE LOCKED / OPEN / COMPLETED). Second mode:
-// child 0 is shown for an open level, child 1 hidden for a locked one. The label is the first
-// active text of the button, depth first.
+// A level button carries its parts as a LevelCard (menus/LevelCard.h), filled by its builder.
+// The label is the first active text of the button, depth first.
 #include <string>
 #include <vector>
 

@@ -61,6 +61,10 @@ void BuildGameplayScene(hr::Scene& scene) {
 
     // As high as the camera behind a coupled trailer, so the uncoupled trailer standing behind
     // the truck at the start does not hide it.
-    scene.CreateObject("TruckCamera").AddComponent<hr::VehicleCamera>().height = 7;
+    hr::VehicleCamera& camera = scene.CreateObject("TruckCamera").AddComponent<hr::VehicleCamera>();
+    camera.height = 7;
+    for (const GameplayMode& mode : c.modes)
+        for (const LevelInfo& level : mode.levels)
+            if (level.trailer) level.trailer->followCamera = &camera;
     BuildGameplayScreens(scene, c);
 }

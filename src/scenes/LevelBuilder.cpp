@@ -60,6 +60,7 @@ void BuildGate(hr::GameObject& level, const LevelGate& g, size_t index) {
     hr::GameObject& gate = Place(level, Numbered("Gate", index), g.pose.at, g.pose.heading);
     const std::vector<std::string> bools = {"Open", "Close", "Rest"};
     const char* states[] = {"Opening", "Closing", "Closed"};
+    OpenCloseGate& opener = gate.AddComponent<OpenCloseGate>();
     for (int side = 0; side < 2; ++side) {
         hr::GameObject& leaf = Place(gate, side == 0 ? "LeafLeft" : "LeafRight",
                                      {(side == 0 ? -0.25f : 0.25f) * g.width, 1.2f, 0}, 0);
@@ -69,12 +70,12 @@ void BuildGate(hr::GameObject& level, const LevelGate& g, size_t index) {
             animator.AddParameter(bools[i]);
             animator.AddTransition(bools[i], true, states[i]);
         }
+        (side == 0 ? opener.c1 : opener.c2) = &animator;
     }
     hr::BoxCollider& volume = gate.AddComponent<hr::BoxCollider>();
     volume.SetSize({g.width, 5, 6});
     volume.SetCenter({0, 2.5f, 0});
     volume.SetTrigger(true);
-    OpenCloseGate& opener = gate.AddComponent<OpenCloseGate>();
     opener.animationBools = bools;
     opener.sound = &Sound(gate, "GateOpen");
 }
@@ -239,6 +240,7 @@ LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int le
     AttachTrailor* trailer =
         d.trailer ? &BuildTrailerWithCoupling(level, *d.trailer, alignment, dropArrow) : nullptr;
     complete.trailer = trailer;
+    info.trailer = trailer;
     BuildEdge(level, d, info, trailer);
     dropArrow.SetActive(!d.trailer);
     for (size_t i = 0; i < d.gates.size(); ++i)

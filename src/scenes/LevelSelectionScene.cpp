@@ -2,6 +2,7 @@
 
 #include "data/ContentReader.h"
 #include "menus/LevelButtonState.h"
+#include "menus/LevelCard.h"
 #include "menus/LevelSelection.h"
 #include "menus/Store.h"
 #include "platform/assets/Assets.h"
@@ -14,21 +15,24 @@ hr::Button& BuildLevelButton(hr::GameObject& list, int modeIndex, int number) {
     hr::GameObject& o = list.CreateChild("Level" + std::to_string(number));
     o.AddComponent<hr::Image>();
     hr::Button& button = o.AddComponent<hr::Button>();
+    LevelCard& card = o.AddComponent<LevelCard>();
     if (modeIndex == 0) {
-        // The padlock (third child) is drawn over the picture it locks.
+        // The padlock is drawn over the picture it locks.
         ui::Picture(o, "Frame", "LevelCardFrame");
         ui::Picture(o, "Thumbnail", "LevelThumbnail");
-        ui::Picture(o, "Lock", "LevelCardLock");
+        card.lockMarker = &ui::Picture(o, "Lock", "LevelCardLock").gameObject();
         ui::Label(o, "Label", "Task " + LevelButtonState::Number(number - 1));
         hr::GameObject& plate = ui::Panel(o, "StatusPlate", "StatusPlate");
-        ui::Label(plate, "StatusText", "ROUTE LOCKED");
+        card.statusText = &ui::Label(plate, "StatusText", "ROUTE LOCKED");
     } else {
-        ui::Picture(o, "OpenMarker", "LevelCardOpen").gameObject().SetActive(false);
-        ui::Picture(o, "PlayMark", "LevelCardPlay");
+        hr::GameObject& openMarker = ui::Picture(o, "OpenMarker", "LevelCardOpen").gameObject();
+        openMarker.SetActive(false);
+        card.openMarker = &openMarker;
+        card.playMark = &ui::Picture(o, "PlayMark", "LevelCardPlay").gameObject();
         ui::Label(o, "Label", LevelButtonState::Number(number - 1));
     }
-    // The best stars won on the level, after the children the screen finds by position.
-    ui::Label(o, "Stars", "");
+    // The best stars won on the level.
+    card.stars = &ui::Label(o, "Stars", "");
     return button;
 }
 

@@ -37,15 +37,20 @@ class YardCoupler : public hr::Component {
     bool coupled_ = false;
 };
 
-// Says when the coupled trailer's body has gone through the gate.
+// Says when the coupled trailer's body (its one solid collider) has gone through the gate.
 class YardGate : public hr::Component {
+  public:
+    explicit YardGate(hr::Rigidbody* trailer) : trailer_(trailer) {}
+
   protected:
     void OnTriggerExit(hr::Collider& other) override {
-        if (other.gameObject().name() != "Body") return;
-        const auto* body = other.attachedRigidbody();
-        if (!body || body->isKinematic()) return;
+        if (other.isTrigger() || !trailer_ || other.attachedRigidbody() != trailer_.Get()) return;
+        if (trailer_->isKinematic()) return;
         hr::Log::Info("PhysicsYard: the trailer passed the gate");
     }
+
+  private:
+    hr::Handle<hr::Rigidbody> trailer_;
 };
 
 // A prop hanging still until a truck hits it.
@@ -89,7 +94,7 @@ void BuildPhysicsYardScene(hr::Scene& scene) {
     auto& gateZone = gate.AddComponent<hr::BoxCollider>();
     gateZone.SetSize({8, 5, 1});
     gateZone.SetTrigger(true);
-    gate.AddComponent<YardGate>();
+    gate.AddComponent<YardGate>(parts.body);
 
     // Props to knock over, in a row to the right of the road.
     hr::GameObject& props = scene.CreateObject("Props");

@@ -102,34 +102,36 @@ void BuildSpinnerPost(hr::GameObject& level, const LevelBox& spinner, size_t ind
     }
 }
 
-// The events of a general trigger, as the level file names them.
+// The events of a general trigger, as the level file names them. The objects they show and hide
+// are found once the whole level is built; a name the level lacks is one error line then.
 void Wire(hr::Event<>& event, const std::vector<std::string>& names, hr::GameObject& level) {
-    hr::Handle<hr::GameObject> root(&level);
     for (const std::string& e : names) {
         const std::string arg = e.substr(e.find(':') + 1);
         if (e.rfind("log:", 0) == 0) {
             event.AddListener([arg] { hr::Log::Info("Gameplay: " + arg); });
             continue;
         }
+        hr::GameObject* found = Helper::FindChild(level, arg);
+        if (!found) {
+            hr::Log::Error("Gameplay: a trigger of " + level.name() + " names '" + arg +
+                           "', which the level lacks");
+            continue;
+        }
         const bool show = e.rfind("show:", 0) == 0;
-        event.AddListener([root, arg, show] {
-            if (!root) return;
-            if (hr::GameObject* o = Helper::FindChild(*root, arg))
-                o->SetActive(show);
-            else
-                hr::Log::Error("Gameplay: a trigger names '" + arg + "', which the level lacks");
+        event.AddListener([target = hr::Handle<hr::GameObject>(found), show] {
+            if (target) target->SetActive(show);
         });
     }
 }
 
-void BuildTrigger(hr::GameObject& level, const LevelTrigger& t, size_t index) {
+CollissionAndTriggerEnter& BuildTrigger(hr::GameObject& level, const LevelTrigger& t,
+                                        size_t index) {
     hr::BoxCollider& box = Box(level, Numbered("Trigger", index), t.box, !t.collision);
     CollissionAndTriggerEnter& c = box.gameObject().AddComponent<CollissionAndTriggerEnter>();
     c.comparingTag = t.tag;
     (t.collision ? c.isCollisionToBeCalled : c.isTriggerToBeCalled) = true;
     (t.collision ? c.isDestroyAfterCollision : c.isDestroyAfterTrigger) = t.destroyAfter;
-    Wire(t.collision ? c.CollisionCallBack : c.TriggerCallBack, t.onEnter, level);
-    Wire(t.collision ? c.CollisionExitBack : c.TriggerExitBack, t.onExit, level);
+    return c;
 }
 
 // The trailer with its coupling point, lights and guidance.
@@ -281,8 +283,9 @@ LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int le
             spawner.objs.emplace_back(&extra);
         }
     }
+    std::vector<CollissionAndTriggerEnter*> triggers;
     for (size_t i = 0; i < d.triggers.size(); ++i)
-        BuildTrigger(level, d.triggers[i], i);
+        triggers.push_back(&BuildTrigger(level, d.triggers[i], i));
     // An arrow at each route point but the backing up under the trailer at the start (the
     // attach arrow shows that): on the road, and along the trailer's way into a reverse bay.
     hr::GameObject& arrows = level.CreateChild("GuideArrows");
@@ -290,6 +293,12 @@ LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int le
     for (size_t i = 0; i < d.route.size(); ++i) {
         underway = underway || !d.route[i].reverse;
         if (underway) Place(arrows, Numbered("Arrow", i), d.route[i].position, 0);
+    }
+    for (size_t i = 0; i < triggers.size(); ++i) {
+        const LevelTrigger& t = d.triggers[i];
+        CollissionAndTriggerEnter& c = *triggers[i];
+        Wire(t.collision ? c.CollisionCallBack : c.TriggerCallBack, t.onEnter, level);
+        Wire(t.collision ? c.CollisionExitBack : c.TriggerExitBack, t.onExit, level);
     }
     return info;
 }

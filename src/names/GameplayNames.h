@@ -15,6 +15,8 @@ inline constexpr char RouteArrow[] = "RouteArrow";
 /// The player's truck, and a level's trailer (a child of the truck once coupled).
 inline constexpr char Truck[] = "Truck";
 inline constexpr char Trailer[] = "Trailer";
+/// The arrow over a level's drop point, which level files' triggers show ("show:DropArrow").
+inline constexpr char DropArrow[] = "DropArrow";
 
 inline constexpr char GameplayCanvas[] = "GameplayCanvas";
 /// The HUD.

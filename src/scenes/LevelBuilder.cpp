@@ -17,6 +17,7 @@
 #include "gameplay/RotateObject.h"
 #include "gameplay/RouteKeeper.h"
 #include "gameplay/StraightTruck.h"
+#include "names/GameplayNames.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/Assets.h"
 #include "platform/audio/Audio.h"
@@ -137,7 +138,7 @@ CollissionAndTriggerEnter& BuildTrigger(hr::GameObject& level, const LevelTrigge
 // The trailer with its coupling point, lights and guidance.
 AttachTrailor& BuildTrailerWithCoupling(hr::GameObject& level, const LevelPose& pose,
                                         hr::GameObject* alignment, hr::GameObject& dropArrow) {
-    hr::GameObject& root = Place(level, "Trailer", pose.at, pose.heading);
+    hr::GameObject& root = Place(level, GameplayNames::Trailer, pose.at, pose.heading);
     const hr::TrailerParts parts = hr::BuildTrailer(root);
     AttachTrailor& a = parts.couplingZone->AddComponent<AttachTrailor>();
     a.trailorRB = parts.body;
@@ -237,7 +238,7 @@ LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int le
     complete.win = &Sound(finish.gameObject(), "FinishWin");
     info.finishZone = &finish.gameObject();
     hr::GameObject& dropArrow =
-        Place(level, "DropArrow", d.finish->at + hr::Vec3{0, 5, 0}, d.finish->heading);
+        Place(level, GameplayNames::DropArrow, d.finish->at + hr::Vec3{0, 5, 0}, d.finish->heading);
 
     AttachTrailor* trailer =
         d.trailer ? &BuildTrailerWithCoupling(level, *d.trailer, alignment, dropArrow) : nullptr;
@@ -323,7 +324,7 @@ hr::GameObject& BuildEnvironment(hr::Scene& scene, const std::string& name) {
 TruckTemplate TruckTemplateFor(const PlayerInfo& truck) {
     const hr::TruckStats stats{truck.speed, truck.brakes, truck.control};
     return {truck.name, [stats](hr::Vec3 position, hr::Quat rotation) -> hr::GameObject& {
-                hr::GameObject& root = hr::Runtime::Get().CreateObject("Truck");
+                hr::GameObject& root = hr::Runtime::Get().CreateObject(GameplayNames::Truck);
                 root.transform.SetPositionAndRotation(position, rotation);
                 hr::BuildTruck(root, stats);
                 hr::AudioSource& engine = Sound(root.CreateChild("EngineSound"), "Engine");

@@ -1,6 +1,7 @@
 #include "scenes/PhysicsYardScene.h"
 
 #include "data/ContentReader.h"
+#include "names/PhysicsYardNames.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -73,23 +74,23 @@ hr::TruckStats FirstTruckStats() {
 }  // namespace
 
 void BuildPhysicsYardScene(hr::Scene& scene) {
-    hr::GameObject& ground = scene.CreateObject("Ground");
+    hr::GameObject& ground = scene.CreateObject(PhysicsYardNames::Ground);
     ground.transform.SetPosition({0, -0.5f, 0});
     ground.AddComponent<hr::BoxCollider>().SetSize({600, 1, 600});
 
-    hr::GameObject& truck = scene.CreateObject("Truck");
+    hr::GameObject& truck = scene.CreateObject(PhysicsYardNames::Truck);
     hr::BuildTruck(truck, FirstTruckStats());
 
-    hr::GameObject& camera = scene.CreateObject("Camera");
+    hr::GameObject& camera = scene.CreateObject(PhysicsYardNames::Camera);
     auto& follow = camera.AddComponent<hr::VehicleCamera>();
     follow.target = &truck;
 
-    hr::GameObject& trailer = scene.CreateObject("Trailer");
+    hr::GameObject& trailer = scene.CreateObject(PhysicsYardNames::Trailer);
     trailer.transform.SetPositionAndRotation(kTrailerAt, hr::Quat::Euler(0, kTrailerHeading, 0));
     const hr::TrailerParts parts = hr::BuildTrailer(trailer);
     parts.couplingZone->AddComponent<YardCoupler>(parts);
 
-    hr::GameObject& gate = scene.CreateObject("Gate");
+    hr::GameObject& gate = scene.CreateObject(PhysicsYardNames::Gate);
     gate.transform.SetPosition({kTrailerAt.x, 2.5f, kGateZ});
     auto& gateZone = gate.AddComponent<hr::BoxCollider>();
     gateZone.SetSize({8, 5, 1});
@@ -97,7 +98,7 @@ void BuildPhysicsYardScene(hr::Scene& scene) {
     gate.AddComponent<YardGate>(parts.body);
 
     // Props to knock over, in a row to the right of the road.
-    hr::GameObject& props = scene.CreateObject("Props");
+    hr::GameObject& props = scene.CreateObject(PhysicsYardNames::Props);
     for (int i = 0; i < 6; ++i) {
         hr::GameObject& prop = props.CreateChild("Prop" + std::to_string(i));
         prop.transform.SetPosition({12, 1, 10.0f + 4 * i});

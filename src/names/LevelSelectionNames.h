@@ -4,6 +4,8 @@
 // mode ("Mode1Levels", ...) of level cards ("Level1", ...).
 #include <string>
 
+#include "names/Numbered.h"
+
 namespace LevelSelectionNames {
 inline constexpr char LevelSelectionCanvas[] = "LevelSelectionCanvas";
 inline constexpr char Background[] = "Background";
@@ -28,22 +30,16 @@ inline constexpr char PlayMark[] = "PlayMark";
 inline constexpr char Label[] = "Label";
 inline constexpr char Stars[] = "Stars";
 
-inline std::string Numbered(const char* prefix, int number, const char* suffix = "") {
-    std::string name = prefix;
-    name += std::to_string(number);
-    name += suffix;
-    return name;
-}
 /// The button of mode `number` (1 the first).
 inline std::string ModeBtn(int number) {
-    return Numbered("Mode", number, "Btn");
+    return Names::Numbered("Mode", number, "Btn");
 }
 /// The level list of mode `number`.
 inline std::string ModeLevels(int number) {
-    return Numbered("Mode", number, "Levels");
+    return Names::Numbered("Mode", number, "Levels");
 }
 /// The card of level `number` (1 the first) in its mode's list.
 inline std::string Level(int number) {
-    return Numbered("Level", number);
+    return Names::Numbered("Level", number);
 }
 }  // namespace LevelSelectionNames

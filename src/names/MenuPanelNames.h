@@ -4,6 +4,8 @@
 // tests and the layout document know them.
 #include <string>
 
+#include "names/Numbered.h"
+
 namespace MenuPanelNames {
 inline constexpr char Title[] = "Title";
 inline constexpr char CloseBtn[] = "CloseBtn";
@@ -45,9 +47,7 @@ inline constexpr char DailyStatusText[] = "DailyStatusText";
 inline constexpr char ClaimBtn[] = "ClaimBtn";
 inline constexpr char CloseDailyRewardBtn[] = "CloseDailyRewardBtn";
 inline std::string Day(int number) {
-    std::string name = "Day";
-    name += std::to_string(number);
-    return name;
+    return Names::Numbered("Day", number);
 }
 /// The panel that shows what was won.
 inline constexpr char RewardPanel[] = "RewardPanel";

@@ -6,6 +6,7 @@
 #include "data/PlayerProgress.h"
 #include "menus/LevelCard.h"
 #include "platform/core/Log.h"
+#include "platform/locale/Catalogue.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/EventSystem.h"
 #include "shell/Helper.h"
@@ -29,8 +30,9 @@ void Show(hr::Button& button, hr::Handle<hr::GameObject> LevelCard::*part, const
     if (hr::GameObject* o = PartOf(button, part, what)) o->SetActive(shown);
 }
 
-void SetStatus(hr::Button& button, const std::string& status) {
-    if (hr::Text* text = PartOf(button, &LevelCard::statusText, "status text")) text->text = status;
+void SetStatus(hr::Button& button, const std::string& statusKey) {
+    if (hr::Text* text = PartOf(button, &LevelCard::statusText, "status text"))
+        hr::SetText(*text, statusKey);
 }
 
 // The button's label: the first text, depth first, on an object that is active within the
@@ -77,13 +79,18 @@ void LevelSelection::SetupButton(int modeIndex, int index, hr::Button& button) {
     button.interactable = state.interactable();
     if (modeIndex == 0) {
         Show(button, &LevelCard::lockMarker, "lock marker", !open);
-        SetStatus(button, state.status);
+        SetStatus(button, state.statusKey);
     } else if (open) {
         Show(button, &LevelCard::openMarker, "open marker", true);
     } else {
         Show(button, &LevelCard::playMark, "play mark", false);
     }
-    if (hr::Text* label = FirstActiveText(o)) label->text = state.label;
+    if (hr::Text* label = FirstActiveText(o)) {
+        if (state.labelKey.empty())
+            hr::SetPlainText(*label, state.number);
+        else
+            hr::SetText(*label, state.labelKey, {{"number", state.number}});
+    }
     if (const LevelCard* card = o.GetComponent<LevelCard>(); card && card->stars)
         card->stars->text = Helper::StarsLine(PlayerProgress::Data().BestStars(modeIndex, index));
 
@@ -109,8 +116,8 @@ void LevelSelection::ShowUnlockDialog(int index, hr::Button& button) {
     hr::Handle<LevelSelection> self(this);
     hr::Handle<hr::Button> handle(&button);
     Toaster::Instance->ShowDialog(
-        "Level Locked", "Do you want to unlock this level by Watching Video?", "YES", true, "NO",
-        true, true,
+        "levels.unlockDialog.title", "levels.unlockDialog.question", "dialog.yes", true,
+        "dialog.no", true, true,
         [self, index, handle] {
             if (self && handle) self->UnlockByVideo(index, *handle);
         },
@@ -129,7 +136,7 @@ void LevelSelection::UnlockByVideo(int index, hr::Button& button) {
         if (!self || !handle) return;
         // Only this button changes; its label and its neighbours wait for the next visit.
         Show(*handle, &LevelCard::lockMarker, "lock marker", false);
-        SetStatus(*handle, "ROUTE OPEN");
+        SetStatus(*handle, "levels.routeOpen");
         handle->onClick.RemoveAllListeners();
         handle->onClick.AddListener([self, index] {
             if (self) self->PlayLevel(0, index);

@@ -21,6 +21,7 @@ inline constexpr char TouchToggle[] = "TouchToggle";
 inline constexpr char TiltToggle[] = "TiltToggle";
 inline constexpr char SteerToggle[] = "SteerToggle";
 inline constexpr char SaveSettingsBtn[] = "SaveSettingsBtn";
+inline constexpr char LanguageBtn[] = "LanguageBtn";
 /// The driving keys: one row per action ("Row_" and the action's name), each with its action
 /// and its key button.
 inline constexpr char KeysBtn[] = "KeysBtn";

@@ -36,7 +36,7 @@ run: deps
 # of each suite, start as soon as the programs they run are built, while the rest of their tree
 # builds; the other tests when the whole tree is. Each part prints in one piece when it ends: a
 # build one line (or its errors; its whole output is in the build directory's build.log).
-test: check-layers format-check
+test: check-layers check-names format-check
 	@$(MAKE) --no-print-directory -j $(JOBS) --output-sync=target HR_IN_TEST=1 \
 		window-tests-normal other-tests-normal window-tests-san other-tests-san test-fuzz
 
@@ -141,6 +141,11 @@ format-check: deps
 .PHONY: check-layers
 check-layers:
 	@./scripts/check-layers
+
+# Every object found by a name written out in place, or by its child position, in src/.
+.PHONY: check-names
+check-names:
+	@./scripts/check-names
 
 
 bench: build

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "names/GameplayNames.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Widgets.h"
@@ -16,9 +18,13 @@ namespace {
 // The shown panel of the HUD's controls that carries the scheme `T`, or null.
 template <class T>
 T* Scheme(Runtime& runtime, const char* name) {
+    std::string path = GameplayNames::HUD;
+    path += '/';
+    path += GameplayNames::Controls;
+    path += '/';
+    path += name;
     for (const auto& root : runtime.ActiveScene().roots())
-        if (GameObject* o = root->FindByPath(std::string("HUD/Controls/") + name);
-            o && o->activeInHierarchy())
+        if (GameObject* o = root->FindByPath(path); o && o->activeInHierarchy())
             return o->GetComponent<T>();
     return nullptr;
 }
@@ -35,11 +41,11 @@ void DrivingControls::Apply(Runtime& runtime, const DrivingInput& in) {
     input_.held = nullptr;  // what the pointer holds is the scheme's, told below; not kept
     PedalControls* scheme = nullptr;
     bool tilting = false;
-    if (auto* touch = Scheme<TouchSteering>(runtime, "TouchControls")) {
-        touch->leftHeld = IsHeld(in, touch, "LeftBtn");
-        touch->rightHeld = IsHeld(in, touch, "RightBtn");
+    if (auto* touch = Scheme<TouchSteering>(runtime, GameplayNames::TouchControls)) {
+        touch->leftHeld = IsHeld(in, touch, GameplayNames::LeftBtn);
+        touch->rightHeld = IsHeld(in, touch, GameplayNames::RightBtn);
         scheme = touch;
-    } else if (auto* tilt = Scheme<TiltSteering>(runtime, "TiltControls")) {
+    } else if (auto* tilt = Scheme<TiltSteering>(runtime, GameplayNames::TiltControls)) {
         // From the middle of the window to 30 % of its width either side is a full tilt.
         float lean = 0;
         if (in.pointerInside && in.width > 0)
@@ -47,8 +53,8 @@ void DrivingControls::Apply(Runtime& runtime, const DrivingInput& in) {
         tilt->tiltDegrees = lean * tilt->fullTiltDegrees;
         scheme = tilt;
         tilting = true;
-    } else if (auto* steer = Scheme<WheelSteering>(runtime, "SteerControls")) {
-        if (GameObject* wheelObject = steer->gameObject().FindByPath("SteeringWheel"))
+    } else if (auto* steer = Scheme<WheelSteering>(runtime, GameplayNames::SteerControls)) {
+        if (GameObject* wheelObject = steer->gameObject().FindByPath(GameplayNames::SteeringWheel))
             if (Slider* wheel = wheelObject->GetComponent<Slider>()) {
                 // The slider is where the pointer drags the wheel to; the scheme turns it there
                 // and back to the middle once let go, and the slider shows where it stands.
@@ -65,8 +71,10 @@ void DrivingControls::Apply(Runtime& runtime, const DrivingInput& in) {
         scheme = steer;
     }
     if (scheme) {
-        scheme->throttleHeld = IsHeld(in, scheme, "AccelBtn") || (tilting && in.leftButton);
-        scheme->brakeHeld = IsHeld(in, scheme, "BrakeBtn") || (tilting && in.rightButton);
+        scheme->throttleHeld =
+            IsHeld(in, scheme, GameplayNames::AccelBtn) || (tilting && in.leftButton);
+        scheme->brakeHeld =
+            IsHeld(in, scheme, GameplayNames::BrakeBtn) || (tilting && in.rightButton);
     }
 }
 

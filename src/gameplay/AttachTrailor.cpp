@@ -6,7 +6,6 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/Visual.h"
 #include "platform/vehicle/Trailer.h"
-#include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/WheelCollider.h"
 #include "shell/ScreenFader.h"
 
@@ -71,9 +70,9 @@ void AttachTrailor::OnTriggerEnter(hr::Collider& other) {
         if (wheel)
             if (hr::WheelCollider* w = wheel->GetComponent<hr::WheelCollider>())
                 w->SetEnabled(true);
-    if (hr::VehicleCamera* camera = hr::FindObjectOfType<hr::VehicleCamera>()) {
-        camera->distance = 25;
-        camera->height = 7;
+    if (followCamera) {
+        followCamera->distance = 25;
+        followCamera->height = 7;
     }
     Show(truckStraightPoint, false);
     Show(lights, true);

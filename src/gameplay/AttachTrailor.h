@@ -9,6 +9,7 @@
 #include "platform/core/Component.h"
 #include "platform/physics/ConfigurableJoint.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/VehicleCamera.h"
 
 class AttachTrailor : public hr::Component {
   public:
@@ -26,6 +27,8 @@ class AttachTrailor : public hr::Component {
     hr::Handle<hr::GameObject> parkingSign, attachTrailorArrow;
     hr::Handle<hr::GameObject> dropTrailorArrow;
     hr::Handle<hr::AudioSource> attachmentSfx;
+    /// The scene's follow camera, drawn back to show the whole rig once coupled.
+    hr::Handle<hr::VehicleCamera> followCamera;
 
     /// Whether a truck has coupled this trailer.
     bool coupled() const { return coupled_; }

@@ -125,8 +125,7 @@ Autopilot* Autopilot::Start(bool advising) {
     Autopilot* pilot = c->GetComponent<Autopilot>();
     if (!pilot) {
         pilot = &c->gameObject().AddComponent<Autopilot>();
-        if (hr::GameObject* level = c->CurrentLevel()->levelObject.Get())
-            pilot->hitch_ = level->GetComponentInChildren<AttachTrailor>(true);
+        pilot->hitch_ = c->CurrentLevel()->trailer;
         pilot->coupledAtStart_ = pilot->Coupled();
     }
     pilot->advising_ = advising;

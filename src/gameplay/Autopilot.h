@@ -77,7 +77,7 @@ class Autopilot : public hr::Component, public hr::ControlSource {
     void BackTrailer(hr::VehicleControls& controls, const hr::VehicleController& truck,
                      hr::Vec3 from, float wantedKmh);
 
-    hr::Handle<AttachTrailor> hitch_;  // the level's trailer coupling, found when engaged
+    hr::Handle<AttachTrailor> hitch_;  // the level's trailer coupling, from its record
     hr::Handle<hr::VehicleController> truck_;
     size_t target_ = 0;
     bool coupledAtStart_ = false;  // the trailer's state when the current point was taken on

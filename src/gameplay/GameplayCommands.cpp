@@ -42,7 +42,8 @@ void AddGameplayCommands(hr::CommandRegistry& r) {
         const GameplayController* c = GameplayController::Instance.Get();
         if (!c) return nlohmann::ordered_json();
         const GameData& d = GameDataManager::Instance().gameData;
-        const AttachTrailor* hitch = hr::FindObjectOfType<AttachTrailor>();
+        const LevelInfo* level = c->CurrentLevel();
+        const AttachTrailor* hitch = level ? level->trailer.Get() : nullptr;
         nlohmann::ordered_json out;
         out["mode"] = d.currentMode;
         out["level"] = d.currentLevel;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/AttachTrailor.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Handle.h"
 
@@ -32,4 +33,6 @@ struct LevelInfo {
     float parSeconds = 0;
     /// The finish bay, for the parking report (empty when the level has none).
     hr::Handle<hr::GameObject> finishZone;
+    /// The trailer's coupling (empty on a level without a trailer).
+    hr::Handle<AttachTrailor> trailer;
 };

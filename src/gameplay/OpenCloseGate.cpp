@@ -26,12 +26,6 @@ void OpenCloseGate::Update() {
     if (look_) look_->value = openDegrees_;
 }
 
-void OpenCloseGate::LookUpLeaves() {
-    hr::GameObject& gate = gameObject();
-    c1 = gate.ChildCount() > 0 ? gate.Child(0)->GetComponent<hr::Animator>() : nullptr;
-    c2 = gate.ChildCount() > 1 ? gate.Child(1)->GetComponent<hr::Animator>() : nullptr;
-}
-
 void OpenCloseGate::SetGateState(int index) {
     if (index < 0 || index >= static_cast<int>(animationBools.size())) return;
     for (hr::Animator* leaf : {c1.Get(), c2.Get()}) {
@@ -49,7 +43,6 @@ void OpenCloseGate::OnTriggerEnter(hr::Collider& other) {
     const bool opening = inside_.empty();
     inside_.emplace_back(&other);
     if (!opening) return;
-    LookUpLeaves();
     SetGateState(0);
     if (sound) sound->Play();
     SoundSigns::Signal(SoundSigns::Cue::GateOpening);
@@ -61,7 +54,6 @@ void OpenCloseGate::OnTriggerExit(hr::Collider& other) {
     const size_t left = std::erase_if(
         inside_, [&](const hr::Handle<hr::Collider>& c) { return !c || c.Get() == &other; });
     if (left == 0 || !inside_.empty()) return;
-    LookUpLeaves();
     SetGateState(1);
     SoundSigns::Signal(SoundSigns::Cue::GateClosing);
     hr::Handle<OpenCloseGate> self(this);

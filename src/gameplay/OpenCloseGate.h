@@ -1,6 +1,6 @@
 #pragma once
-// A gate: its two leaves (the animators of the gate's first two children) open when the first
-// part of the truck enters the gate's volume and close when the last part of the rig (the
+// A gate: its two leaves (the animators its builder hands it) open when the first part of the
+// truck enters the gate's volume and close when the last part of the rig (the
 // truck and a trailer coupled to it) has left; one second after closing they enter their rest
 // state. The leaves swing open at 110° a second, to 95°, and back; the gate's Visual shows
 // how far.
@@ -16,6 +16,8 @@
 class OpenCloseGate : public hr::Component {
   public:
     hr::Handle<hr::AudioSource> sound;
+    /// The animators of the two leaves.
+    hr::Handle<hr::Animator> c1, c2;
     /// Parameter names: [0] opens, [1] closes, [2] the state one second after closing.
     std::vector<std::string> animationBools;
 
@@ -31,10 +33,8 @@ class OpenCloseGate : public hr::Component {
     void OnTriggerExit(hr::Collider& other) override;
 
   private:
-    void LookUpLeaves();
     void SetGateState(int index);
 
-    hr::Handle<hr::Animator> c1, c2;
     int state_ = -1;
     float openDegrees_ = 0;
     hr::Handle<hr::Visual> look_;

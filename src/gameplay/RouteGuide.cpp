@@ -53,9 +53,7 @@ void RouteGuide::LateUpdate() {
         level_ = level;
         start_ = at;
         next_ = 0;
-        hitch_ = level->levelObject
-                     ? level->levelObject->GetComponentInChildren<AttachTrailor>(true)
-                     : nullptr;
+        hitch_ = level->trailer;
     }
     // The way: the spawn, then the route's points. Before the trailer is coupled it ends at the
     // first of them, under the trailer.

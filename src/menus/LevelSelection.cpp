@@ -4,6 +4,7 @@
 #include "ads/service/TovrinAds.h"
 #include "data/GameDataManager.h"
 #include "data/PlayerProgress.h"
+#include "menus/LevelCard.h"
 #include "platform/core/Log.h"
 #include "platform/locale/Catalogue.h"
 #include "platform/tween/Tween.h"
@@ -14,35 +15,36 @@
 
 namespace {
 
-// The child at `position` of a level button, or null after an error line.
-hr::GameObject* ChildAt(hr::GameObject& button, int position) {
-    if (position < button.ChildCount()) return button.Child(position);
-    hr::Log::Error("LevelSelection: level button " + button.Path() + " has no child " +
-                   std::to_string(position));
+// The part `what` of a level button's card, or null after an error line.
+template <class T>
+T* PartOf(hr::Button& button, hr::Handle<T> LevelCard::*part, const char* what) {
+    const LevelCard* card = button.gameObject().GetComponent<LevelCard>();
+    if (T* found = card ? (card->*part).Get() : nullptr) return found;
+    hr::Log::Error("LevelSelection: level button " + button.gameObject().Path() + " has no " +
+                   what);
     return nullptr;
 }
 
-void SetChildActive(hr::GameObject& button, int position, bool active) {
-    if (hr::GameObject* child = ChildAt(button, position)) child->SetActive(active);
+void Show(hr::Button& button, hr::Handle<hr::GameObject> LevelCard::*part, const char* what,
+          bool shown) {
+    if (hr::GameObject* o = PartOf(button, part, what)) o->SetActive(shown);
 }
 
-void SetStatus(hr::GameObject& button, const std::string& statusKey) {
-    if (hr::GameObject* plate = ChildAt(button, 4))
-        if (hr::Text* text = plate->GetComponentInChildren<hr::Text>(true))
-            hr::SetText(*text, statusKey);
+void SetStatus(hr::Button& button, const std::string& statusKey) {
+    if (hr::Text* text = PartOf(button, &LevelCard::statusText, "status text"))
+        hr::SetText(*text, statusKey);
 }
 
-// The card's children as `state` has them: the padlock (child 2 of every card) while the level
-// is not open; a plate card's status; a marker card's open marker (child 0) once open, its
-// child 1 hidden while locked.
-void ShowState(hr::GameObject& button, LevelCardStyle cards, const LevelButtonState& state) {
-    SetChildActive(button, 2, state.locked());
+// The card's parts as `state` has them: every card's padlock while the level is not open; a
+// plate card's status; a marker card's open marker once open, its play mark hidden while locked.
+void ShowState(hr::Button& button, LevelCardStyle cards, const LevelButtonState& state) {
+    Show(button, &LevelCard::lockMarker, "lock marker", state.locked());
     if (cards == LevelCardStyle::Plate)
         SetStatus(button, state.statusKey);
     else if (!state.locked())
-        SetChildActive(button, 0, true);
+        Show(button, &LevelCard::openMarker, "open marker", true);
     else
-        SetChildActive(button, 1, false);
+        Show(button, &LevelCard::playMark, "play mark", false);
 }
 
 // The button's label: the first text, depth first, on an object that is active within the
@@ -87,16 +89,15 @@ void LevelSelection::SetupButton(int modeIndex, int index, hr::Button& button) {
                                                          UnlockedIn(modeIndex), useLocks);
     hr::GameObject& o = button.gameObject();
     button.interactable = state.interactable();
-    ShowState(o, mode.cards, state);
+    ShowState(button, mode.cards, state);
     if (hr::Text* label = FirstActiveText(o)) {
         if (state.labelKey.empty())
             hr::SetPlainText(*label, state.number);
         else
             hr::SetText(*label, state.labelKey, {{"number", state.number}});
     }
-    if (hr::GameObject* stars = o.FindByPath("Stars"))
-        if (hr::Text* text = stars->GetComponent<hr::Text>())
-            text->text = Helper::StarsLine(PlayerProgress::Data().BestStars(modeIndex, index));
+    if (const LevelCard* card = o.GetComponent<LevelCard>(); card && card->stars)
+        card->stars->text = Helper::StarsLine(PlayerProgress::Data().BestStars(modeIndex, index));
 
     hr::Handle<LevelSelection> self(this);
     hr::Handle<hr::Button> handle(&button);
@@ -143,7 +144,7 @@ void LevelSelection::UnlockByVideo(int modeIndex, int index, hr::Button& button)
         LevelButtonState open;
         open.kind = LevelButtonKind::Open;
         open.statusKey = "levels.routeOpen";
-        ShowState(handle->gameObject(), cards, open);
+        ShowState(*handle, cards, open);
         handle->onClick.RemoveAllListeners();
         handle->onClick.AddListener([self, modeIndex, index] {
             if (self) self->PlayLevel(modeIndex, index);

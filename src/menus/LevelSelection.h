@@ -4,11 +4,9 @@
 // video (the first) the next locked level also opens by watching one. Picking an open level
 // stores the mode and level in the saved game's current selection and loads the level scene.
 //
-// A level button carries children at fixed positions; which ones depends on the mode's card
-// style (levels.json). Every card: child 2 is the padlock, shown until the level is open. Plate
-// cards: child 4 the status plate (its first text reads ROUTE LOCKED / OPEN / COMPLETED).
-// Marker cards: child 0 is shown for an open level, child 1 hidden for a locked one. The label
-// is the first active text of the button, depth first.
+// A level button carries its parts as a LevelCard (menus/LevelCard.h), filled by its builder;
+// which parts it has depends on the mode's card style (levels.json). The label is the first
+// active text of the button, depth first.
 #include <string>
 #include <vector>
 

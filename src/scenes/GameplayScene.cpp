@@ -7,6 +7,7 @@
 #include "data/ContentReader.h"
 #include "gameplay/GameplayController.h"
 #include "gameplay/LevelData.h"
+#include "names/GameplayNames.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
 #include "platform/vehicle/VehicleCamera.h"
@@ -28,7 +29,7 @@ std::optional<hr::Color> FogSetting(const hr::Settings& config, const std::strin
 
 void BuildGameplayScene(hr::Scene& scene) {
     const hr::Settings& config = hr::Runtime::Get().settings();
-    hr::GameObject& root = scene.CreateObject("GameplayController");
+    hr::GameObject& root = scene.CreateObject(GameplayNames::GameplayController);
     GameplayController& c = root.AddComponent<GameplayController>();
     c.nextSceneName = config.Get<std::string>("GameplayController.nextSceneName", "Gameplay");
 
@@ -63,6 +64,11 @@ void BuildGameplayScene(hr::Scene& scene) {
 
     // As high as the camera behind a coupled trailer, so the uncoupled trailer standing behind
     // the truck at the start does not hide it.
-    scene.CreateObject("TruckCamera").AddComponent<hr::VehicleCamera>().height = 7;
+    hr::VehicleCamera& camera =
+        scene.CreateObject(GameplayNames::TruckCamera).AddComponent<hr::VehicleCamera>();
+    camera.height = 7;
+    for (const GameplayMode& mode : c.modes)
+        for (const LevelInfo& level : mode.levels)
+            if (level.trailer) level.trailer->followCamera = &camera;
     BuildGameplayScreens(scene, c);
 }

@@ -4,6 +4,7 @@
 #include "gameplay/OnScreenControls.h"
 #include "gameplay/RouteGuide.h"
 #include "gameplay/SoundSigns.h"
+#include "names/GameplayNames.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
@@ -42,81 +43,85 @@ hr::Button& ControllerButton(hr::GameObject& parent, const std::string& name,
 
 void BuildHud(hr::GameObject& canvas, GameplayController& c, BackKeyButtons& keys) {
     hr::Handle<GameplayController> self(&c);
-    hr::GameObject& hud = ui::Panel(canvas, "HUD");
-    hr::GameObject& timerPanel = ui::Panel(hud, "TimerPanel", "TimerPanel");
-    c.levelTimer = &ui::PlainLabel(timerPanel, "LevelTimer", "00:00");
+    hr::GameObject& hud = ui::Panel(canvas, GameplayNames::HUD);
+    hr::GameObject& timerPanel = ui::Panel(hud, GameplayNames::TimerPanel, "TimerPanel");
+    c.levelTimer = &ui::PlainLabel(timerPanel, GameplayNames::LevelTimer, "00:00");
     // The signs of the sounds that carry meaning; their texts are catalogue keys from the
     // settings.
     SoundSigns& signs = hud.AddComponent<SoundSigns>();
     signs.timerText = c.levelTimer;
-    signs.timerWarning = &ui::Picture(timerPanel, "TimerWarning", "IconWarning").gameObject();
-    signs.caption = &ui::Label(hud, "SoundCaption", "");
+    signs.timerWarning =
+        &ui::Picture(timerPanel, GameplayNames::TimerWarning, "IconWarning").gameObject();
+    signs.caption = &ui::Label(hud, GameplayNames::SoundCaption, "");
     const hr::Settings& config = hr::Runtime::Get().settings();
     signs.trailerCoupled = config.Get<std::string>("SoundSigns.trailerCoupled", "");
     signs.gateOpening = config.Get<std::string>("SoundSigns.gateOpening", "");
     signs.gateClosing = config.Get<std::string>("SoundSigns.gateClosing", "");
     signs.timeRunningOut = config.Get<std::string>("SoundSigns.timeRunningOut", "");
-    hr::GameObject& coins = ui::Panel(hud, "CoinsPanel", "CoinIcon");
-    c.availableCoins = &ui::PlainLabel(coins, "CoinsText", "0");
-    ui::Picture(hud, "Minimap", "MinimapFrame");
-    hr::GameObject& controls = ui::Panel(hud, "Controls");
+    hr::GameObject& coins = ui::Panel(hud, GameplayNames::CoinsPanel, "CoinIcon");
+    c.availableCoins = &ui::PlainLabel(coins, GameplayNames::CoinsText, "0");
+    ui::Picture(hud, GameplayNames::Minimap, "MinimapFrame");
+    hr::GameObject& controls = ui::Panel(hud, GameplayNames::Controls);
     OnScreenControls& schemes = controls.AddComponent<OnScreenControls>();
     // Each panel's scheme writes the controls record from what the window says is held.
-    hr::GameObject& touch = ui::Panel(controls, "TouchControls");
+    hr::GameObject& touch = ui::Panel(controls, GameplayNames::TouchControls);
     touch.AddComponent<hr::TouchSteering>();
-    for (const char* b : {"AccelBtn", "BrakeBtn", "LeftBtn", "RightBtn"})
+    for (const char* b : {GameplayNames::AccelBtn, GameplayNames::BrakeBtn, GameplayNames::LeftBtn,
+                          GameplayNames::RightBtn})
         ui::Button(touch, b, "");
-    hr::GameObject& tilt = ui::Panel(controls, "TiltControls");
+    hr::GameObject& tilt = ui::Panel(controls, GameplayNames::TiltControls);
     tilt.AddComponent<hr::TiltSteering>();
-    for (const char* b : {"AccelBtn", "BrakeBtn"})
+    for (const char* b : {GameplayNames::AccelBtn, GameplayNames::BrakeBtn})
         ui::Button(tilt, b, "");
-    hr::GameObject& steer = ui::Panel(controls, "SteerControls");
+    hr::GameObject& steer = ui::Panel(controls, GameplayNames::SteerControls);
     steer.AddComponent<hr::WheelSteering>();
-    for (const char* b : {"AccelBtn", "BrakeBtn"})
+    for (const char* b : {GameplayNames::AccelBtn, GameplayNames::BrakeBtn})
         ui::Button(steer, b, "");
-    hr::Slider& wheel = steer.CreateChild("SteeringWheel").AddComponent<hr::Slider>();
+    hr::Slider& wheel = steer.CreateChild(GameplayNames::SteeringWheel).AddComponent<hr::Slider>();
     wheel.minValue = -1;
     wheel.maxValue = 1;
     schemes.touchControls = &touch;
     schemes.tiltControls = &tilt;
     schemes.steerControls = &steer;
-    keys.pause = &ControllerButton(hud, "PauseBtn", "hud.pause", self,
+    keys.pause = &ControllerButton(hud, GameplayNames::PauseBtn, "hud.pause", self,
                                    [](GameplayController& g) { g.PauseGame(); });
-    ControllerButton(hud, "ResetTruckBtn", "hud.reset", self,
+    ControllerButton(hud, GameplayNames::ResetTruckBtn, "hud.reset", self,
                      [](GameplayController& g) { g.RepositionPlayer(); });
-    ui::Button(hud, "CameraBtn", "hud.view", [] { hr::NextCameraView(hr::Runtime::Get()); });
+    ui::Button(hud, GameplayNames::CameraBtn, "hud.view",
+               [] { hr::NextCameraView(hr::Runtime::Get()); });
     hr::Dashboard& dashboard = hud.AddComponent<hr::Dashboard>();
     // On dark plates, readable over the trailer's white.
     dashboard.speedometer =
-        &ui::PlainLabel(ui::Panel(hud, "Speedometer", "StatusPlate"), "Reading", hr::SpeedText(0));
-    dashboard.gear =
-        &ui::PlainLabel(ui::Panel(hud, "Gear", "StatusPlate"), "Reading", hr::GearLetter(0, false));
+        &ui::PlainLabel(ui::Panel(hud, GameplayNames::Speedometer, "StatusPlate"),
+                        GameplayNames::Reading, hr::SpeedText(0));
+    dashboard.gear = &ui::PlainLabel(ui::Panel(hud, GameplayNames::Gear, "StatusPlate"),
+                                     GameplayNames::Reading, hr::GearLetter(0, false));
 }
 
 void BuildObjective(hr::GameObject& canvas, GameplayController& c) {
     hr::Handle<GameplayController> self(&c);
-    hr::GameObject& screen = ui::Panel(canvas, "ObjectiveScreen", "ObjectivePanel");
+    hr::GameObject& screen = ui::Panel(canvas, GameplayNames::ObjectiveScreen, "ObjectivePanel");
     screen.SetActive(false);
     c.ObjectiveScreen = &screen;
-    c.ObjectiveText = &ui::Label(screen, "ObjectiveText", "");
-    ControllerButton(screen, "OK_Btn", "objective.ok", self,
+    c.ObjectiveText = &ui::Label(screen, GameplayNames::ObjectiveText, "");
+    ControllerButton(screen, GameplayNames::OK_Btn, "objective.ok", self,
                      [](GameplayController& g) { g.HideObjective(); })
         .gameObject()
         .SetActive(false);
-    ControllerButton(screen, "Skip_Btn", "objective.skip", self,
+    ControllerButton(screen, GameplayNames::Skip_Btn, "objective.skip", self,
                      [](GameplayController& g) { g.SkipObjective(); });
 }
 
 void BuildPause(hr::GameObject& canvas, GameplayController& c, BackKeyButtons& keys) {
     hr::Handle<GameplayController> self(&c);
-    hr::GameObject& screen = ui::Modal(ui::Panel(canvas, "PauseScreen", "PausePanel"));
+    hr::GameObject& screen = ui::Modal(ui::Panel(canvas, GameplayNames::PauseScreen, "PausePanel"));
     screen.SetActive(false);
     c.pauseScreen = &screen;
-    keys.resume = &ControllerButton(screen, "ResumeBtn", "pause.resume", self,
+    keys.resume = &ControllerButton(screen, GameplayNames::ResumeBtn, "pause.resume", self,
                                     [](GameplayController& g) { g.ResumeGame(); });
-    ControllerButton(screen, "ReplayBtn", "pause.restart", self,
+    ControllerButton(screen, GameplayNames::ReplayBtn, "pause.restart", self,
                      [](GameplayController& g) { g.ReplayLevel(); });
-    ControllerButton(screen, "MainMenuBtn", "common.menu", self,
+    ControllerButton(screen, GameplayNames::MainMenuBtn, "common.menu", self,
                      [](GameplayController& g) { g.GotoMainMenu(); });
 }
 
@@ -128,39 +133,42 @@ void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int vide
     auto coinsVideo = [videoCoins](GameplayController& g) { g.WatchVideoGetCoins(videoCoins); };
 
     hr::GameObject& complete =
-        ui::Modal(ui::Panel(canvas, "LevelCompleteScreen", "LevelCompletePanel"));
+        ui::Modal(ui::Panel(canvas, GameplayNames::LevelCompleteScreen, "LevelCompletePanel"));
     complete.SetActive(false);
     c.levelCompleteScreen = &complete;
-    ui::Label(complete, "Title", "complete.title");
-    c.starsText = &ui::Label(complete, "Stars", "");
-    hr::Text& counterText = ui::PlainLabel(complete, "CoinCounter", "0");
+    ui::Label(complete, GameplayNames::Title, "complete.title");
+    c.starsText = &ui::Label(complete, GameplayNames::Stars, "");
+    hr::Text& counterText = ui::PlainLabel(complete, GameplayNames::CoinCounter, "0");
     hr::GameObject& counter = counterText.gameObject();
     counter.AddComponent<DelayedCounter>();
     counter.AddComponent<hr::Animator>();
     counter.AddComponent<hr::AudioSource>().clip = hr::Assets::GetClip("CoinCount");
-    c.parkingReport = &ui::Label(complete, "ParkingReport", "");
-    c.parTimeText = &ui::Label(complete, "ParTime", "");
-    c.starsNeededText = &ui::Label(complete, "StarsNeeded", "");
-    ControllerButton(complete, "Next", "complete.next", self,
+    c.parkingReport = &ui::Label(complete, GameplayNames::ParkingReport, "");
+    c.parTimeText = &ui::Label(complete, GameplayNames::ParTime, "");
+    c.starsNeededText = &ui::Label(complete, GameplayNames::StarsNeeded, "");
+    ControllerButton(complete, GameplayNames::Next, "complete.next", self,
                      [](GameplayController& g) { g.Next(); });
-    ControllerButton(complete, "ReplayBtn", "common.replay", self, replay);
-    keys.completeMenu = &ControllerButton(complete, "MainMenuBtn", "common.menu", self, menu);
-    ControllerButton(complete, "DoubleCoinsBtn", "complete.doubleCoins", self,
+    ControllerButton(complete, GameplayNames::ReplayBtn, "common.replay", self, replay);
+    keys.completeMenu =
+        &ControllerButton(complete, GameplayNames::MainMenuBtn, "common.menu", self, menu);
+    ControllerButton(complete, GameplayNames::DoubleCoinsBtn, "complete.doubleCoins", self,
                      [](GameplayController& g) { g.DoubleCoins(); });
-    ui::CoinGainButton(complete, "CoinsVideoBtn", videoCoins, [self, coinsVideo] {
+    ui::CoinGainButton(complete, GameplayNames::CoinsVideoBtn, videoCoins, [self, coinsVideo] {
         if (self) coinsVideo(*self);
     });
 
-    hr::GameObject& failed = ui::Modal(ui::Panel(canvas, "LevelFailedScreen", "LevelFailedPanel"));
+    hr::GameObject& failed =
+        ui::Modal(ui::Panel(canvas, GameplayNames::LevelFailedScreen, "LevelFailedPanel"));
     failed.SetActive(false);
     c.levelFailedScreen = &failed;
-    ui::Label(failed, "Title", "failed.title");
-    ui::Label(failed, "LevelFailReason", "");
-    ControllerButton(failed, "ReplayBtn", "common.replay", self, replay);
-    keys.failedMenu = &ControllerButton(failed, "MainMenuBtn", "common.menu", self, menu);
-    ControllerButton(failed, "UnlockLevelBtn", "failed.unlockNext", self,
+    ui::Label(failed, GameplayNames::Title, "failed.title");
+    ui::Label(failed, GameplayNames::LevelFailReason, "");
+    ControllerButton(failed, GameplayNames::ReplayBtn, "common.replay", self, replay);
+    keys.failedMenu =
+        &ControllerButton(failed, GameplayNames::MainMenuBtn, "common.menu", self, menu);
+    ControllerButton(failed, GameplayNames::UnlockLevelBtn, "failed.unlockNext", self,
                      [](GameplayController& g) { g.CurrentLevelUnlock(); });
-    ui::CoinGainButton(failed, "CoinsVideoBtn", videoCoins, [self, coinsVideo] {
+    ui::CoinGainButton(failed, GameplayNames::CoinsVideoBtn, videoCoins, [self, coinsVideo] {
         if (self) coinsVideo(*self);
     });
 }
@@ -174,24 +182,24 @@ hr::GameObject& BuildGameplayScreens(hr::Scene& scene, GameplayController& c) {
     if (reasons.is_array())
         for (const auto& r : reasons)
             c.levelFailReasons.push_back(r.is_string() ? r.get<std::string>() : "");
-    hr::GameObject& sounds = c.gameObject().CreateChild("Sounds");
-    c.typing = &Sound(sounds, "Typing", "Typing");
-    c.levelCompleteSfx = &Sound(sounds, "LevelCompleteSfx", "LevelComplete");
-    c.levelFailSfx = &Sound(sounds, "LevelFailSfx", "LevelFail");
+    hr::GameObject& sounds = c.gameObject().CreateChild(GameplayNames::Sounds);
+    c.typing = &Sound(sounds, GameplayNames::Typing, "Typing");
+    c.levelCompleteSfx = &Sound(sounds, GameplayNames::LevelCompleteSfx, "LevelComplete");
+    c.levelFailSfx = &Sound(sounds, GameplayNames::LevelFailSfx, "LevelFail");
 
-    hr::GameObject& mapCamera = scene.CreateObject("MinimapCamera");
+    hr::GameObject& mapCamera = scene.CreateObject(GameplayNames::MinimapCamera);
     c.minimap = &mapCamera.AddComponent<hr::Minimap>();
     // The way on: marks on the minimap, and an arrow over the rig once it strays.
-    RouteGuide& guide = scene.CreateObject("RouteGuide").AddComponent<RouteGuide>();
+    RouteGuide& guide = scene.CreateObject(GameplayNames::RouteGuide).AddComponent<RouteGuide>();
     guide.minimap = c.minimap;
-    hr::GameObject& arrow = guide.gameObject().CreateChild("RouteArrow");
+    hr::GameObject& arrow = guide.gameObject().CreateChild(GameplayNames::RouteArrow);
     hr::Visual& look = arrow.AddComponent<hr::Visual>();
     look.model = hr::VisualModel::RouteArrow;
     look.colour = hr::Color::FromRgb(0xFF922B);
     arrow.SetActive(false);
     guide.arrow = &arrow;
 
-    hr::GameObject& canvas = ui::Canvas(scene, "GameplayCanvas");
+    hr::GameObject& canvas = ui::Canvas(scene, GameplayNames::GameplayCanvas);
     BackKeyButtons keys;
     BuildHud(canvas, c, keys);
     BuildObjective(canvas, c);

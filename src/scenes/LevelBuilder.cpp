@@ -17,6 +17,7 @@
 #include "gameplay/RotateObject.h"
 #include "gameplay/RouteKeeper.h"
 #include "gameplay/StraightTruck.h"
+#include "names/GameplayNames.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/Assets.h"
 #include "platform/audio/Audio.h"
@@ -80,6 +81,7 @@ void BuildGate(hr::GameObject& level, const LevelGate& g, size_t index) {
     hr::GameObject& gate = Place(level, Numbered("Gate", index), g.pose.at, g.pose.heading);
     const std::vector<std::string> bools = {"Open", "Close", "Rest"};
     const char* states[] = {"Opening", "Closing", "Closed"};
+    OpenCloseGate& opener = gate.AddComponent<OpenCloseGate>();
     for (int side = 0; side < 2; ++side) {
         hr::GameObject& leaf = Place(gate, side == 0 ? "LeafLeft" : "LeafRight",
                                      {(side == 0 ? -0.25f : 0.25f) * g.width, 1.2f, 0}, 0);
@@ -89,13 +91,13 @@ void BuildGate(hr::GameObject& level, const LevelGate& g, size_t index) {
             animator.AddParameter(bools[i]);
             animator.AddTransition(bools[i], true, states[i]);
         }
+        (side == 0 ? opener.c1 : opener.c2) = &animator;
     }
     hr::BoxCollider& volume = gate.AddComponent<hr::BoxCollider>();
     volume.SetSize({g.width, 5, 6});
     volume.SetCenter({0, 2.5f, 0});
     volume.SetTrigger(true);
     Look(gate, hr::VisualModel::Gate, 0xFFD43B, {g.width, 5, 6});
-    OpenCloseGate& opener = gate.AddComponent<OpenCloseGate>();
     opener.animationBools = bools;
     opener.sound = &Sound(gate, "GateOpen");
 }
@@ -122,40 +124,42 @@ void BuildSpinnerPost(hr::GameObject& level, const LevelBox& spinner, size_t ind
     }
 }
 
-// The events of a general trigger, as the level file names them.
+// The events of a general trigger, as the level file names them. The objects they show and hide
+// are found once the whole level is built; a name the level lacks is one error line then.
 void Wire(hr::Event<>& event, const std::vector<std::string>& names, hr::GameObject& level) {
-    hr::Handle<hr::GameObject> root(&level);
     for (const std::string& e : names) {
         const std::string arg = e.substr(e.find(':') + 1);
         if (e.rfind("log:", 0) == 0) {
             event.AddListener([arg] { hr::Log::Info("Gameplay: " + arg); });
             continue;
         }
+        hr::GameObject* found = Helper::FindChild(level, arg);
+        if (!found) {
+            hr::Log::Error("Gameplay: a trigger of " + level.name() + " names '" + arg +
+                           "', which the level lacks");
+            continue;
+        }
         const bool show = e.rfind("show:", 0) == 0;
-        event.AddListener([root, arg, show] {
-            if (!root) return;
-            if (hr::GameObject* o = Helper::FindChild(*root, arg))
-                o->SetActive(show);
-            else
-                hr::Log::Error("Gameplay: a trigger names '" + arg + "', which the level lacks");
+        event.AddListener([target = hr::Handle<hr::GameObject>(found), show] {
+            if (target) target->SetActive(show);
         });
     }
 }
 
-void BuildTrigger(hr::GameObject& level, const LevelTrigger& t, size_t index) {
+CollissionAndTriggerEnter& BuildTrigger(hr::GameObject& level, const LevelTrigger& t,
+                                        size_t index) {
     hr::BoxCollider& box = Box(level, Numbered("Trigger", index), t.box, !t.collision);
     CollissionAndTriggerEnter& c = box.gameObject().AddComponent<CollissionAndTriggerEnter>();
     c.comparingTag = t.tag;
     (t.collision ? c.isCollisionToBeCalled : c.isTriggerToBeCalled) = true;
     (t.collision ? c.isDestroyAfterCollision : c.isDestroyAfterTrigger) = t.destroyAfter;
-    Wire(t.collision ? c.CollisionCallBack : c.TriggerCallBack, t.onEnter, level);
-    Wire(t.collision ? c.CollisionExitBack : c.TriggerExitBack, t.onExit, level);
+    return c;
 }
 
 // The trailer with its coupling point, lights and guidance.
 AttachTrailor& BuildTrailerWithCoupling(hr::GameObject& level, const LevelPose& pose,
                                         hr::GameObject* alignment, hr::GameObject& dropArrow) {
-    hr::GameObject& root = Place(level, "Trailer", pose.at, pose.heading);
+    hr::GameObject& root = Place(level, GameplayNames::Trailer, pose.at, pose.heading);
     const hr::TrailerParts parts = hr::BuildTrailer(root);
     AttachTrailor& a = parts.couplingZone->AddComponent<AttachTrailor>();
     a.trailorRB = parts.body;
@@ -266,12 +270,13 @@ LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int le
     complete.win = &Sound(finish.gameObject(), "FinishWin");
     info.finishZone = &finish.gameObject();
     hr::GameObject& dropArrow =
-        Place(level, "DropArrow", d.finish->at + hr::Vec3{0, 5, 0}, d.finish->heading);
+        Place(level, GameplayNames::DropArrow, d.finish->at + hr::Vec3{0, 5, 0}, d.finish->heading);
     Look(dropArrow, hr::VisualModel::DropMarker, 0x51CF66);
 
     AttachTrailor* trailer =
         d.trailer ? &BuildTrailerWithCoupling(level, *d.trailer, alignment, dropArrow) : nullptr;
     complete.trailer = trailer;
+    info.trailer = trailer;
     BuildEdge(level, d, info, trailer);
     dropArrow.SetActive(!d.trailer);
     for (size_t i = 0; i < d.gates.size(); ++i)
@@ -325,8 +330,9 @@ LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int le
             spawner.objs.emplace_back(&extra);
         }
     }
+    std::vector<CollissionAndTriggerEnter*> triggers;
     for (size_t i = 0; i < d.triggers.size(); ++i)
-        BuildTrigger(level, d.triggers[i], i);
+        triggers.push_back(&BuildTrigger(level, d.triggers[i], i));
     // An arrow at each route point but the backing up under the trailer at the start (the
     // attach arrow shows that): on the road, and along the trailer's way into a reverse bay.
     hr::GameObject& arrows = level.CreateChild("GuideArrows");
@@ -338,6 +344,12 @@ LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int le
                                 hr::VisualModel::GuideSpot, 0xFFD43B);
         spot.colour.a = 0.55f;  // the road shows through
         spot.castsShadow = false;
+    }
+    for (size_t i = 0; i < triggers.size(); ++i) {
+        const LevelTrigger& t = d.triggers[i];
+        CollissionAndTriggerEnter& c = *triggers[i];
+        Wire(t.collision ? c.CollisionCallBack : c.TriggerCallBack, t.onEnter, level);
+        Wire(t.collision ? c.CollisionExitBack : c.TriggerExitBack, t.onExit, level);
     }
     return info;
 }
@@ -382,7 +394,7 @@ TruckTemplate TruckTemplateFor(const TruckEntry& truck) {
     const hr::Color paint = truck.colour;
     return {truck.info.name,
             [stats, paint](hr::Vec3 position, hr::Quat rotation) -> hr::GameObject& {
-                hr::GameObject& root = hr::Runtime::Get().CreateObject("Truck");
+                hr::GameObject& root = hr::Runtime::Get().CreateObject(GameplayNames::Truck);
                 root.transform.SetPositionAndRotation(position, rotation);
                 const hr::TruckParts parts = hr::BuildTruck(root, stats, paint);
                 hr::AudioSource& engine = Sound(root.CreateChild("EngineSound"), "Engine");

@@ -2,8 +2,10 @@
 
 #include "data/ContentReader.h"
 #include "menus/LevelButtonState.h"
+#include "menus/LevelCard.h"
 #include "menus/LevelSelection.h"
 #include "menus/Store.h"
+#include "names/LevelSelectionNames.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
 #include "scenes/MenuPanels.h"
@@ -11,25 +13,31 @@
 #include "shell/BackKeyHandler.h"
 
 hr::Button& BuildLevelButton(hr::GameObject& list, LevelCardStyle cards, int number) {
-    hr::GameObject& o = list.CreateChild("Level" + std::to_string(number));
+    hr::GameObject& o = list.CreateChild(LevelSelectionNames::Level(number));
     o.AddComponent<hr::Image>();
     hr::Button& button = o.AddComponent<hr::Button>();
-    // The padlock (third child of every card) is drawn over the pictures it locks.
+    LevelCard& card = o.AddComponent<LevelCard>();
+    // Every card's padlock is drawn over the pictures it locks.
     if (cards == LevelCardStyle::Plate) {
-        ui::Picture(o, "Frame", "LevelCardFrame");
-        ui::Picture(o, "Thumbnail", "LevelThumbnail");
-        ui::Picture(o, "Lock", "LevelCardLock");
-        ui::Label(o, "Label", "levels.task", {{"number", LevelButtonState::Number(number - 1)}});
-        hr::GameObject& plate = ui::Panel(o, "StatusPlate", "StatusPlate");
-        ui::Label(plate, "StatusText", "levels.routeLocked");
+        ui::Picture(o, LevelSelectionNames::Frame, "LevelCardFrame");
+        ui::Picture(o, LevelSelectionNames::Thumbnail, "LevelThumbnail");
+        card.lockMarker = &ui::Picture(o, LevelSelectionNames::Lock, "LevelCardLock").gameObject();
+        ui::Label(o, LevelSelectionNames::Label, "levels.task",
+                  {{"number", LevelButtonState::Number(number - 1)}});
+        hr::GameObject& plate = ui::Panel(o, LevelSelectionNames::StatusPlate, "StatusPlate");
+        card.statusText = &ui::Label(plate, LevelSelectionNames::StatusText, "levels.routeLocked");
     } else {
-        ui::Picture(o, "OpenMarker", "LevelCardOpen").gameObject().SetActive(false);
-        ui::Picture(o, "PlayMark", "LevelCardPlay");
-        ui::Picture(o, "Lock", "LevelCardLock");
-        ui::PlainLabel(o, "Label", LevelButtonState::Number(number - 1));
+        hr::GameObject& openMarker =
+            ui::Picture(o, LevelSelectionNames::OpenMarker, "LevelCardOpen").gameObject();
+        openMarker.SetActive(false);
+        card.openMarker = &openMarker;
+        card.playMark =
+            &ui::Picture(o, LevelSelectionNames::PlayMark, "LevelCardPlay").gameObject();
+        card.lockMarker = &ui::Picture(o, LevelSelectionNames::Lock, "LevelCardLock").gameObject();
+        ui::PlainLabel(o, LevelSelectionNames::Label, LevelButtonState::Number(number - 1));
     }
-    // The best stars won on the level, after the children the screen finds by position.
-    ui::Label(o, "Stars", "");
+    // The best stars won on the level.
+    card.stars = &ui::Label(o, LevelSelectionNames::Stars, "");
     return button;
 }
 
@@ -38,8 +46,8 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
     const std::vector<ModeEntry> modes =
         ContentReader::LoadModes(hr::Assets::ContentDir() + "/levels.json");
 
-    hr::GameObject& canvas = ui::Canvas(scene, "LevelSelectionCanvas");
-    ui::Picture(canvas, "Background", "LevelSelectionBackground");
+    hr::GameObject& canvas = ui::Canvas(scene, LevelSelectionNames::LevelSelectionCanvas);
+    ui::Picture(canvas, LevelSelectionNames::Background, "LevelSelectionBackground");
     LevelSelection& screen = canvas.AddComponent<LevelSelection>();
     hr::Handle<LevelSelection> self(&screen);
     screen.nextSceneName = config.Get<std::string>("LevelSelection.nextSceneName", "Gameplay");
@@ -52,20 +60,21 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
     };
 
     // The mode buttons.
-    hr::GameObject& modePanel = ui::Panel(canvas, "ModeSelectionPanel");
-    ui::Label(modePanel, "Title", "levels.selectMode");
-    screen.availableCoinsTextInMS = &ui::PlainLabel(modePanel, "CoinsText", "0");
-    ui::CoinGainButton(modePanel, "CoinsVideoBtn", videoCoins, coinsVideo);
-    ui::Button(modePanel, "BackBtn", "common.back", [self] {
+    hr::GameObject& modePanel = ui::Panel(canvas, LevelSelectionNames::ModeSelectionPanel);
+    ui::Label(modePanel, LevelSelectionNames::Title, "levels.selectMode");
+    screen.availableCoinsTextInMS = &ui::PlainLabel(modePanel, LevelSelectionNames::CoinsText, "0");
+    ui::CoinGainButton(modePanel, LevelSelectionNames::CoinsVideoBtn, videoCoins, coinsVideo);
+    ui::Button(modePanel, LevelSelectionNames::BackBtn, "common.back", [self] {
         if (self) self->BackBtnClick();
     });
 
     // The level lists, one per mode; the list object is its own scroll content.
-    hr::GameObject& levelPanel = ui::Panel(canvas, "LevelSelectionPannel");
+    hr::GameObject& levelPanel = ui::Panel(canvas, LevelSelectionNames::LevelSelectionPannel);
     levelPanel.SetActive(false);
-    screen.availableCoinsTextInLS = &ui::PlainLabel(levelPanel, "CoinsText", "0");
-    ui::CoinGainButton(levelPanel, "CoinsVideoBtn", videoCoins, coinsVideo);
-    ui::Button(levelPanel, "ModesBackBtn", "common.back", [self] {
+    screen.availableCoinsTextInLS =
+        &ui::PlainLabel(levelPanel, LevelSelectionNames::CoinsText, "0");
+    ui::CoinGainButton(levelPanel, LevelSelectionNames::CoinsVideoBtn, videoCoins, coinsVideo);
+    ui::Button(levelPanel, LevelSelectionNames::ModesBackBtn, "common.back", [self] {
         if (self) self->BackToModeSelection();
     });
     // One button per mode; a mode without levels (its entry missing or bad, logged when read)
@@ -73,17 +82,16 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
     for (int m = 0; m < ContentReader::kModeCount; ++m) {
         const ModeEntry entry =
             m < static_cast<int>(modes.size()) ? modes[static_cast<size_t>(m)] : ModeEntry{};
-        const std::string number = std::to_string(m + 1);
         // A mode's title is a catalogue key (levels.json); one without shows "Mode 2".
         const std::string title = entry.title.empty() ? "levels.mode" : entry.title;
-        hr::Button& modeBtn =
-            ui::Button(modePanel, "Mode" + number + "Btn", title, {{"number", m + 1}}, [self, m] {
-                if (self) self->SelectMode(m);
-            });
+        hr::Button& modeBtn = ui::Button(modePanel, LevelSelectionNames::ModeBtn(m + 1), title,
+                                         {{"number", m + 1}}, [self, m] {
+                                             if (self) self->SelectMode(m);
+                                         });
         if (!entry.picture.empty())
             modeBtn.GetComponent<hr::Image>()->sprite = hr::Assets::GetSprite(entry.picture);
 
-        hr::GameObject& list = levelPanel.CreateChild("Mode" + number + "Levels");
+        hr::GameObject& list = levelPanel.CreateChild(LevelSelectionNames::ModeLevels(m + 1));
         hr::ScrollRect& scroll = list.AddComponent<hr::ScrollRect>();
         scroll.content = &list;
         ModeHandlers handlers;

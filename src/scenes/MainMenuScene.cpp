@@ -1,5 +1,7 @@
 #include "scenes/MainMenuScene.h"
 
+#include "names/MainMenuNames.h"
+#include "names/UiNames.h"
 #include "platform/assets/Assets.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
@@ -28,10 +30,10 @@ std::vector<std::string> Names(const nlohmann::json& list, const std::string& wh
 }
 
 void BuildSlideshow(hr::GameObject& canvas, const hr::Settings& s) {
-    hr::GameObject& bg = canvas.CreateChild("Background");
+    hr::GameObject& bg = canvas.CreateChild(MainMenuNames::Background);
     auto& changer = bg.AddComponent<BackgroundChanger>();
-    changer.currentImage = &ui::Picture(bg, "BgA", "");
-    changer.nextImage = &ui::Picture(bg, "BgB", "");
+    changer.currentImage = &ui::Picture(bg, MainMenuNames::BgA, "");
+    changer.nextImage = &ui::Picture(bg, MainMenuNames::BgB, "");
     for (const std::string& name :
          Names(s.At("BackgroundChanger.bgSprites"), "BackgroundChanger.bgSprites")) {
         hr::Sprite sprite = hr::Assets::GetSprite(name);
@@ -42,18 +44,18 @@ void BuildSlideshow(hr::GameObject& canvas, const hr::Settings& s) {
 }
 
 void BuildMusicPlayer(hr::GameObject& canvas, const hr::Settings& s) {
-    hr::GameObject& player = canvas.CreateChild("MusicPlayer");
+    hr::GameObject& player = canvas.CreateChild(MainMenuNames::MusicPlayer);
     player.AddComponent<hr::AudioSource>().loop = true;
     auto& music = player.AddComponent<MusicManager>();
     // An empty name is an empty entry on purpose; an unknown one is logged and stays empty.
     for (const std::string& name : Names(s.At("MusicManager.songs"), "MusicManager.songs"))
         music.songs.push_back(hr::Assets::GetClip(name));
-    music.songTitleText = &ui::Label(player, "SongTitle", "");
+    music.songTitleText = &ui::Label(player, MainMenuNames::SongTitle, "");
     hr::Handle<MusicManager> m(&music);
-    ui::Button(player, "PrevSongBtn", "common.previous", [m] {
+    ui::Button(player, MainMenuNames::PrevSongBtn, "common.previous", [m] {
         if (m) m->PlayPreviousSong();
     });
-    ui::Button(player, "NextSongBtn", "common.next", [m] {
+    ui::Button(player, MainMenuNames::NextSongBtn, "common.next", [m] {
         if (m) m->PlayNextSong();
     });
 }
@@ -63,7 +65,7 @@ void BuildMusicPlayer(hr::GameObject& canvas, const hr::Settings& s) {
 MainMenuParts BuildMainMenuScene(hr::Scene& scene) {
     const hr::Settings& s = scene.runtime().settings();
     MainMenuParts parts;
-    hr::GameObject& canvas = ui::Canvas(scene, "MainMenuCanvas");
+    hr::GameObject& canvas = ui::Canvas(scene, MainMenuNames::MainMenuCanvas);
     parts.canvas = &canvas;
     auto& menu = canvas.AddComponent<MainMenu>();
     menu.nextSceneName = s.Get<std::string>("MainMenu.nextSceneName", "PlayerSelection");
@@ -72,41 +74,43 @@ MainMenuParts BuildMainMenuScene(hr::Scene& scene) {
     hr::Handle<MainMenu> m(&menu);
 
     BuildSlideshow(canvas, s);
-    ui::Picture(canvas, "Logo", "MenuLogo");
-    hr::GameObject& coins = ui::Panel(canvas, "CoinsPanel", "CoinIcon");
-    menu.availableCoinsTextInMM = &ui::PlainLabel(coins, "CoinsText", "0");
+    ui::Picture(canvas, MainMenuNames::Logo, "MenuLogo");
+    hr::GameObject& coins = ui::Panel(canvas, MainMenuNames::CoinsPanel, "CoinIcon");
+    menu.availableCoinsTextInMM = &ui::PlainLabel(coins, MainMenuNames::CoinsText, "0");
 
-    ui::Button(canvas, "PlayBtn", "common.play", [m] {
+    ui::Button(canvas, MainMenuNames::PlayBtn, "common.play", [m] {
         if (m) m->PlayBtnClick();
     });
-    ui::Button(canvas, "RateUsBtn", "menu.rateUs", [m] {
+    ui::Button(canvas, MainMenuNames::RateUsBtn, "menu.rateUs", [m] {
         if (m) m->RateUsBtnClick();
     });
-    ui::Button(canvas, "MoreAppsBtn", "menu.moreApps", [m] {
+    ui::Button(canvas, MainMenuNames::MoreAppsBtn, "menu.moreApps", [m] {
         if (m) m->MoreAppsBtnClick();
     });
     BuildMusicPlayer(canvas, s);
 
-    hr::GameObject& store = ui::Modal(ui::Panel(canvas, "StorePanel", "DialogPanel"));
-    menu.availableCoinsTextInStore = &ui::PlainLabel(store, "CoinsText", "0");
-    ui::Closer(store, "CloseBtn", "common.close", store);
+    hr::GameObject& store = ui::Modal(ui::Panel(canvas, MainMenuNames::StorePanel, "DialogPanel"));
+    menu.availableCoinsTextInStore = &ui::PlainLabel(store, MainMenuNames::CoinsText, "0");
+    ui::Closer(store, MainMenuNames::CloseBtn, "common.close", store);
     store.SetActive(false);
     parts.storePanel = &store;
-    ui::Opener(canvas, "StoreBtn", "menu.store", store);
+    ui::Opener(canvas, MainMenuNames::StoreBtn, "menu.store", store);
 
-    hr::GameObject& settings = ui::Modal(ui::Panel(canvas, "SettingsPanel", "DialogPanel"));
-    ui::Closer(settings, "CloseBtn", "common.close", settings);
+    hr::GameObject& settings =
+        ui::Modal(ui::Panel(canvas, MainMenuNames::SettingsPanel, "DialogPanel"));
+    ui::Closer(settings, MainMenuNames::CloseBtn, "common.close", settings);
     settings.SetActive(false);
     parts.settingsPanel = &settings;
-    ui::Opener(canvas, "SettingsBtn", "menu.settings", settings);
+    ui::Opener(canvas, MainMenuNames::SettingsBtn, "menu.settings", settings);
 
-    hr::GameObject& exit = ui::Modal(ui::Panel(canvas, "ExitDialog", "DialogPanel"));
-    ui::Label(exit, "Message", s.Get<std::string>("MainMenu.exitQuestion", ""));
-    hr::Button& yes = ui::Button(exit, "ExitYesBtn", "common.yes", [m] {
+    hr::GameObject& exit = ui::Modal(ui::Panel(canvas, MainMenuNames::ExitDialog, "DialogPanel"));
+    ui::Label(exit, MainMenuNames::Message, s.Get<std::string>("MainMenu.exitQuestion", ""));
+    hr::Button& yes = ui::Button(exit, MainMenuNames::ExitYesBtn, "common.yes", [m] {
         if (m) m->ExitGame();
     });
-    ui::Picture(yes.gameObject(), "Sign", "SignYes");
-    ui::Picture(ui::Closer(exit, "ExitNoBtn", "common.no", exit).gameObject(), "Sign", "SignNo");
+    ui::Picture(yes.gameObject(), UiNames::Sign, "SignYes");
+    ui::Picture(ui::Closer(exit, MainMenuNames::ExitNoBtn, "common.no", exit).gameObject(),
+                UiNames::Sign, "SignNo");
     exit.SetActive(false);
     menu.exitDialog = &exit;
 

@@ -5,6 +5,8 @@
 #include "menus/DrivingKeys.h"
 #include "menus/Settings.h"
 #include "menus/Store.h"
+#include "names/MenuPanelNames.h"
+#include "names/UiNames.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/MessageReceiver.h"
 #include "platform/core/Runtime.h"
@@ -34,7 +36,7 @@ Store& FillStorePanel(hr::GameObject& panel, hr::Text& coinsText) {
     Store& store = panel.AddComponent<Store>();
     store.availableCoins = &coinsText;
     const int amount = Config().Get("Store.coinsVideoAmount", 200);
-    ui::Button(panel, "StoreVideoBtn", "store.videoCoins", {{"amount", amount}},
+    ui::Button(panel, MenuPanelNames::StoreVideoBtn, "store.videoCoins", {{"amount", amount}},
                [s = hr::Handle<Store>(&store), amount] {
                    if (s) s->WatchAdToGetCoins(amount);
                });
@@ -42,12 +44,12 @@ Store& FillStorePanel(hr::GameObject& panel, hr::Text& coinsText) {
 }
 
 Store& BuildStorePanel(hr::GameObject& canvas, hr::GameObject& openerParent) {
-    hr::GameObject& panel = ui::Modal(ui::Panel(canvas, "StorePanel", "StorePanel"));
-    ui::Label(panel, "Title", "menu.store");
-    hr::Text& coins = ui::PlainLabel(panel, "CoinsText", "0");
-    ui::Closer(panel, "CloseBtn", "common.close", panel);
+    hr::GameObject& panel = ui::Modal(ui::Panel(canvas, MenuPanelNames::StorePanel, "StorePanel"));
+    ui::Label(panel, MenuPanelNames::Title, "menu.store");
+    hr::Text& coins = ui::PlainLabel(panel, MenuPanelNames::CoinsText, "0");
+    ui::Closer(panel, MenuPanelNames::CloseBtn, "common.close", panel);
     panel.SetActive(false);
-    ui::Opener(openerParent, "StoreBtn", "menu.store", panel);
+    ui::Opener(openerParent, MenuPanelNames::StoreBtn, "menu.store", panel);
     return FillStorePanel(panel, coins);
 }
 
@@ -56,14 +58,14 @@ namespace {
 // The driving keys, a panel over the settings that the "Keys" button opens; built after the
 // settings' own widgets, so it is drawn over them.
 void BuildKeysPanel(hr::GameObject& settingsPanel) {
-    hr::Button& opener = ui::Button(settingsPanel, "KeysBtn", "keys.title");
-    hr::GameObject& panel = ui::Panel(settingsPanel, "KeysPanel", "DialogPanel");
+    hr::Button& opener = ui::Button(settingsPanel, MenuPanelNames::KeysBtn, "keys.title");
+    hr::GameObject& panel = ui::Panel(settingsPanel, MenuPanelNames::KeysPanel, "DialogPanel");
     opener.onClick.AddListener([p = hr::Handle<hr::GameObject>(&panel)] {
         if (p) p->SetActive(true);
     });
     DrivingKeys& keys = panel.AddComponent<DrivingKeys>();
-    ui::Label(panel, "Title", "keys.title");
-    ui::Label(panel, "Note", "keys.note");
+    ui::Label(panel, MenuPanelNames::Title, "keys.title");
+    ui::Label(panel, MenuPanelNames::Note, "keys.note");
     const struct {
         hr::DrivingAction action;
         const char* label;
@@ -74,20 +76,21 @@ void BuildKeysPanel(hr::GameObject& settingsPanel) {
     };
     for (const auto& r : rows) {
         hr::GameObject& row =
-            panel.CreateChild(std::string("Row_") + hr::KeyBindings::ActionName(r.action));
-        ui::Label(row, "Action", r.label);
-        hr::Button& button =
-            ui::Button(row, "KeyBtn", "", [k = hr::Handle<DrivingKeys>(&keys), a = r.action] {
-                if (k) k->Rebind(a);
-            });
+            panel.CreateChild(MenuPanelNames::KeyRow(hr::KeyBindings::ActionName(r.action)));
+        ui::Label(row, MenuPanelNames::Action, r.label);
+        hr::Button& button = ui::Button(row, MenuPanelNames::KeyBtn, "",
+                                        [k = hr::Handle<DrivingKeys>(&keys), a = r.action] {
+                                            if (k) k->Rebind(a);
+                                        });
         hr::Text* keyText = button.gameObject().GetComponentInChildren<hr::Text>(true);
         hr::SetPlainText(*keyText, DrivingKeys::RowText(r.action));
         keys.keyTexts[static_cast<size_t>(r.action)] = keyText;
     }
-    ui::Button(panel, "DefaultsBtn", "keys.defaults", [k = hr::Handle<DrivingKeys>(&keys)] {
-        if (k) k->ResetKeys();
-    });
-    ui::Closer(panel, "CloseBtn", "common.close", panel);
+    ui::Button(panel, MenuPanelNames::DefaultsBtn, "keys.defaults",
+               [k = hr::Handle<DrivingKeys>(&keys)] {
+                   if (k) k->ResetKeys();
+               });
+    ui::Closer(panel, MenuPanelNames::CloseBtn, "common.close", panel);
     panel.SetActive(false);
 }
 
@@ -97,47 +100,47 @@ Settings& FillSettingsPanel(hr::GameObject& panel) {
     Settings& settings = panel.AddComponent<Settings>();
     hr::Handle<Settings> self(&settings);
 
-    hr::GameObject& volume = panel.CreateChild("VolumeSlider");
+    hr::GameObject& volume = panel.CreateChild(MenuPanelNames::VolumeSlider);
     hr::Slider& slider = volume.AddComponent<hr::Slider>();
     slider.minValue = Config().Get("Settings.volumeMinValue", 0.0f);
     slider.maxValue = Config().Get("Settings.volumeMaxValue", 1.0f);
     slider.onValueChanged.AddListener([self](float) {
         if (self) self->SetMasterVolFromSlider();
     });
-    ui::Label(volume, "Text", "settings.volume");
+    ui::Label(volume, UiNames::Text, "settings.volume");
     settings.masterVolume = &slider;
 
-    hr::GameObject& steering = panel.CreateChild("SteeringGroup");
+    hr::GameObject& steering = panel.CreateChild(MenuPanelNames::SteeringGroup);
     hr::ToggleGroup& group = steering.AddComponent<hr::ToggleGroup>();
     auto toggle = [&](const char* name, const char* label, void (Settings::*op)()) {
         hr::GameObject& o = steering.CreateChild(name);
         hr::Toggle& t = o.AddComponent<hr::Toggle>();
-        ui::Label(o, "Text", label);
+        ui::Label(o, UiNames::Text, label);
         group.Register(t);
         t.onValueChanged.AddListener([self, op](bool on) {
             if (on && self) ((*self).*op)();
         });
         return hr::Handle<hr::Toggle>(&t);
     };
-    settings.mobileTouchSteer =
-        toggle("TouchToggle", "settings.steer.buttons", &Settings::ToggleTouchControl);
+    settings.mobileTouchSteer = toggle(MenuPanelNames::TouchToggle, "settings.steer.buttons",
+                                       &Settings::ToggleTouchControl);
     settings.mobileTiltSteer =
-        toggle("TiltToggle", "settings.steer.tilt", &Settings::ToggleTiltControl);
-    settings.mobileSteeringSteer =
-        toggle("SteerToggle", "settings.steer.wheel", &Settings::ToggleSteeringControl);
+        toggle(MenuPanelNames::TiltToggle, "settings.steer.tilt", &Settings::ToggleTiltControl);
+    settings.mobileSteeringSteer = toggle(MenuPanelNames::SteerToggle, "settings.steer.wheel",
+                                          &Settings::ToggleSteeringControl);
 
     // Its label is the settings' to write (Settings.UpdateUI).
-    hr::Button& language = ui::Button(panel, "LanguageBtn", "", [self] {
+    hr::Button& language = ui::Button(panel, MenuPanelNames::LanguageBtn, "", [self] {
         if (self) self->NextLanguage();
     });
     settings.languageText = language.gameObject().GetComponentInChildren<hr::Text>(true);
-    hr::Button& textSize = ui::Button(panel, "TextSizeBtn", "", [self] {
+    hr::Button& textSize = ui::Button(panel, MenuPanelNames::TextSizeBtn, "", [self] {
         if (self) self->NextTextSize();
     });
     settings.textSizeLabel = textSize.gameObject().GetComponentInChildren<hr::Text>(true);
 
     hr::Handle<hr::GameObject> panelHandle(&panel);
-    ui::Button(panel, "SaveSettingsBtn", "settings.save", [self, panelHandle] {
+    ui::Button(panel, MenuPanelNames::SaveSettingsBtn, "settings.save", [self, panelHandle] {
         if (self) self->SaveSettings();
         if (panelHandle) panelHandle->SetActive(false);
     });
@@ -146,40 +149,43 @@ Settings& FillSettingsPanel(hr::GameObject& panel) {
 }
 
 hr::GameObject& BuildDailyRewardPanel(hr::GameObject& canvas, hr::GameObject* messageTarget) {
-    hr::GameObject& panel = ui::Modal(ui::Panel(canvas, "DailyRewardPanel", "DailyRewardPanel"));
+    hr::GameObject& panel =
+        ui::Modal(ui::Panel(canvas, MenuPanelNames::DailyRewardPanel, "DailyRewardPanel"));
     hr::DailyReward& reward = panel.AddComponent<hr::DailyReward>();
     reward.prefsKey = Config().Get<std::string>("DailyReward.prefsKey", "DailyReward");
     reward.prizes = ContentReader::LoadPrizes(hr::Assets::ContentDir() + "/prizes.json");
     for (hr::DailyPrize& p : reward.prizes)
         p.picture = hr::Assets::GetSprite(p.picture.name);
-    ui::Label(panel, "Title", "daily.title");
-    hr::GameObject& cards = panel.CreateChild("Days");
+    ui::Label(panel, MenuPanelNames::Title, "daily.title");
+    hr::GameObject& cards = panel.CreateChild(MenuPanelNames::Days);
     for (size_t i = 0; i < reward.prizes.size(); ++i) {
-        hr::GameObject& card = ui::Panel(cards, "Day" + std::to_string(i + 1), "DayCard");
+        hr::GameObject& card =
+            ui::Panel(cards, MenuPanelNames::Day(static_cast<int>(i) + 1), "DayCard");
         hr::DailyRewardCard c;
         c.card = &card;
-        c.dayText = &ui::Label(card, "DayText", "");
-        c.prizeText = &ui::Label(card, "PrizeText", "");
-        c.picture = &ui::Picture(card, "PrizePicture", "");
-        c.claimedMark = &ui::Panel(card, "Claimed", "DayClaimedMark");
-        c.todayMark = &ui::Panel(card, "Today", "DayTodayMark");
+        c.dayText = &ui::Label(card, MenuPanelNames::DayText, "");
+        c.prizeText = &ui::Label(card, MenuPanelNames::PrizeText, "");
+        c.picture = &ui::Picture(card, MenuPanelNames::PrizePicture, "");
+        c.claimedMark = &ui::Panel(card, MenuPanelNames::Claimed, "DayClaimedMark");
+        c.todayMark = &ui::Panel(card, MenuPanelNames::Today, "DayTodayMark");
         reward.cards.push_back(c);
     }
-    reward.statusText = &ui::Label(panel, "DailyStatusText", "");
-    reward.claimButton = &ui::Button(panel, "ClaimBtn", "daily.claim", [r = hr::Handle(&reward)] {
-        if (r) r->Claim();
-    });
-    ui::Closer(panel, "CloseDailyRewardBtn", "common.close", panel);
+    reward.statusText = &ui::Label(panel, MenuPanelNames::DailyStatusText, "");
+    reward.claimButton =
+        &ui::Button(panel, MenuPanelNames::ClaimBtn, "daily.claim", [r = hr::Handle(&reward)] {
+            if (r) r->Claim();
+        });
+    ui::Closer(panel, MenuPanelNames::CloseDailyRewardBtn, "common.close", panel);
     panel.SetActive(false);
 
     // The reward panel shows over the calendar once a prize was claimed.
-    hr::GameObject& won = ui::Modal(ui::Panel(canvas, "RewardPanel", "RewardPanel"));
+    hr::GameObject& won = ui::Modal(ui::Panel(canvas, MenuPanelNames::RewardPanel, "RewardPanel"));
     DailyRewardClaimHandler& handler = panel.AddComponent<DailyRewardClaimHandler>();
     handler.dailyReward = &reward;
     handler.rewardPanel = &won;
-    handler.rewardImage = &ui::Picture(won, "RewardImage", "");
-    handler.rewardText = &ui::Label(won, "RewardText", "");
-    ui::Closer(won, "RewardOkBtn", "common.ok", won);
+    handler.rewardImage = &ui::Picture(won, MenuPanelNames::RewardImage, "");
+    handler.rewardText = &ui::Label(won, MenuPanelNames::RewardText, "");
+    ui::Closer(won, MenuPanelNames::RewardOkBtn, "common.ok", won);
     won.SetActive(false);
     for (const TruckEntry& t : ContentReader::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json"))
         handler.trucks.push_back(t.info);
@@ -210,7 +216,7 @@ void AddMainMenuPanels(const MainMenuParts& parts) {
         };
     }
     // The opener comes first, so the open panel is drawn over it.
-    hr::Button& opener = ui::Button(canvas, "DailyRewardBtn", "daily.open");
+    hr::Button& opener = ui::Button(canvas, MenuPanelNames::DailyRewardBtn, "daily.open");
     hr::GameObject& daily = BuildDailyRewardPanel(canvas, &canvas);
     opener.onClick.AddListener([panel = hr::Handle<hr::GameObject>(&daily)] {
         if (panel) panel->SetActive(true);

@@ -6,6 +6,8 @@
 #include "ads/service/TovrinAds.h"
 #include "analytics/AttributionAnalytics.h"
 #include "analytics/CloudServicesManager.h"
+#include "names/PersistentNames.h"
+#include "names/UiNames.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
 #include "platform/tween/TweenAnimation.h"
@@ -34,15 +36,15 @@ void AppearAnimation(hr::GameObject& panel, double seconds, hr::Ease ease) {
 }  // namespace
 
 hr::GameObject& BuildToaster(hr::Scene& scene) {
-    hr::GameObject& root = ui::Canvas(scene, "Toaster");
+    hr::GameObject& root = ui::Canvas(scene, PersistentNames::Toaster);
     auto& toaster = root.AddComponent<Toaster>();
     toaster.isPersistant = scene.runtime().settings().Get("Toaster.isPersistant", true);
 
-    hr::GameObject& toast = ui::Panel(root, "Toast", "ToastPanel");
+    hr::GameObject& toast = ui::Panel(root, PersistentNames::Toast, "ToastPanel");
     AppearAnimation(toast, 0.25, hr::Ease::OutBack);
     toaster.toastObj = &toast;
-    toaster.toastIcon = &ui::Picture(toast, "ToastIcon", "");
-    toaster.toastText = &ui::Label(toast, "ToastText", "");
+    toaster.toastIcon = &ui::Picture(toast, PersistentNames::ToastIcon, "");
+    toaster.toastText = &ui::Label(toast, PersistentNames::ToastText, "");
     toaster.infoIcon = hr::Assets::GetSprite("IconInfo");
     toaster.successIcon = hr::Assets::GetSprite("IconSuccess");
     toaster.warningIcon = hr::Assets::GetSprite("IconWarning");
@@ -50,22 +52,22 @@ hr::GameObject& BuildToaster(hr::Scene& scene) {
     toaster.questionIcon = hr::Assets::GetSprite("IconQuestion");
     toast.SetActive(false);
 
-    hr::GameObject& dialog = ui::Modal(ui::Panel(root, "Dialog", "DialogPanel"));
+    hr::GameObject& dialog = ui::Modal(ui::Panel(root, PersistentNames::Dialog, "DialogPanel"));
     AppearAnimation(dialog, 0.2, hr::Ease::OutQuad);
     toaster.dialog = &dialog;
-    toaster.dialogTitle = &ui::Label(dialog, "DialogTitle", "");
-    toaster.dialogDescription = &ui::Label(dialog, "DialogDescription", "");
-    toaster.positiveButton = &ui::Button(dialog, "PositiveBtn", "dialog.yes");
-    ui::Picture(toaster.positiveButton->gameObject(), "Sign", "SignYes");
-    toaster.negativeButton = &ui::Button(dialog, "NegativeBtn", "dialog.no");
-    ui::Picture(toaster.negativeButton->gameObject(), "Sign", "SignNo");
+    toaster.dialogTitle = &ui::Label(dialog, PersistentNames::DialogTitle, "");
+    toaster.dialogDescription = &ui::Label(dialog, PersistentNames::DialogDescription, "");
+    toaster.positiveButton = &ui::Button(dialog, PersistentNames::PositiveBtn, "dialog.yes");
+    ui::Picture(toaster.positiveButton->gameObject(), UiNames::Sign, "SignYes");
+    toaster.negativeButton = &ui::Button(dialog, PersistentNames::NegativeBtn, "dialog.no");
+    ui::Picture(toaster.negativeButton->gameObject(), UiNames::Sign, "SignNo");
     dialog.SetActive(false);
     return root;
 }
 
 hr::GameObject& BuildScreenFader(hr::Scene& scene) {
-    hr::GameObject& canvas = ui::Canvas(scene, "FaderCanvas");
-    hr::GameObject& fader = canvas.CreateChild("Fader");
+    hr::GameObject& canvas = ui::Canvas(scene, PersistentNames::FaderCanvas);
+    hr::GameObject& fader = canvas.CreateChild(PersistentNames::Fader);
     auto& image = fader.AddComponent<hr::Image>();
     image.sprite = hr::Assets::GetSprite("FaderPlain");
     image.color = hr::Color::Black();
@@ -75,41 +77,45 @@ hr::GameObject& BuildScreenFader(hr::Scene& scene) {
 }
 
 hr::GameObject& BuildAdLoadingNotifier(hr::Scene& scene) {
-    hr::GameObject& root = scene.CreateObject("AdLoadingNotifier");
+    hr::GameObject& root = scene.CreateObject(PersistentNames::AdLoadingNotifier);
     root.AddComponent<AdLoadingNotifier>();
     return root;
 }
 
 void BuildCloudServices(hr::Scene& scene) {
     if (scene.runtime().FindObjectOfType<CloudServicesManager>()) return;
-    hr::GameObject& root = scene.CreateObject("CloudServicesManager");
+    hr::GameObject& root = scene.CreateObject(PersistentNames::CloudServicesManager);
     root.AddComponent<CloudServicesManager>();
     root.AddComponent<AttributionAnalytics>();
 }
 
 void BuildAdServices(hr::Scene& scene) {
-    scene.CreateObject("TovrinAds").AddComponent<TovrinStudio::TovrinAds>();
-    scene.CreateObject("ExtraBannerAd").AddComponent<TovrinStudio::ExtraBannerAd>();
-    scene.CreateObject("MediationManager").AddComponent<TovrinStudio::MediationManager>();
+    scene.CreateObject(PersistentNames::TovrinAds).AddComponent<TovrinStudio::TovrinAds>();
+    scene.CreateObject(PersistentNames::ExtraBannerAd).AddComponent<TovrinStudio::ExtraBannerAd>();
+    scene.CreateObject(PersistentNames::MediationManager)
+        .AddComponent<TovrinStudio::MediationManager>();
 }
 
 hr::GameObject& BuildInternetChecker(hr::Scene& scene) {
     const hr::Settings& s = scene.runtime().settings();
-    hr::GameObject& root = ui::Canvas(scene, "InternetChecker");
+    hr::GameObject& root = ui::Canvas(scene, PersistentNames::InternetChecker);
     auto& checker = root.AddComponent<CheckInternetConnection>();
     checker.isPersistant = s.Get("CheckInternetConnection.isPersistant", true);
     checker.checkOnUpdate = s.Get("CheckInternetConnection.checkOnUpdate", false);
     checker.updateCheckIntervalInSec =
         s.Get("CheckInternetConnection.updateCheckIntervalInSec", 1.0);
 
-    hr::GameObject& panel = ui::Modal(ui::Panel(root, "NetworkNotAvailablePanel", "OfflinePanel"));
-    ui::Label(panel, "Title", s.Get<std::string>("CheckInternetConnection.title", ""));
-    ui::Label(panel, "Message", s.Get<std::string>("CheckInternetConnection.message", ""));
+    hr::GameObject& panel =
+        ui::Modal(ui::Panel(root, PersistentNames::NetworkNotAvailablePanel, "OfflinePanel"));
+    ui::Label(panel, PersistentNames::Title,
+              s.Get<std::string>("CheckInternetConnection.title", ""));
+    ui::Label(panel, PersistentNames::Message,
+              s.Get<std::string>("CheckInternetConnection.message", ""));
     hr::Handle<CheckInternetConnection> gate(&checker);
-    ui::Button(panel, "RetryBtn", "offline.retry", [gate] {
+    ui::Button(panel, PersistentNames::RetryBtn, "offline.retry", [gate] {
         if (gate) gate->Retry();
     });
-    ui::Button(panel, "QuitBtn", "offline.quit", [gate] {
+    ui::Button(panel, PersistentNames::QuitBtn, "offline.quit", [gate] {
         if (gate) gate->QuitGame();
     });
     checker.networkNotAvailablePanel = &panel;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "data/ContentReader.h"
+#include "names/PhysicsYardNames.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -40,15 +41,20 @@ class YardCoupler : public hr::Component {
     bool coupled_ = false;
 };
 
-// Says when the coupled trailer's body has gone through the gate.
+// Says when the coupled trailer's body (its one solid collider) has gone through the gate.
 class YardGate : public hr::Component {
+  public:
+    explicit YardGate(hr::Rigidbody* trailer) : trailer_(trailer) {}
+
   protected:
     void OnTriggerExit(hr::Collider& other) override {
-        if (other.gameObject().name() != "Body") return;
-        const auto* body = other.attachedRigidbody();
-        if (!body || body->isKinematic()) return;
+        if (other.isTrigger() || !trailer_ || other.attachedRigidbody() != trailer_.Get()) return;
+        if (trailer_->isKinematic()) return;
         hr::Log::Info("PhysicsYard: the trailer passed the gate");
     }
+
+  private:
+    hr::Handle<hr::Rigidbody> trailer_;
 };
 
 // A prop hanging still until a truck hits it.
@@ -72,33 +78,33 @@ std::pair<hr::TruckStats, hr::Color> FirstTruck() {
 }  // namespace
 
 void BuildPhysicsYardScene(hr::Scene& scene) {
-    hr::GameObject& ground = scene.CreateObject("Ground");
+    hr::GameObject& ground = scene.CreateObject(PhysicsYardNames::Ground);
     ground.transform.SetPosition({0, -0.5f, 0});
     ground.AddComponent<hr::BoxCollider>().SetSize({600, 1, 600});
     GroundLook(ground, {600, 1, 600}, true);
 
-    hr::GameObject& truck = scene.CreateObject("Truck");
+    hr::GameObject& truck = scene.CreateObject(PhysicsYardNames::Truck);
     const auto [stats, paint] = FirstTruck();
     hr::BuildTruck(truck, stats, paint);
 
-    hr::GameObject& camera = scene.CreateObject("Camera");
+    hr::GameObject& camera = scene.CreateObject(PhysicsYardNames::Camera);
     auto& follow = camera.AddComponent<hr::VehicleCamera>();
     follow.target = &truck;
 
-    hr::GameObject& trailer = scene.CreateObject("Trailer");
+    hr::GameObject& trailer = scene.CreateObject(PhysicsYardNames::Trailer);
     trailer.transform.SetPositionAndRotation(kTrailerAt, hr::Quat::Euler(0, kTrailerHeading, 0));
     const hr::TrailerParts parts = hr::BuildTrailer(trailer);
     parts.couplingZone->AddComponent<YardCoupler>(parts);
 
-    hr::GameObject& gate = scene.CreateObject("Gate");
+    hr::GameObject& gate = scene.CreateObject(PhysicsYardNames::Gate);
     gate.transform.SetPosition({kTrailerAt.x, 2.5f, kGateZ});
     auto& gateZone = gate.AddComponent<hr::BoxCollider>();
     gateZone.SetSize({8, 5, 1});
     gateZone.SetTrigger(true);
-    gate.AddComponent<YardGate>();
+    gate.AddComponent<YardGate>(parts.body);
 
     // Props to knock over, in a row to the right of the road.
-    hr::GameObject& props = scene.CreateObject("Props");
+    hr::GameObject& props = scene.CreateObject(PhysicsYardNames::Props);
     for (int i = 0; i < 6; ++i) {
         hr::GameObject& prop = props.CreateChild("Prop" + std::to_string(i));
         prop.transform.SetPosition({12, 1, 10.0f + 4 * i});

@@ -3,6 +3,7 @@
 #include "data/ContentReader.h"
 #include "menus/PlayerSelection.h"
 #include "menus/Store.h"
+#include "names/PlayerSelectionNames.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
 #include "platform/render/Visual.h"
@@ -14,12 +15,12 @@ void BuildPlayerSelectionScene(hr::Scene& scene) {
     const hr::Settings& config = hr::Runtime::Get().settings();
 
     // The garage floor: where the shown truck stands, and the models.
-    hr::GameObject& garage = scene.CreateObject("Garage");
-    hr::GameObject& drop = garage.CreateChild("DropPosition");
+    hr::GameObject& garage = scene.CreateObject(PlayerSelectionNames::Garage);
+    hr::GameObject& drop = garage.CreateChild(PlayerSelectionNames::DropPosition);
     drop.transform.SetLocalPosition({0, 0.5f, 0});
 
-    hr::GameObject& canvas = ui::Canvas(scene, "PlayerSelectionCanvas");
-    ui::Picture(canvas, "Background", "GarageBackground");
+    hr::GameObject& canvas = ui::Canvas(scene, PlayerSelectionNames::PlayerSelectionCanvas);
+    ui::Picture(canvas, PlayerSelectionNames::Background, "GarageBackground");
     PlayerSelection& screen = canvas.AddComponent<PlayerSelection>();
     hr::Handle<PlayerSelection> self(&screen);
     screen.nextSceneName =
@@ -44,41 +45,45 @@ void BuildPlayerSelectionScene(hr::Scene& scene) {
         };
     };
     const int videoCoins = config.Get("PlayerSelection.coinsVideoAmount", 100);
-    screen.availableCoinsText = &ui::PlainLabel(canvas, "CoinsText", "0");
-    ui::CoinGainButton(canvas, "CoinsVideoBtn", videoCoins, [self, videoCoins] {
+    screen.availableCoinsText = &ui::PlainLabel(canvas, PlayerSelectionNames::CoinsText, "0");
+    ui::CoinGainButton(canvas, PlayerSelectionNames::CoinsVideoBtn, videoCoins, [self, videoCoins] {
         if (self) self->WatchVideoGetCoins(videoCoins);
     });
-    ui::Button(canvas, "BackBtn", "common.back", bind(&PlayerSelection::BackBtnClick));
+    ui::Button(canvas, PlayerSelectionNames::BackBtn, "common.back",
+               bind(&PlayerSelection::BackBtnClick));
 
-    screen.truckName = &ui::Label(canvas, "TruckName", "");
-    hr::GameObject& priceTag = ui::Panel(canvas, "PriceTag", "PriceTag");
-    ui::Label(priceTag, "PriceText", "");
+    screen.truckName = &ui::Label(canvas, PlayerSelectionNames::TruckName, "");
+    hr::GameObject& priceTag = ui::Panel(canvas, PlayerSelectionNames::PriceTag, "PriceTag");
+    ui::Label(priceTag, PlayerSelectionNames::PriceText, "");
     screen.priceTag = &priceTag;
-    screen.lockedIndicator = &ui::Picture(canvas, "LockedIndicator", "LockIcon").gameObject();
-    hr::GameObject& stats = canvas.CreateChild("Stats");
+    screen.lockedIndicator =
+        &ui::Picture(canvas, PlayerSelectionNames::LockedIndicator, "LockIcon").gameObject();
+    hr::GameObject& stats = canvas.CreateChild(PlayerSelectionNames::Stats);
     auto bar = [&](const char* name, const char* label) {
         hr::GameObject& back = ui::Panel(stats, name, "StatBarBack");
-        ui::Label(back, "Label", label);
-        return hr::Handle<hr::Image>(&ui::Picture(back, "Fill", "StatBarFill", 0));
+        ui::Label(back, PlayerSelectionNames::Label, label);
+        return hr::Handle<hr::Image>(
+            &ui::Picture(back, PlayerSelectionNames::Fill, "StatBarFill", 0));
     };
-    screen.speedFillBar = bar("SpeedBar", "garage.speed");
-    screen.brakesFillBar = bar("BrakesBar", "garage.brakes");
-    screen.controlFillBar = bar("ControlBar", "garage.control");
+    screen.speedFillBar = bar(PlayerSelectionNames::SpeedBar, "garage.speed");
+    screen.brakesFillBar = bar(PlayerSelectionNames::BrakesBar, "garage.brakes");
+    screen.controlFillBar = bar(PlayerSelectionNames::ControlBar, "garage.control");
 
-    screen.prevPlayerBtn = &ui::Button(canvas, "PrevTruckBtn", "common.previous",
-                                       bind(&PlayerSelection::PreviousPlayer));
-    screen.nextPlayerBtn =
-        &ui::Button(canvas, "NextTruckBtn", "common.next", bind(&PlayerSelection::NextPlayer));
-    screen.buyBtn = &ui::Button(canvas, "BuyBtn", "garage.buy",
+    screen.prevPlayerBtn = &ui::Button(canvas, PlayerSelectionNames::PrevTruckBtn,
+                                       "common.previous", bind(&PlayerSelection::PreviousPlayer));
+    screen.nextPlayerBtn = &ui::Button(canvas, PlayerSelectionNames::NextTruckBtn, "common.next",
+                                       bind(&PlayerSelection::NextPlayer));
+    screen.buyBtn = &ui::Button(canvas, PlayerSelectionNames::BuyBtn, "garage.buy",
                                 bind(&PlayerSelection::BuyCurrentPlayerWithCoins));
-    screen.playBtn =
-        &ui::Button(canvas, "PlayBtn", "common.play", bind(&PlayerSelection::PlayBtnClick));
-    screen.testDrivePlayerBtn = &ui::Button(canvas, "TryTruckBtn", "garage.try",
+    screen.playBtn = &ui::Button(canvas, PlayerSelectionNames::PlayBtn, "common.play",
+                                 bind(&PlayerSelection::PlayBtnClick));
+    screen.testDrivePlayerBtn = &ui::Button(canvas, PlayerSelectionNames::TryTruckBtn, "garage.try",
                                             bind(&PlayerSelection::WatchVideoToTryLockedTruck));
 
-    hr::GameObject& notice = ui::Modal(ui::Panel(canvas, "NoticeDialog", "NoticePanel"));
-    ui::Label(notice, "NoticeText", "garage.notEnoughCoins");
-    ui::Closer(notice, "NoticeOkBtn", "common.ok", notice);
+    hr::GameObject& notice =
+        ui::Modal(ui::Panel(canvas, PlayerSelectionNames::NoticeDialog, "NoticePanel"));
+    ui::Label(notice, PlayerSelectionNames::NoticeText, "garage.notEnoughCoins");
+    ui::Closer(notice, PlayerSelectionNames::NoticeOkBtn, "common.ok", notice);
     notice.SetActive(false);
     screen.noticeDialog = &notice;
 

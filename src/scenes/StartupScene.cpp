@@ -1,5 +1,6 @@
 #include "scenes/StartupScene.h"
 
+#include "names/StartupNames.h"
 #include "platform/core/Runtime.h"
 #include "scenes/PersistentObjects.h"
 #include "scenes/UiBuilder.h"
@@ -14,26 +15,27 @@ void BuildStartupScene(hr::Scene& scene) {
     BuildCloudServices(scene);
 
     const hr::Settings& s = scene.runtime().settings();
-    hr::GameObject& canvas = ui::Canvas(scene, "ConsentCanvas");
+    hr::GameObject& canvas = ui::Canvas(scene, StartupNames::ConsentCanvas);
     auto& consent = canvas.AddComponent<Consent>();
     consent.privacyLink = s.Get<std::string>("Consent.privacyLink", "");
     consent.nextSceneName = s.Get<std::string>("Consent.nextSceneName", "Splash");
 
-    hr::GameObject& dialog = ui::Modal(ui::Panel(canvas, "ConsentDialog", "ConsentPanel"));
-    ui::Label(dialog, "Title", s.Get<std::string>("Consent.title", ""));
-    ui::Label(dialog, "Message", s.Get<std::string>("Consent.message", ""));
+    hr::GameObject& dialog =
+        ui::Modal(ui::Panel(canvas, StartupNames::ConsentDialog, "ConsentPanel"));
+    ui::Label(dialog, StartupNames::Title, s.Get<std::string>("Consent.title", ""));
+    ui::Label(dialog, StartupNames::Message, s.Get<std::string>("Consent.message", ""));
     hr::Handle<Consent> c(&consent);
-    ui::Button(dialog, "AcceptBtn", "consent.accept", [c] {
+    ui::Button(dialog, StartupNames::AcceptBtn, "consent.accept", [c] {
         if (!c) return;
         c->GiveConsent(true);
         c->LoadNextScene();
     });
-    ui::Button(dialog, "DeclineBtn", "consent.decline", [c] {
+    ui::Button(dialog, StartupNames::DeclineBtn, "consent.decline", [c] {
         if (!c) return;
         c->GiveConsent(false);
         c->LoadNextScene();
     });
-    ui::Button(dialog, "PrivacyBtn", "consent.privacy", [c] {
+    ui::Button(dialog, StartupNames::PrivacyBtn, "consent.privacy", [c] {
         if (c) c->OpenPrivacyLink();
     });
     consent.consentDialog = &dialog;

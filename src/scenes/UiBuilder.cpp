@@ -1,5 +1,6 @@
 #include "scenes/UiBuilder.h"
 
+#include "names/UiNames.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
 #include "platform/locale/Catalogue.h"
@@ -61,7 +62,7 @@ hr::Button& Button(hr::GameObject& parent, const std::string& name, const std::s
     hr::GameObject& o = parent.CreateChild(name);
     o.AddComponent<hr::Image>();
     auto& b = o.AddComponent<hr::Button>();
-    Label(o, "Text", labelKey, std::move(args));
+    Label(o, UiNames::Text, labelKey, std::move(args));
     if (onClick) b.onClick.AddListener(std::move(onClick));
     return b;
 }
@@ -89,11 +90,12 @@ hr::Button& Closer(hr::GameObject& parent, const std::string& name, const std::s
 
 LoadingScreenParts LoadingScreen(hr::GameObject& canvas) {
     LoadingScreenParts parts;
-    hr::GameObject& panel = Modal(Panel(canvas, "LoadingScreen", "LoadingBackground"));
-    hr::GameObject& bar = Panel(panel, "LoadingBar", "LoadingBarBack");
+    hr::GameObject& panel = Modal(Panel(canvas, UiNames::LoadingScreen, "LoadingBackground"));
+    hr::GameObject& bar = Panel(panel, UiNames::LoadingBar, "LoadingBarBack");
     parts.loadingScreen = &panel;
-    parts.loadingBarFg = &Picture(bar, "LoadingBarFg", "LoadingBarFill", 0);
-    parts.loadingPercentageText = &Label(panel, "LoadingText", "loading.percent", {{"percent", 0}});
+    parts.loadingBarFg = &Picture(bar, UiNames::LoadingBarFg, "LoadingBarFill", 0);
+    parts.loadingPercentageText =
+        &Label(panel, UiNames::LoadingText, "loading.percent", {{"percent", 0}});
     panel.SetActive(false);
     return parts;
 }

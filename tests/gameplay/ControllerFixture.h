@@ -73,9 +73,10 @@ class ControllerFixture : public MenuScreenFixture {
                         hr::GameObject& trailer = place("Trailer", *l.trailer);
                         hr::Rigidbody& body = trailer.AddComponent<hr::Rigidbody>();
                         body.SetKinematic(true);
-                        trailer.CreateChild("CouplingZone")
-                            .AddComponent<AttachTrailor>()
-                            .trailorRB = &body;
+                        AttachTrailor& coupling =
+                            trailer.CreateChild("CouplingZone").AddComponent<AttachTrailor>();
+                        coupling.trailorRB = &body;
+                        info.trailer = &coupling;
                     }
                     info.levelObject = &level;
                     info.spawnPosition = &spawn;

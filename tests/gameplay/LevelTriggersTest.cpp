@@ -42,6 +42,19 @@ CollissionAndTriggerEnter& Checkpoint(hr::Runtime& rt, hr::Vec3 at, hr::Vec3 siz
     return c;
 }
 
+// The gate's opener with its two leaves, as the level builder hands them over.
+OpenCloseGate& Leaves(hr::GameObject& gate) {
+    OpenCloseGate& opener = gate.AddComponent<OpenCloseGate>();
+    opener.animationBools = {"Open", "Close", "Rest"};
+    for (const char* leaf : {"LeafLeft", "LeafRight"}) {
+        hr::Animator& a = gate.CreateChild(leaf).AddComponent<hr::Animator>();
+        for (const std::string& p : opener.animationBools)
+            a.AddParameter(p);
+        (opener.c1 ? opener.c2 : opener.c1) = &a;
+    }
+    return opener;
+}
+
 class Triggers : public hrtest::PhysicsTest {
   protected:
     // Two colliders, front and back, 6 m apart; slides along +z at `speed` m/s from z0.
@@ -65,13 +78,7 @@ class Triggers : public hrtest::PhysicsTest {
 
 TEST_F(Triggers, GateOpensForEveryColliderAndRestsOneSecondAfterTheLast) {
     hr::GameObject& gate = TriggerBox("Gate", {0, 1, 10}, {8, 4, 2});
-    for (const char* leaf : {"LeafLeft", "LeafRight"}) {
-        hr::Animator& a = gate.CreateChild(leaf).AddComponent<hr::Animator>();
-        for (const char* p : {"Open", "Close", "Rest"})
-            a.AddParameter(p);
-    }
-    OpenCloseGate& opener = gate.AddComponent<OpenCloseGate>();
-    opener.animationBools = {"Open", "Close", "Rest"};
+    OpenCloseGate& opener = Leaves(gate);
     Sled(0, 8);
     std::vector<int> states;
     double lastExit = -1;
@@ -132,17 +139,11 @@ TEST_P(GateAndRig, ClosesBehindTheWholeRig) {
     Ground();
     hr::GameObject& gate = rt().CreateObject("Gate");
     gate.transform.SetPosition({0, 0, 0});
-    for (const char* leaf : {"LeafLeft", "LeafRight"}) {
-        hr::Animator& a = gate.CreateChild(leaf).AddComponent<hr::Animator>();
-        for (const char* p : {"Open", "Close", "Rest"})
-            a.AddParameter(p);
-    }
+    OpenCloseGate& opener = Leaves(gate);
     hr::BoxCollider& volume = gate.AddComponent<hr::BoxCollider>();
     volume.SetSize({10, 5, 6});
     volume.SetCenter({0, 2.5f, 0});
     volume.SetTrigger(true);
-    OpenCloseGate& opener = gate.AddComponent<OpenCloseGate>();
-    opener.animationBools = {"Open", "Close", "Rest"};
     hr::GameObject& truck = rt().CreateObject("Truck");
     truck.transform.SetPosition({0, 0, -40});
     const hr::TruckParts parts = hr::BuildTruck(truck, {55, 60, 70});
@@ -334,13 +335,14 @@ TEST_F(Triggers, FinishZoneStopsTheTruck) {
 
 TEST_F(Triggers, CouplingHitchesTheTrailerToTheTruck) {
     Ground();
-    rt().CreateObject("TruckCamera").AddComponent<hr::VehicleCamera>();
+    hr::VehicleCamera& camera = rt().CreateObject("TruckCamera").AddComponent<hr::VehicleCamera>();
     hr::GameObject& trailerRoot = rt().CreateObject("Trailer");
     trailerRoot.transform.SetPosition({0, 0, -13});
     const hr::TrailerParts trailer = hr::BuildTrailer(trailerRoot);
     AttachTrailor& hitch = trailer.couplingZone->AddComponent<AttachTrailor>();
     hitch.trailorRB = trailer.body;
     hitch.attachPointTrailor = trailer.attachPoint;
+    hitch.followCamera = &camera;
     for (hr::GameObject* w : trailer.wheels)
         hitch.wheels.emplace_back(w);
     hr::GameObject& arrow = rt().CreateObject("AttachArrow");
@@ -369,9 +371,8 @@ TEST_F(Triggers, CouplingHitchesTheTrailerToTheTruck) {
     EXPECT_TRUE(trailer.trailer->enabled());
     for (hr::GameObject* w : trailer.wheels)
         EXPECT_TRUE(w->GetComponent<hr::WheelCollider>()->enabled());
-    const hr::VehicleCamera* camera = rt().FindObjectOfType<hr::VehicleCamera>();
-    EXPECT_EQ(camera->distance, 25);
-    EXPECT_EQ(camera->height, 7);
+    EXPECT_EQ(camera.distance, 25);
+    EXPECT_EQ(camera.height, 7);
     EXPECT_FALSE(arrow.activeSelf());
     EXPECT_TRUE(drop.activeSelf());
     // The kingpin sits on the hitch.

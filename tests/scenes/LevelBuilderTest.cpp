@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/CollissionAndTriggerEnter.h"
 #include "gameplay/GameplayWorld.h"
 #include "gameplay/LevelData.h"
 #include "platform/assets/Assets.h"
@@ -253,3 +254,32 @@ TEST(TruckLooks, EachTruckInItsColourWithItsEngineHeard) {
 }
 
 }  // namespace
+
+// A general trigger's "show:"/"hide:" events reach the level's objects the builder made, found
+// once the whole level stands (the guide arrows come after the triggers); a name the level
+// lacks is one error line when the level is built, and the other events still work.
+TEST(LevelTriggers, ShowAndHideTheNamedObjectsOfTheirLevel) {
+    hrtest::TestRuntime t;
+    std::optional<LevelData> d = LevelFile::Load(LevelFile::Name(0, 6));
+    ASSERT_TRUE(d);
+    ASSERT_FALSE(d->triggers.empty());
+    LevelTrigger& trigger = d->triggers.front();
+    trigger.collision = false;
+    trigger.onEnter = {"show:DropArrow", "hide:GuideArrows", "show:NoSuchThing"};
+    trigger.onExit = {"hide:DropArrow"};
+    const LevelInfo info = BuildLevel(t.rt().ActiveScene(), *d, 0, 6);
+    EXPECT_EQ(t.log().Count("Gameplay: a trigger of Mode1Level07 names 'NoSuchThing', which the "
+                            "level lacks"),
+              1);
+    hr::GameObject& level = *info.levelObject;
+    hr::GameObject& drop = *level.FindByPath("DropArrow");
+    hr::GameObject& arrows = *level.FindByPath("GuideArrows");
+    drop.SetActive(false);
+    const auto& c = *level.FindByPath("Trigger1")->GetComponent<CollissionAndTriggerEnter>();
+    c.TriggerCallBack.Invoke();
+    EXPECT_TRUE(drop.activeSelf());
+    EXPECT_FALSE(arrows.activeSelf());
+    c.TriggerExitBack.Invoke();
+    EXPECT_FALSE(drop.activeSelf());
+    EXPECT_EQ(t.log().Count("which the level lacks"), 1);
+}

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "gameplay/GameplayController.h"
+#include "gameplay/LevelSession.h"
 
 namespace LevelStars {
 
@@ -12,7 +12,7 @@ StarRating Rate(float seconds, float parSeconds, float offMetres, float offDegre
     if (parSeconds > 0) {
         r.timeLimit = static_cast<long long>(std::ceil(parSeconds * kParAllowance - 1e-3f));
         // Judged on the whole seconds the screen shows, so "within 00:31" means what it reads.
-        r.inTime = GameplayController::ShownSeconds(seconds) <= r.timeLimit;
+        r.inTime = LevelSession::ShownSeconds(seconds) <= r.timeLimit;
     } else {
         r.inTime = true;
     }
@@ -26,7 +26,7 @@ std::string Needed(const StarRating& rating) {
     std::string out = std::string(mark(true)) + "Delivered\n";
     out += mark(rating.inTime);
     out += rating.timeLimit > 0
-               ? "Time " + GameplayController::FormatTime(static_cast<float>(rating.timeLimit)) +
+               ? "Time " + LevelSession::FormatTime(static_cast<float>(rating.timeLimit)) +
                      " or less\n"
                : std::string("Any time\n");
     char parked[64];

@@ -85,11 +85,15 @@ void BuildObjective(hr::GameObject& canvas, GameplayController& c) {
     screen.SetActive(false);
     c.ObjectiveScreen = &screen;
     c.ObjectiveText = &ui::Label(screen, "ObjectiveText", "");
-    ControllerButton(screen, "OK_Btn", "OK", self, [](GameplayController& g) { g.HideObjective(); })
-        .gameObject()
-        .SetActive(false);
-    ControllerButton(screen, "Skip_Btn", "Skip", self,
-                     [](GameplayController& g) { g.SkipObjective(); });
+    hr::GameObject& ok = ControllerButton(screen, "OK_Btn", "OK", self, [](GameplayController& g) {
+                             g.HideObjective();
+                         }).gameObject();
+    ok.SetActive(false);
+    c.objectiveOk = &ok;
+    c.objectiveSkip =
+        &ControllerButton(screen, "Skip_Btn", "Skip", self, [](GameplayController& g) {
+             g.SkipObjective();
+         }).gameObject();
 }
 
 void BuildPause(hr::GameObject& canvas, GameplayController& c, BackKeyButtons& keys) {
@@ -121,13 +125,15 @@ void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int vide
     c.starsText = &ui::Label(complete, "Stars", "");
     hr::Text& counterText = ui::Label(complete, "CoinCounter", "0");
     hr::GameObject& counter = counterText.gameObject();
-    counter.AddComponent<DelayedCounter>();
+    c.coinCounter = &counter.AddComponent<DelayedCounter>();
     counter.AddComponent<hr::Animator>();
     counter.AddComponent<hr::AudioSource>().clip = hr::Assets::GetClip("CoinCount");
     c.parkingReport = &ui::Label(complete, "ParkingReport", "");
     c.parTimeText = &ui::Label(complete, "ParTime", "");
     c.starsNeededText = &ui::Label(complete, "StarsNeeded", "");
-    ControllerButton(complete, "Next", "Next", self, [](GameplayController& g) { g.Next(); });
+    c.nextButton = &ControllerButton(complete, "Next", "Next", self, [](GameplayController& g) {
+                        g.Next();
+                    }).gameObject();
     ControllerButton(complete, "ReplayBtn", "Replay", self, replay);
     keys.completeMenu = &ControllerButton(complete, "MainMenuBtn", "Menu", self, menu);
     ControllerButton(complete, "DoubleCoinsBtn", "x2 Coins", self,
@@ -138,11 +144,13 @@ void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int vide
     failed.SetActive(false);
     c.levelFailedScreen = &failed;
     ui::Label(failed, "Title", "Level Failed");
-    ui::Label(failed, "LevelFailReason", "");
+    c.failReason = &ui::Label(failed, "LevelFailReason", "");
     ControllerButton(failed, "ReplayBtn", "Replay", self, replay);
     keys.failedMenu = &ControllerButton(failed, "MainMenuBtn", "Menu", self, menu);
-    ControllerButton(failed, "UnlockLevelBtn", "Unlock Next", self,
-                     [](GameplayController& g) { g.CurrentLevelUnlock(); });
+    c.unlockLevelButton =
+        &ControllerButton(failed, "UnlockLevelBtn", "Unlock Next", self, [](GameplayController& g) {
+             g.CurrentLevelUnlock();
+         }).gameObject();
     ControllerButton(failed, "CoinsVideoBtn", videoLabel, self, coinsVideo);
 }
 

@@ -36,7 +36,7 @@ TEST(FormatTime, MinutesAndSecondsOfTheRoundedSpan) {
         {3605, "00:05"},                       // minutes component 0..59
     };
     for (const auto& r : rows)
-        EXPECT_EQ(GameplayController::FormatTime(r.seconds), r.shown) << r.seconds;
+        EXPECT_EQ(LevelSession::FormatTime(r.seconds), r.shown) << r.seconds;
 }
 
 TEST_F(Controller, TimedLevelCountsDownFreezesOnPauseAndFailsWithReasonZero) {
@@ -52,12 +52,12 @@ TEST_F(Controller, TimedLevelCountsDownFreezesOnPauseAndFailsWithReasonZero) {
     EXPECT_EQ(Timer(), frozen);
     t->Click("ResumeBtn");
     EXPECT_FALSE(Active("GameplayCanvas/PauseScreen"));
-    EXPECT_EQ(controller->currentGameState, GameState::Playing);
+    EXPECT_EQ(controller->currentGameState(), GameState::Playing);
     Play(2);
     EXPECT_NE(Timer(), frozen);
 
     RunToOutcome();
-    EXPECT_EQ(controller->currentGameState, GameState::Failed);
+    EXPECT_EQ(controller->currentGameState(), GameState::Failed);
     EXPECT_EQ(Timer(), "00:00");
     t->RunFrames(2);  // no delay: the failed screen is up at once
     EXPECT_TRUE(Active("LevelFailedScreen"));
@@ -212,7 +212,7 @@ TEST_F(Controller, UntimedLevelHidesTheTimerAndNeverFailsByTime) {
     OpenLevels(Levels(1));
     EXPECT_FALSE(Active("GameplayCanvas/HUD/TimerPanel"));
     t->RunSeconds(120);
-    EXPECT_EQ(controller->currentGameState, GameState::Playing);
+    EXPECT_EQ(controller->currentGameState(), GameState::Playing);
 }
 
 TEST_F(Controller, ObjectiveOffersOkOnlyAfterTheTyping) {
@@ -631,7 +631,7 @@ TEST_F(Controller, TheFirstOutcomeWins) {
             controller->LevelComplete(2);
         }
         t->RunSeconds(3);
-        EXPECT_EQ(controller->currentGameState, r.state);
+        EXPECT_EQ(controller->currentGameState(), r.state);
         EXPECT_EQ(Active("LevelCompleteScreen"), r.state == GameState::Won);
         EXPECT_EQ(Active("LevelFailedScreen"), r.state == GameState::Failed);
         if (r.state == GameState::Failed) {

@@ -1,12 +1,11 @@
 #include "gameplay/LevelScreens.h"
 
-#include <cstdio>
-
 #include "ads/mediation/AdLoadingNotifier.h"
 #include "ads/service/ExtraBannerAd.h"
 #include "ads/service/TovrinAds.h"
 #include "gameplay/LevelSession.h"
 #include "platform/core/Runtime.h"
+#include "platform/locale/Catalogue.h"
 #include "platform/tween/Tween.h"
 #include "shell/Helper.h"
 #include "shell/MenuServices.h"
@@ -25,7 +24,8 @@ void ShowObject(const hr::Handle<hr::GameObject>& o, bool shown) {
 }  // namespace
 
 void LevelScreens::Open(hr::Component& owner, const LevelInfo& level) {
-    StartObjective(owner, level.levelObjText);
+    // The level's objective is a catalogue key (its level file's "objective").
+    StartObjective(owner, hr::Tr(level.levelObjText));
     ShowTimer(level.isTimeBased);
     TovrinStudio::TovrinAds::Instance().DestroyMREC(PlacementName::MainMenu);
     TovrinStudio::ExtraBannerAd::Instance().DestroyBanner();
@@ -112,18 +112,19 @@ void LevelScreens::ShowComplete(const CompletionReport& report) {
     if (!report.hasNext) ShowObject(f_.nextButton, false);
     CountCoins(1, report.coins);
     if (f_.parTimeText) {
-        std::string par = "Time " + LevelSession::FormatTime(report.drivenSeconds);
-        if (report.parSeconds > 0) par += "  Par " + LevelSession::FormatTime(report.parSeconds);
-        f_.parTimeText->text = par;
+        const std::string driven = LevelSession::FormatTime(report.drivenSeconds);
+        if (report.parSeconds > 0)
+            hr::SetText(*f_.parTimeText, "complete.timeAndPar",
+                        {{"time", driven}, {"par", LevelSession::FormatTime(report.parSeconds)}});
+        else
+            hr::SetText(*f_.parTimeText, "complete.time", {{"time", driven}});
     }
     if (f_.starsText) f_.starsText->text = Helper::StarsLine(report.rating.stars);
-    if (f_.starsNeededText) f_.starsNeededText->text = LevelStars::Needed(report.rating);
+    if (f_.starsNeededText) LevelStars::ShowNeeded(*f_.starsNeededText, report.rating);
     if (!f_.parkingReport || !report.parked) return;
-    char line[96];
-    std::snprintf(
-        line, sizeof line, "Parked %.1f m off the bay's centre line, %.0f\xC2\xB0 off straight",
-        static_cast<double>(report.parked->metres), static_cast<double>(report.parked->degrees));
-    f_.parkingReport->text = line;
+    hr::SetText(*f_.parkingReport, "complete.parked",
+                {hr::TextArg::Decimal("metres", report.parked->metres, 1),
+                 hr::TextArg::Decimal("degrees", report.parked->degrees, 0)});
 }
 
 void LevelScreens::CountCoins(int from, int to) {
@@ -134,9 +135,10 @@ void LevelScreens::CountCoins(int from, int to) {
 void LevelScreens::ShowFailed(int reasonIndex, bool unlockOffered) {
     ShowObject(f_.levelFailedScreen, true);
     ShowObject(f_.unlockLevelButton, unlockOffered);
-    if (f_.failReason)
-        f_.failReason->text =
-            reasonIndex >= 0 && reasonIndex < static_cast<int>(f_.levelFailReasons.size())
-                ? f_.levelFailReasons[static_cast<size_t>(reasonIndex)]
-                : "";
+    if (!f_.failReason) return;
+    // The reasons are catalogue keys (settings "GameplayController.levelFailReasons").
+    if (reasonIndex >= 0 && reasonIndex < static_cast<int>(f_.levelFailReasons.size()))
+        hr::SetText(*f_.failReason, f_.levelFailReasons[static_cast<size_t>(reasonIndex)]);
+    else
+        hr::SetPlainText(*f_.failReason, "");
 }

@@ -24,7 +24,8 @@
 /// The level's screens as the scene builder sets them on the controller (their names are the
 /// controller's fields), and the children the screens show and hide.
 struct LevelScreenFields {
-    /// Texts of the level-failed screen, by fail reason: 0 time up, 1 a fail zone.
+    /// Catalogue keys of the level-failed screen's texts, by fail reason: 0 time up, 1 a fail
+    /// zone.
     std::vector<std::string> levelFailReasons;
     hr::Handle<hr::AudioSource> levelFailSfx, levelCompleteSfx;  ///< optional
     /// The countdown; its parent object is the timer panel.

@@ -1,12 +1,13 @@
 #pragma once
-// The controller of the level scene: the component that plays one level with three parts
-// beside it. When the scene starts it reads the chosen mode, level and truck from the saved
-// game, keeps that level's objects and removes every other level's, places a new truck at the
-// level's spawn point and starts the level: its rules (LevelSession: the state, the
-// countdown, the outcomes), its rewards (LevelRewards: coins, stars, the next level, the
-// saves) and its screens (LevelScreens: objective, pause, outcome screens). It answers the
-// buttons, pauses with the pause ads, and ends the level with the outcome the finish and fail
-// zones and the countdown raise, whose screens lead on through the gameplay loading screen.
+// The controller of the level scene: the component the scene builders set, which plays one
+// level through the parts beside it. When the scene starts, LevelChoice takes the chosen mode,
+// level and truck from the saved game, keeps that level's objects and removes every other
+// level's, and a new truck is placed at the level's spawn point; then the level runs on its
+// rules (LevelSession: the state, the countdown, the outcomes), its rewards (LevelRewards:
+// coins, stars, the next level, the saves) and its screens (LevelScreens: objective, pause,
+// outcome screens and their ads). The controller answers the buttons and ends the level with
+// the outcome the finish and fail zones and the countdown raise; the outcome screens lead on
+// through the gameplay loading screen.
 #include <optional>
 #include <string>
 #include <vector>

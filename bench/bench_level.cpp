@@ -75,12 +75,12 @@ void BM_AutopilotLevel(benchmark::State& state) {
             return;
         }
         const double start = hr::Time::GameTime();
-        while (c->currentGameState == GameState::Playing && hr::Time::GameTime() - start < 300)
+        while (c->currentGameState() == GameState::Playing && hr::Time::GameTime() - start < 300)
             run.rt().Frame();
         wallSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         gameSeconds += hr::Time::GameTime() - start;
-        if (c->currentGameState != GameState::Won) state.SkipWithError("the level was not won");
+        if (c->currentGameState() != GameState::Won) state.SkipWithError("the level was not won");
     }
     state.counters["x_realtime"] = gameSeconds / wallSeconds;
     state.counters["level_s"] = gameSeconds / static_cast<double>(state.iterations());
@@ -107,7 +107,7 @@ void TimeStretches(benchmark::State& state, Step step, Begin begin) {
             GameplayController* c = run.Load();
             if (!c || !Autopilot::Engage()) return state.SkipWithError("no level");
             run.rt().RunSeconds(12);
-            if (c->currentGameState != GameState::Playing)
+            if (c->currentGameState() != GameState::Playing)
                 return state.SkipWithError("the level ended early");
             begin(run);
             left = kStretchSteps;

@@ -32,9 +32,9 @@ double Drive(Runtime& runtime, int mode, int level) {
     const GameplayController* c = GameplayController::Instance.Get();
     if (!c || !Autopilot::Engage()) return -1;
     const double end = runtime.clock().realTime + kMostSeconds;
-    while (c->currentGameState == GameState::Playing && runtime.clock().realTime < end)
+    while (c->currentGameState() == GameState::Playing && runtime.clock().realTime < end)
         runtime.Frame();
-    return c->currentGameState == GameState::Won ? c->DrivenSeconds() : -1;
+    return c->currentGameState() == GameState::Won ? c->DrivenSeconds() : -1;
 }
 
 }  // namespace

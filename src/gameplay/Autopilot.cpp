@@ -120,7 +120,8 @@ Autopilot::Rig RigOf(const hr::VehicleController& truck, const AttachTrailor& hi
 
 Autopilot* Autopilot::Start(bool advising) {
     GameplayController* c = GameplayController::Instance.Get();
-    if (!c || c->currentGameState != GameState::Playing || !c->CurrentLevel() || !c->spawnedPlayer)
+    if (!c || c->currentGameState() != GameState::Playing || !c->CurrentLevel() ||
+        !c->spawnedPlayer)
         return nullptr;
     Autopilot* pilot = c->GetComponent<Autopilot>();
     if (!pilot) {
@@ -252,7 +253,7 @@ void Autopilot::Decide(hr::VehicleControls& controls) {
     if (truckObject && (!truck_ || &truck_->gameObject() != truckObject))
         truck_ = truckObject->GetComponent<hr::VehicleController>();
     hr::VehicleController* truck = truckObject ? truck_.Get() : nullptr;
-    if (!level || !truck || c->currentGameState != GameState::Playing ||
+    if (!level || !truck || c->currentGameState() != GameState::Playing ||
         target_ >= level->route.size()) {
         controls = {};
         controls.brake = truck && truck->gear() < 0 ? 0.0f : 1.0f;

@@ -32,10 +32,10 @@ void AddGameplayCommands(hr::CommandRegistry& r) {
            [](hr::Runtime&, const hr::ScriptLine& l) {
                const GameplayController* c = GameplayController::Instance.Get();
                if (!c) return hr::CommandResult::Fail("there is no level scene");
-               return hr::ParseEnumName<GameState>(l.args[0]) == c->currentGameState
+               return hr::ParseEnumName<GameState>(l.args[0]) == c->currentGameState()
                           ? hr::CommandResult::Ok()
                           : hr::CommandResult::Fail(std::string("the state is ") +
-                                                    GameStateName(c->currentGameState));
+                                                    GameStateName(c->currentGameState()));
            },
            "expect state Playing|Won|Failed|Paused"});
     r.AddDumpPart("gameplay", [] {
@@ -47,9 +47,9 @@ void AddGameplayCommands(hr::CommandRegistry& r) {
         nlohmann::ordered_json out;
         out["mode"] = d.currentMode;
         out["level"] = d.currentLevel;
-        out["state"] = GameStateName(c->currentGameState);
-        out["timer"] =
-            c->IsTimed() ? nlohmann::ordered_json(c->RemainingSeconds()) : nlohmann::ordered_json();
+        out["state"] = GameStateName(c->currentGameState());
+        out["timer"] = c->session().timed() ? nlohmann::ordered_json(c->session().remaining())
+                                            : nlohmann::ordered_json();
         out["trailerCoupled"] = hitch && hitch->coupled();
         const hr::VehicleCamera* camera = hr::FindObjectOfType<hr::VehicleCamera>();
         out["camera"] =

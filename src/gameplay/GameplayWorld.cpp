@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "gameplay/AttachTrailor.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/vehicle/VehicleCamera.h"
 
 float GameplayWorld::Heading(hr::Quat q) {
@@ -54,4 +56,63 @@ GameplayWorld::Offset GameplayWorld::ParkingOffset(const hr::GameObject& truck,
         std::fabs(Heading(truck.transform.rotation()) - Heading(bay.transform.rotation())), 180.0f);
     off.degrees = turn > 90 ? 180 - turn : turn;  // nose-in or tail-in, both stand straight
     return off;
+}
+
+void GameplayWorld::RemoveOtherModes(std::vector<GameplayMode>& modes, size_t played) {
+    for (size_t m = 0; m < modes.size(); ++m)
+        if (m != played)
+            for (LevelInfo& other : modes[m].levels)
+                if (other.levelObject) hr::Destroy(*other.levelObject);
+}
+
+void GameplayWorld::ShowMode(const std::vector<GameplayMode>& modes, size_t played,
+                             hr::Minimap* minimap) {
+    // Modes may share an environment: every other one is hidden before this one shows.
+    for (const GameplayMode& other : modes)
+        if (other.environment) other.environment->SetActive(false);
+    const GameplayMode& mode = modes[played];
+    if (mode.environment) mode.environment->SetActive(true);
+    if (minimap) {
+        minimap->maximumHeight = mode.entry.minimapMaximumHeight;
+        minimap->minimumHeight = mode.entry.minimapMinimumHeight;
+    }
+    hr::RenderSettings::SetFog(true);
+    hr::RenderSettings::SetFogColor(mode.entry.fog);
+}
+
+void GameplayWorld::KeepLevel(const std::vector<LevelInfo>& levels, int index) {
+    for (int i = 0; i < static_cast<int>(levels.size()); ++i) {
+        const hr::Handle<hr::GameObject>& o = levels[static_cast<size_t>(i)].levelObject;
+        if (!o) continue;
+        if (i == index)
+            o->SetActive(true);
+        else
+            hr::Destroy(*o);
+    }
+}
+
+hr::GameObject& GameplayWorld::SpawnTruck(const TruckTemplate& truck, const LevelInfo& level,
+                                          hr::Minimap* minimap) {
+    hr::Vec3 position;
+    hr::Quat rotation;
+    if (level.spawnPosition) WorldPose(*level.spawnPosition, position, rotation);
+    hr::GameObject& spawned = truck.Instantiate(position, rotation);
+    if (minimap && !minimap->target) minimap->target = &spawned;
+    FollowTruck(spawned);
+    return spawned;
+}
+
+void GameplayWorld::MuteTruck(hr::GameObject& truck) {
+    std::vector<hr::AudioSource*> sounds;
+    truck.GetComponentsInChildren<hr::AudioSource>(sounds, false);
+    for (hr::AudioSource* s : sounds)
+        s->mute = true;
+}
+
+std::optional<GameplayWorld::Offset> GameplayWorld::ParkedIn(const LevelInfo& level,
+                                                             const hr::GameObject* trailer,
+                                                             const hr::GameObject* truck) {
+    const hr::GameObject* parked = trailer ? trailer : truck;
+    if (!level.finishZone || !parked) return std::nullopt;
+    return ParkingOffset(*parked, *level.finishZone);
 }

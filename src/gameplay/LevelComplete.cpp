@@ -46,5 +46,6 @@ void LevelComplete::OnTriggerEnter(hr::Collider& other) {
         truck->canControl = false;
     if (particle) particle->SetActive(true);
     if (win) win->Play();
-    if (GameplayController::Instance) GameplayController::Instance->LevelComplete(2);
+    if (GameplayController::Instance)
+        GameplayController::Instance->Raise(LevelOutcome::FinishReached);
 }

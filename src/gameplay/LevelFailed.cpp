@@ -5,5 +5,5 @@
 
 void LevelFailed::OnTriggerEnter(hr::Collider& other) {
     if (!other.gameObject().Root().CompareTag("Player")) return;
-    if (GameplayController::Instance) GameplayController::Instance->LevelFailed(0.5f, 1);
+    if (GameplayController::Instance) GameplayController::Instance->Raise(LevelOutcome::FailZone);
 }

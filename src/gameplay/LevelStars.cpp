@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "gameplay/GameplayController.h"
+#include "gameplay/LevelSession.h"
 #include "platform/locale/Catalogue.h"
 
 namespace LevelStars {
@@ -12,7 +12,7 @@ StarRating Rate(float seconds, float parSeconds, float offMetres, float offDegre
     if (parSeconds > 0) {
         r.timeLimit = static_cast<long long>(std::ceil(parSeconds * kParAllowance - 1e-3f));
         // Judged on the whole seconds the screen shows, so "within 00:31" means what it reads.
-        r.inTime = GameplayController::ShownSeconds(seconds) <= r.timeLimit;
+        r.inTime = LevelSession::ShownSeconds(seconds) <= r.timeLimit;
     } else {
         r.inTime = true;
     }
@@ -32,7 +32,7 @@ void ShowNeeded(hr::Text& text, const StarRating& rating) {
         hr::SetText(text, "stars.needed.anyTime", std::move(args));
         return;
     }
-    args.push_back({"time", GameplayController::FormatTime(static_cast<float>(rating.timeLimit))});
+    args.push_back({"time", LevelSession::FormatTime(static_cast<float>(rating.timeLimit))});
     hr::SetText(text, "stars.needed.timed", std::move(args));
 }
 

@@ -42,7 +42,7 @@ void RouteGuide::LateUpdate() {
     const GameplayController* c = GameplayController::Instance.Get();
     const LevelInfo* level = c ? c->CurrentLevel() : nullptr;
     const hr::GameObject* truck = c ? c->spawnedPlayer.Get() : nullptr;
-    if (!level || !truck || level->route.empty() || c->currentGameState != GameState::Playing) {
+    if (!level || !truck || level->route.empty() || c->currentGameState() != GameState::Playing) {
         Hide();
         return;
     }

@@ -104,12 +104,16 @@ void BuildObjective(hr::GameObject& canvas, GameplayController& c) {
     screen.SetActive(false);
     c.ObjectiveScreen = &screen;
     c.ObjectiveText = &ui::Label(screen, GameplayNames::ObjectiveText, "");
-    ControllerButton(screen, GameplayNames::OK_Btn, "objective.ok", self,
-                     [](GameplayController& g) { g.HideObjective(); })
-        .gameObject()
-        .SetActive(false);
-    ControllerButton(screen, GameplayNames::Skip_Btn, "objective.skip", self,
-                     [](GameplayController& g) { g.SkipObjective(); });
+    hr::GameObject& ok =
+        ControllerButton(screen, GameplayNames::OK_Btn, "objective.ok", self, [](GameplayController& g) {
+            g.HideObjective();
+        }).gameObject();
+    ok.SetActive(false);
+    c.objectiveOk = &ok;
+    c.objectiveSkip =
+        &ControllerButton(screen, GameplayNames::Skip_Btn, "objective.skip", self, [](GameplayController& g) {
+             g.SkipObjective();
+         }).gameObject();
 }
 
 void BuildPause(hr::GameObject& canvas, GameplayController& c, BackKeyButtons& keys) {
@@ -140,17 +144,18 @@ void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int vide
     c.starsText = &ui::Label(complete, GameplayNames::Stars, "");
     hr::Text& counterText = ui::PlainLabel(complete, GameplayNames::CoinCounter, "0");
     hr::GameObject& counter = counterText.gameObject();
-    counter.AddComponent<DelayedCounter>();
+    c.coinCounter = &counter.AddComponent<DelayedCounter>();
     counter.AddComponent<hr::Animator>();
     counter.AddComponent<hr::AudioSource>().clip = hr::Assets::GetClip("CoinCount");
     c.parkingReport = &ui::Label(complete, GameplayNames::ParkingReport, "");
     c.parTimeText = &ui::Label(complete, GameplayNames::ParTime, "");
     c.starsNeededText = &ui::Label(complete, GameplayNames::StarsNeeded, "");
-    ControllerButton(complete, GameplayNames::Next, "complete.next", self,
-                     [](GameplayController& g) { g.Next(); });
+    c.nextButton =
+        &ControllerButton(complete, GameplayNames::Next, "complete.next", self, [](GameplayController& g) {
+             g.Next();
+         }).gameObject();
     ControllerButton(complete, GameplayNames::ReplayBtn, "common.replay", self, replay);
-    keys.completeMenu =
-        &ControllerButton(complete, GameplayNames::MainMenuBtn, "common.menu", self, menu);
+    keys.completeMenu = &ControllerButton(complete, GameplayNames::MainMenuBtn, "common.menu", self, menu);
     ControllerButton(complete, GameplayNames::DoubleCoinsBtn, "complete.doubleCoins", self,
                      [](GameplayController& g) { g.DoubleCoins(); });
     ui::CoinGainButton(complete, GameplayNames::CoinsVideoBtn, videoCoins, [self, coinsVideo] {
@@ -162,12 +167,12 @@ void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int vide
     failed.SetActive(false);
     c.levelFailedScreen = &failed;
     ui::Label(failed, GameplayNames::Title, "failed.title");
-    ui::Label(failed, GameplayNames::LevelFailReason, "");
+    c.failReason = &ui::Label(failed, GameplayNames::LevelFailReason, "");
     ControllerButton(failed, GameplayNames::ReplayBtn, "common.replay", self, replay);
-    keys.failedMenu =
-        &ControllerButton(failed, GameplayNames::MainMenuBtn, "common.menu", self, menu);
-    ControllerButton(failed, GameplayNames::UnlockLevelBtn, "failed.unlockNext", self,
-                     [](GameplayController& g) { g.CurrentLevelUnlock(); });
+    keys.failedMenu = &ControllerButton(failed, GameplayNames::MainMenuBtn, "common.menu", self, menu);
+    c.unlockLevelButton = &ControllerButton(failed, GameplayNames::UnlockLevelBtn, "failed.unlockNext", self,
+                                            [](GameplayController& g) { g.CurrentLevelUnlock(); })
+                               .gameObject();
     ui::CoinGainButton(failed, GameplayNames::CoinsVideoBtn, videoCoins, [self, coinsVideo] {
         if (self) coinsVideo(*self);
     });

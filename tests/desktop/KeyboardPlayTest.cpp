@@ -39,7 +39,7 @@ TEST_P(KeyboardPlayer, WinsTheLevelWithTheArrowKeys) {
     OpenWindow();
     EnterLevel(k.mode, k.level);
     GameplayController& c = *GameplayController::Instance;
-    ASSERT_EQ(c.currentGameState, GameState::Playing);
+    ASSERT_EQ(c.currentGameState(), GameState::Playing);
     const Autopilot* adviser = Autopilot::Advise();
     ASSERT_NE(adviser, nullptr);
 
@@ -48,7 +48,7 @@ TEST_P(KeyboardPlayer, WinsTheLevelWithTheArrowKeys) {
     float throttleDue = 0, brakeDue = 0;
     constexpr int kFramesPerDecision = 6;  // a tenth of a second
     const double end = game.rt().clock().realTime + k.mostSeconds;
-    while (c.currentGameState == GameState::Playing && game.rt().clock().realTime < end) {
+    while (c.currentGameState() == GameState::Playing && game.rt().clock().realTime < end) {
         const hr::VehicleControls& wish = adviser->wish();
         throttleDue += wish.throttle;
         brakeDue += wish.brake;
@@ -77,7 +77,7 @@ TEST_P(KeyboardPlayer, WinsTheLevelWithTheArrowKeys) {
     Hold("Down", down, false);
     Hold("Left", left, false);
     Hold("Right", right, false);
-    EXPECT_EQ(c.currentGameState, GameState::Won)
+    EXPECT_EQ(c.currentGameState(), GameState::Won)
         << "mode " << k.mode + 1 << " level " << k.level + 1 << " after " << c.DrivenSeconds()
         << " s";
     std::printf("[ keys     ] mode %d level %d won in %.1f s (par %.1f s), %d stars, %d presses\n",

@@ -112,7 +112,7 @@ class ControllerFixture : public MenuScreenFixture {
     /// Runs until the state changes away from Playing, then `seconds` more.
     void RunToOutcome(double maxSeconds = 200) {
         ASSERT_TRUE(t->RunUntil(
-            [this] { return controller->currentGameState != GameState::Playing; }, maxSeconds));
+            [this] { return controller->currentGameState() != GameState::Playing; }, maxSeconds));
     }
     /// Runs `seconds`, closing each interstitial as it comes up (the pause and outcome
     /// screens bring one), as a player would.

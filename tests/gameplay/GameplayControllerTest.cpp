@@ -39,7 +39,7 @@ TEST(FormatTime, MinutesAndSecondsOfTheRoundedSpan) {
         {3605, "00:05"},                       // minutes component 0..59
     };
     for (const auto& r : rows)
-        EXPECT_EQ(GameplayController::FormatTime(r.seconds), r.shown) << r.seconds;
+        EXPECT_EQ(LevelSession::FormatTime(r.seconds), r.shown) << r.seconds;
 }
 
 TEST_F(Controller, TimedLevelCountsDownFreezesOnPauseAndFailsWithReasonZero) {
@@ -55,12 +55,12 @@ TEST_F(Controller, TimedLevelCountsDownFreezesOnPauseAndFailsWithReasonZero) {
     EXPECT_EQ(Timer(), frozen);
     t->Click("ResumeBtn");
     EXPECT_FALSE(Active("GameplayCanvas/PauseScreen"));
-    EXPECT_EQ(controller->currentGameState, GameState::Playing);
+    EXPECT_EQ(controller->currentGameState(), GameState::Playing);
     Play(2);
     EXPECT_NE(Timer(), frozen);
 
     RunToOutcome();
-    EXPECT_EQ(controller->currentGameState, GameState::Failed);
+    EXPECT_EQ(controller->currentGameState(), GameState::Failed);
     EXPECT_EQ(Timer(), "00:00");
     t->RunFrames(2);  // no delay: the failed screen is up at once
     EXPECT_TRUE(Active("LevelFailedScreen"));
@@ -215,7 +215,7 @@ TEST_F(Controller, UntimedLevelHidesTheTimerAndNeverFailsByTime) {
     OpenLevels(Levels(1));
     EXPECT_FALSE(Active("GameplayCanvas/HUD/TimerPanel"));
     t->RunSeconds(120);
-    EXPECT_EQ(controller->currentGameState, GameState::Playing);
+    EXPECT_EQ(controller->currentGameState(), GameState::Playing);
 }
 
 TEST_F(Controller, ObjectiveOffersOkOnlyAfterTheTyping) {
@@ -634,7 +634,7 @@ TEST_F(Controller, TheFirstOutcomeWins) {
             controller->LevelComplete(2);
         }
         t->RunSeconds(3);
-        EXPECT_EQ(controller->currentGameState, r.state);
+        EXPECT_EQ(controller->currentGameState(), r.state);
         EXPECT_EQ(Active("LevelCompleteScreen"), r.state == GameState::Won);
         EXPECT_EQ(Active("LevelFailedScreen"), r.state == GameState::Failed);
         if (r.state == GameState::Failed) {

@@ -54,8 +54,8 @@ class LevelFlow : public ::testing::Test {
     void DriveToTheEnd() {
         ASSERT_TRUE(Autopilot::Engage());
         GameplayController& c = Controller();
-        ASSERT_TRUE(t.RunUntil([&] { return c.currentGameState != GameState::Playing; }, 240));
-        ASSERT_EQ(c.currentGameState, GameState::Won);
+        ASSERT_TRUE(t.RunUntil([&] { return c.currentGameState() != GameState::Playing; }, 240));
+        ASSERT_EQ(c.currentGameState(), GameState::Won);
     }
 };
 

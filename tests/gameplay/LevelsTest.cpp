@@ -126,7 +126,7 @@ class LevelPlay : public LevelRun, public ::testing::WithParamInterface<LevelCas
 TEST_P(LevelPlay, TheAutopilotParksInTheFinishZone) {
     const LevelCase level = GetParam();
     GameplayController& c = Open(level.mode, level.level);
-    ASSERT_EQ(c.currentGameState, GameState::Playing);
+    ASSERT_EQ(c.currentGameState(), GameState::Playing);
     ASSERT_TRUE(Autopilot::Engage());
     const double start = hr::Time::GameTime();
     // The way-finding never calls the autopilot off its way, and follows it to the end.
@@ -137,13 +137,13 @@ TEST_P(LevelPlay, TheAutopilotParksInTheFinishZone) {
         [&] {
             strayed += guide.offRoute() ? 1 : 0;
             followed = std::max(followed, guide.next());
-            return c.currentGameState != GameState::Playing;
+            return c.currentGameState() != GameState::Playing;
         },
         240))
         << Where(c);
     EXPECT_EQ(strayed, 0) << Where(c);
     EXPECT_EQ(followed, c.CurrentLevel()->route.size() - 1);
-    ASSERT_EQ(c.currentGameState, GameState::Won) << Where(c) << "\n" << LogText();
+    ASSERT_EQ(c.currentGameState(), GameState::Won) << Where(c) << "\n" << LogText();
     const AttachTrailor* hitch = hr::FindObjectOfType<AttachTrailor>();
     ASSERT_TRUE(hitch && hitch->coupled() && hitch->trailorRB);
     const LevelInfo* played = c.CurrentLevel();
@@ -204,7 +204,7 @@ TEST_P(EveryTruck, PlaysTheFirstLevelToTheEnd) {
     const int index = GetParam();
     const PlayerInfo info = Catalogue().at(static_cast<size_t>(index)).info;
     GameplayController& c = Open(0, 0, index);
-    ASSERT_EQ(c.currentGameState, GameState::Playing);
+    ASSERT_EQ(c.currentGameState(), GameState::Playing);
     hr::GameObject& truck = *c.spawnedPlayer;
     EXPECT_TRUE(truck.CompareTag("Player"));
     EXPECT_TRUE(t.rt().FindObject("Truck/Hitch")->CompareTag("Attach"));
@@ -215,9 +215,9 @@ TEST_P(EveryTruck, PlaysTheFirstLevelToTheEnd) {
     EXPECT_NEAR(v.tuning.lowSpeedSteerDegrees, 28 + 0.12f * info.control, 0.01f);
 
     ASSERT_TRUE(Autopilot::Engage());
-    ASSERT_TRUE(t.RunUntil([&] { return c.currentGameState != GameState::Playing; }, 120))
+    ASSERT_TRUE(t.RunUntil([&] { return c.currentGameState() != GameState::Playing; }, 120))
         << info.name << ": " << Where(c);
-    EXPECT_EQ(c.currentGameState, GameState::Won) << info.name << ": " << Where(c);
+    EXPECT_EQ(c.currentGameState(), GameState::Won) << info.name << ": " << Where(c);
     t.RunSeconds(2.2);
     EXPECT_TRUE(t.rt().FindObject("GameplayCanvas/LevelCompleteScreen")->activeInHierarchy())
         << info.name;
@@ -237,9 +237,9 @@ TEST_F(LevelRun, AFoldedTrailerIsPulledStraightAndBackedInAgain) {
     ASSERT_NO_FATAL_FAILURE(FoldTheTrailer(c));
     const Autopilot& pilot = *c.GetComponent<Autopilot>();
     hr::VehicleInput::Get().ReleaseOverride();
-    ASSERT_TRUE(t.RunUntil([&] { return c.currentGameState != GameState::Playing; }, 150))
+    ASSERT_TRUE(t.RunUntil([&] { return c.currentGameState() != GameState::Playing; }, 150))
         << Where(c);
-    EXPECT_EQ(c.currentGameState, GameState::Won) << Where(c) << "\n" << LogText();
+    EXPECT_EQ(c.currentGameState(), GameState::Won) << Where(c) << "\n" << LogText();
     EXPECT_GE(pilot.pullForwards(), 1);
     EXPECT_GE(t.log().Count("Autopilot: the trailer folded, pulling forward"), 1);
     EXPECT_LT(Folded(c), 5);
@@ -293,16 +293,16 @@ TEST_P(FullThrottle, ReachesTheFinishWithoutTheTrailerAndDoesNotWin) {
     hr::VehicleInput::Get().Override(full);
     const std::string reminded = "Gameplay: the truck reached the finish without its trailer";
     ASSERT_TRUE(t.RunUntil(
-        [&] { return t.log().Count(reminded) > 0 || c.currentGameState != GameState::Playing; },
+        [&] { return t.log().Count(reminded) > 0 || c.currentGameState() != GameState::Playing; },
         60))
         << Where(c);
-    EXPECT_EQ(c.currentGameState, GameState::Playing) << Where(c);
+    EXPECT_EQ(c.currentGameState(), GameState::Playing) << Where(c);
     ASSERT_TRUE(Toaster::Instance && Toaster::Instance->toastText);
     EXPECT_EQ(Toaster::Instance->toastText->text,
               hr::Tr(c.CurrentLevel()->finishZone->GetComponent<LevelComplete>()->reminder));
     // On through the bay (into the walls behind it on some levels): never won.
     t.RunSeconds(3);
-    EXPECT_NE(c.currentGameState, GameState::Won) << Where(c);
+    EXPECT_NE(c.currentGameState(), GameState::Won) << Where(c);
     EXPECT_FALSE(hr::FindObjectOfType<AttachTrailor>()->coupled());
     hr::VehicleInput::Get().ReleaseOverride();
 }
@@ -376,7 +376,7 @@ TEST_F(LevelRun, ARigThatFellOutIsPutBackOnTheRoute) {
         if (r.coupled) {
             EXPECT_LT(Folded(c), 2.0f);
         }
-        EXPECT_EQ(c.currentGameState, GameState::Playing);
+        EXPECT_EQ(c.currentGameState(), GameState::Playing);
         hr::VehicleInput::Get().ReleaseOverride();
     }
 }
@@ -488,10 +488,10 @@ TEST(TimedLevel, StandingStillRunsOutOfTime) {
     t.RunFrames(2);
     GameplayController* c = GameplayController::Instance.Get();
     ASSERT_NE(c, nullptr);
-    ASSERT_TRUE(c->IsTimed());
-    const float limit = c->RemainingSeconds();
-    ASSERT_TRUE(t.RunUntil([&] { return c->currentGameState != GameState::Playing; }, limit + 5));
-    EXPECT_EQ(c->currentGameState, GameState::Failed);
+    ASSERT_TRUE(c->session().timed());
+    const float limit = c->session().remaining();
+    ASSERT_TRUE(t.RunUntil([&] { return c->currentGameState() != GameState::Playing; }, limit + 5));
+    EXPECT_EQ(c->currentGameState(), GameState::Failed);
     t.RunFrames(2);
     EXPECT_GE(t.LogTime("Gameplay: level 4 failed, reason 0"), limit - 0.1);
     EXPECT_TRUE(t.rt().FindObject("GameplayCanvas/LevelFailedScreen")->activeInHierarchy());

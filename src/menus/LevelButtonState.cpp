@@ -17,7 +17,7 @@ LevelButtonState LevelButtonState::For(LevelCardStyle cards, bool unlockByVideo,
                                                   : LevelButtonKind::Locked;
     if (cards == LevelCardStyle::Plate) {
         s.labelKey = "levels.task";
-        s.statusKey = !open                 ? "levels.routeLocked"
+        s.statusKey = !open                  ? "levels.routeLocked"
                       : index < unlocked - 1 ? "levels.routeCompleted"
                                              : "levels.routeOpen";
     } else if (open) {

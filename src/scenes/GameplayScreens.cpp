@@ -104,16 +104,14 @@ void BuildObjective(hr::GameObject& canvas, GameplayController& c) {
     screen.SetActive(false);
     c.ObjectiveScreen = &screen;
     c.ObjectiveText = &ui::Label(screen, GameplayNames::ObjectiveText, "");
-    hr::GameObject& ok =
-        ControllerButton(screen, GameplayNames::OK_Btn, "objective.ok", self, [](GameplayController& g) {
-            g.HideObjective();
-        }).gameObject();
+    hr::GameObject& ok = ControllerButton(screen, GameplayNames::OK_Btn, "objective.ok", self,
+                                          [](GameplayController& g) { g.HideObjective(); })
+                             .gameObject();
     ok.SetActive(false);
     c.objectiveOk = &ok;
-    c.objectiveSkip =
-        &ControllerButton(screen, GameplayNames::Skip_Btn, "objective.skip", self, [](GameplayController& g) {
-             g.SkipObjective();
-         }).gameObject();
+    c.objectiveSkip = &ControllerButton(screen, GameplayNames::Skip_Btn, "objective.skip", self,
+                                        [](GameplayController& g) { g.SkipObjective(); })
+                           .gameObject();
 }
 
 void BuildPause(hr::GameObject& canvas, GameplayController& c, BackKeyButtons& keys) {
@@ -150,12 +148,12 @@ void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int vide
     c.parkingReport = &ui::Label(complete, GameplayNames::ParkingReport, "");
     c.parTimeText = &ui::Label(complete, GameplayNames::ParTime, "");
     c.starsNeededText = &ui::Label(complete, GameplayNames::StarsNeeded, "");
-    c.nextButton =
-        &ControllerButton(complete, GameplayNames::Next, "complete.next", self, [](GameplayController& g) {
-             g.Next();
-         }).gameObject();
+    c.nextButton = &ControllerButton(complete, GameplayNames::Next, "complete.next", self,
+                                     [](GameplayController& g) { g.Next(); })
+                        .gameObject();
     ControllerButton(complete, GameplayNames::ReplayBtn, "common.replay", self, replay);
-    keys.completeMenu = &ControllerButton(complete, GameplayNames::MainMenuBtn, "common.menu", self, menu);
+    keys.completeMenu =
+        &ControllerButton(complete, GameplayNames::MainMenuBtn, "common.menu", self, menu);
     ControllerButton(complete, GameplayNames::DoubleCoinsBtn, "complete.doubleCoins", self,
                      [](GameplayController& g) { g.DoubleCoins(); });
     ui::CoinGainButton(complete, GameplayNames::CoinsVideoBtn, videoCoins, [self, coinsVideo] {
@@ -169,10 +167,12 @@ void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int vide
     ui::Label(failed, GameplayNames::Title, "failed.title");
     c.failReason = &ui::Label(failed, GameplayNames::LevelFailReason, "");
     ControllerButton(failed, GameplayNames::ReplayBtn, "common.replay", self, replay);
-    keys.failedMenu = &ControllerButton(failed, GameplayNames::MainMenuBtn, "common.menu", self, menu);
-    c.unlockLevelButton = &ControllerButton(failed, GameplayNames::UnlockLevelBtn, "failed.unlockNext", self,
-                                            [](GameplayController& g) { g.CurrentLevelUnlock(); })
-                               .gameObject();
+    keys.failedMenu =
+        &ControllerButton(failed, GameplayNames::MainMenuBtn, "common.menu", self, menu);
+    c.unlockLevelButton =
+        &ControllerButton(failed, GameplayNames::UnlockLevelBtn, "failed.unlockNext", self,
+                          [](GameplayController& g) { g.CurrentLevelUnlock(); })
+             .gameObject();
     ui::CoinGainButton(failed, GameplayNames::CoinsVideoBtn, videoCoins, [self, coinsVideo] {
         if (self) coinsVideo(*self);
     });

@@ -113,13 +113,13 @@ TEST(SoundSignsInALevel, CouplingAndTheGateShowTheirSignsWithTheSoundOff) {
             if (hr::SandboxAdScreen::Get().Covering() == hr::SandboxAdKind::Interstitial)
                 hr::SandboxAdScreen::Get().Close();
             if (caption->activeInHierarchy()) seen.insert(caption->GetComponent<hr::Text>()->text);
-            return GameplayController::Instance->currentGameState != GameState::Playing;
+            return GameplayController::Instance->currentGameState() != GameState::Playing;
         },
         240);
     EXPECT_TRUE(seen.count("Trailer coupled"));
     EXPECT_TRUE(seen.count("Gate opening"));
     EXPECT_TRUE(seen.count("Gate closing"));
-    EXPECT_EQ(GameplayController::Instance->currentGameState, GameState::Won);
+    EXPECT_EQ(GameplayController::Instance->currentGameState(), GameState::Won);
 }
 
 }  // namespace

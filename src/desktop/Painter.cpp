@@ -571,9 +571,9 @@ void Painter::ButtonFace(ImVec2 min, ImVec2 max, Color base, bool hot, bool down
                   std::max(1.5f, h * 0.03f));
 }
 
-void Painter::Text(const std::string& text, ImVec2 min, ImVec2 max, float size, Color color,
-                   TextAlignment alignment, bool boldText) const {
-    if (text.empty() || size < 1 || !regular) return;
+TextFit Painter::Text(const std::string& text, ImVec2 min, ImVec2 max, float size, Color color,
+                      TextAlignment alignment, bool boldText) const {
+    if (text.empty() || size < 1 || !regular) return {size, 0, 0, false};
     const std::vector<Word> words = Words(ParseRichText(text, color, boldText));
     const float width = std::max(1.0f, max.x - min.x);
     const float height = std::max(1.0f, max.y - min.y);
@@ -584,12 +584,13 @@ void Painter::Text(const std::string& text, ImVec2 min, ImVec2 max, float size, 
     };
     std::vector<Placed> placed;
     std::vector<float> lineWidths;
+    bool overflow = false;
     // Lay the words out, shrinking the size until the lines fit (down to half).
     for (int attempt = 0; attempt < 6; ++attempt) {
         placed.clear();
         lineWidths.assign(1, 0);
         const float space = regular->CalcTextSizeA(size, 1e9f, 0, " ").x;
-        bool overflow = false;
+        overflow = false;
         for (const Word& w : words) {
             ImFont* font = w.bold && bold ? bold : regular;
             if (fonts && attempt == 0) fonts->Want(w.text, font);
@@ -606,7 +607,8 @@ void Painter::Text(const std::string& text, ImVec2 min, ImVec2 max, float size, 
             if (ww > width) overflow = true;
         }
         const float total = static_cast<float>(lineWidths.size()) * size * 1.15f;
-        if ((!overflow && total <= height) || attempt == 5) break;
+        overflow = overflow || total > height;
+        if (!overflow || attempt == 5) break;
         size *= 0.88f;
     }
     const float lineHeight = size * 1.15f;
@@ -624,6 +626,8 @@ void Painter::Text(const std::string& text, ImVec2 min, ImVec2 max, float size, 
                       Pack(Color{0, 0, 0, 0.55f}, pl.word->color.a), s);
         list->AddText(font, size, {x, y}, Pack(pl.word->color), s);
     }
+    return {size, *std::max_element(lineWidths.begin(), lineWidths.end()),
+            static_cast<float>(lineWidths.size()) * lineHeight, overflow};
 }
 
 }  // namespace hr::desktop

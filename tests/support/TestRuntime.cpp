@@ -36,6 +36,8 @@ void WriteFile(const std::string& path, const std::string& text) {
 
 hr::Settings TestSettings(const nlohmann::json& overlay) {
     hr::Settings s = hr::Settings::Load(std::string(HR_ASSETS_DIR) + "/settings.json", "");
+    // The texts tests read are English whatever the machine's locale is.
+    hr::Settings::Merge(s.Root(), {{"locale", {{"system", "C"}}}});
     hr::Settings::Merge(s.Root(), overlay);
     return s;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The retained UI widget model: logic only. The desktop front end draws these later; the game
 // and automation read and press them.
+#include <concepts>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
@@ -12,11 +15,51 @@ namespace hr {
 
 enum class TextAlignment { Left, Center, Right };
 
+/// One named value put into a catalogue text ("{amount}"): a whole number (the one named
+/// "count" also chooses the plural form), a plain string, a decimal number written with the
+/// language's decimal sign (TextArg::Decimal), or another catalogue entry, looked up in the
+/// language of the moment each time the text is made (TextArg::Key).
+struct TextArg {
+    enum class Kind { Number, Plain, Key, Decimal };
+    std::string name;
+    Kind kind = Kind::Plain;
+    long long number = 0;  ///< the whole number (Number), the digits after the sign (Decimal)
+    double decimal = 0;
+    std::string text;  ///< the string (Plain) or the catalogue key (Key)
+
+    template <std::integral I>
+    requires(!std::same_as<I, bool> && !std::same_as<I, char>) TextArg(std::string argName, I value)
+        : name(std::move(argName)), kind(Kind::Number), number(static_cast<long long>(value)) {}
+    TextArg(std::string argName, std::string value)
+        : name(std::move(argName)), text(std::move(value)) {}
+    TextArg(std::string argName, const char* value) : name(std::move(argName)), text(value) {}
+    /// The catalogue entry `key`, in the language shown.
+    static TextArg Key(std::string argName, std::string key) {
+        TextArg arg(std::move(argName), std::move(key));
+        arg.kind = Kind::Key;
+        return arg;
+    }
+    /// `value` with `digits` digits after the decimal sign.
+    static TextArg Decimal(std::string argName, double value, int digits) {
+        TextArg arg(std::move(argName), digits);
+        arg.kind = Kind::Decimal;
+        arg.decimal = value;
+        return arg;
+    }
+    bool operator==(const TextArg&) const = default;
+};
+using TextArgs = std::vector<TextArg>;
+
 /// A text with a colour, a size in canvas units and an alignment in its rectangle. Rich-text
-/// tags in `text` (platform/ui/RichText.h) colour and embolden parts of it.
+/// tags in `text` (platform/ui/RichText.h) colour and embolden parts of it. A text a player
+/// reads comes from the catalogue (platform/locale/Catalogue.h: hr::SetText), which keeps its
+/// `key` and `args` here and makes `text` again when the language changes; a text without a
+/// key (a number, a clock) is the game's to write.
 class Text : public Component {
   public:
     std::string text;
+    std::string key;
+    TextArgs args;
     Color color = Color::White();
     float fontSize = 36;
     TextAlignment alignment = TextAlignment::Center;

@@ -18,6 +18,7 @@
 #include "menus/PlayerSelection.h"
 #include "platform/core/GameObject.h"
 #include "platform/device/Device.h"
+#include "platform/locale/Catalogue.h"
 #include "platform/sdk/sandbox/SandboxAdScreen.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/Widgets.h"
@@ -43,7 +44,7 @@ std::string Size(float w, float h) {
     return out.str();
 }
 
-class TextFit : public ::testing::TestWithParam<std::string> {
+class TextFit : public ::testing::Test {
   protected:
     void SetUp() override {
         context_ = ImGui::CreateContext();
@@ -58,33 +59,39 @@ class TextFit : public ::testing::TestWithParam<std::string> {
         ImGui::DestroyContext(context_);
     }
 
-    /// Lays the screen out at each shape and fails on every text that overflows its box or is
-    /// shrunk below the readable size (each text once, wherever it shows again).
+    /// Lays the screen out in each language at each shape and fails on every text that
+    /// overflows its box or is shrunk below the readable size (each text once, wherever it
+    /// shows again).
     void Check(const std::string& screen) {
-        for (const Shape& shape : kShapes) {
-            LayOut(shape);
-            const float readable = kReadablePixelsAt720 * static_cast<float>(shape.height) / 720;
-            for (const hr::desktop::UiRenderer::LaidOutText& t : ui_.TextsLaidOut()) {
-                const hr::Text* text = t.object ? t.object->GetComponent<hr::Text>() : nullptr;
-                if (!text || hr::PlainText(text->text).empty()) continue;
-                const bool overflows = t.fit.overflows;
-                const bool small = t.fit.size < readable - 0.01f;
-                if (!overflows && !small) continue;
-                const auto key = std::make_tuple(t.object->Path(), text->text, shape.name);
-                if (!reported_.insert(key).second) continue;
-                std::ostringstream why;
-                why << screen << " at " << shape.name << " in " << GetParam() << ": "
-                    << t.object->Path() << " \"" << text->text << "\" ";
-                if (overflows)
-                    why << "overflows its box of " << Size(t.box.width, t.box.height)
-                        << ": it takes " << Size(t.fit.width, t.fit.height) << " at " << t.fit.size
-                        << " px";
-                else
-                    why << "is shrunk from " << t.askedSize << " to " << t.fit.size
-                        << " px to fit its box of " << Size(t.box.width, t.box.height)
-                        << ", below the readable " << readable << " px";
-                ADD_FAILURE() << why.str();
-            }
+        hr::Catalogue& catalogue = hr::Catalogue::Get();
+        for (std::string_view language : hr::Catalogue::Languages()) {
+            catalogue.Choose(language);
+            for (const Shape& shape : kShapes)
+                CheckAt(screen, std::string(language), shape);
+        }
+        catalogue.Choose(hr::Catalogue::Languages().front());
+    }
+
+    void CheckAt(const std::string& screen, const std::string& language, const Shape& shape) {
+        LayOut(shape);
+        const float readable = kReadablePixelsAt720 * static_cast<float>(shape.height) / 720;
+        for (const hr::desktop::UiRenderer::LaidOutText& t : ui_.TextsLaidOut()) {
+            const hr::Text* text = t.object ? t.object->GetComponent<hr::Text>() : nullptr;
+            if (!text || hr::PlainText(text->text).empty()) continue;
+            const bool overflows = t.fit.overflows;
+            if (!overflows && t.fit.size >= readable - 0.01f) continue;
+            if (!reported_.insert({t.object->Path(), text->text, shape.name}).second) continue;
+            std::ostringstream why;
+            why << screen << " at " << shape.name << " in " << language << ": " << t.object->Path()
+                << " \"" << text->text << "\" ";
+            if (overflows)
+                why << "overflows its box of " << Size(t.box.width, t.box.height) << ": it takes "
+                    << Size(t.fit.width, t.fit.height) << " at " << t.fit.size << " px";
+            else
+                why << "is shrunk from " << t.askedSize << " to " << t.fit.size
+                    << " px to fit its box of " << Size(t.box.width, t.box.height)
+                    << ", below the readable " << readable << " px";
+            ADD_FAILURE() << why.str();
         }
     }
 
@@ -138,7 +145,7 @@ class TextFit : public ::testing::TestWithParam<std::string> {
     std::set<std::tuple<std::string, std::string, std::string>> reported_;
 };
 
-TEST_P(TextFit, EveryScreensTextsFitTheirBoxes) {
+TEST_F(TextFit, EveryScreensTextsFitTheirBoxesInEveryLanguage) {
     // The first launch: the consent dialog, and over it the offline panel and a toast.
     ASSERT_EQ(game.rt().ActiveScene().name(), "Startup");
     Check("consent");
@@ -258,8 +265,5 @@ TEST_P(TextFit, EveryScreensTextsFitTheirBoxes) {
         Check("level failed, reason " + std::to_string(r));
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Languages, TextFit, ::testing::Values("en"),
-                         [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "gameplay/GameplayWorld.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/locale/Catalogue.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/sdk/CloudServices.h"
 #include "platform/tween/Tween.h"
@@ -157,8 +158,9 @@ void GameplayController::StartObjective() {
     ShowObject(ObjectiveScreen, true);
     if (ObjectiveText) {
         hr::Handle<hr::GameObject> screen = ObjectiveScreen;
+        // The level's objective is a catalogue key (its level file's "objective").
         hr::Tweens::RevealRichText(*ObjectiveText,
-                                   levels[static_cast<size_t>(currentLvl)].levelObjText, 5)
+                                   hr::Tr(levels[static_cast<size_t>(currentLvl)].levelObjText), 5)
             .SetEase(hr::Ease::Linear)
             .OnComplete([screen] {
                 if (!screen) return;
@@ -364,11 +366,13 @@ hr::Routine GameplayController::FailureRoutine(float callDelay, int reasonIndex)
                                                                static_cast<int>(levels.size())));
     if (levelFailedScreen)
         if (hr::GameObject* reason = Helper::FindChild(*levelFailedScreen, "LevelFailReason"))
-            if (hr::Text* text = reason->GetComponent<hr::Text>())
-                text->text =
-                    reasonIndex >= 0 && reasonIndex < static_cast<int>(levelFailReasons.size())
-                        ? levelFailReasons[static_cast<size_t>(reasonIndex)]
-                        : "";
+            if (hr::Text* text = reason->GetComponent<hr::Text>()) {
+                // The reasons are catalogue keys (settings "GameplayController.levelFailReasons").
+                if (reasonIndex >= 0 && reasonIndex < static_cast<int>(levelFailReasons.size()))
+                    hr::SetText(*text, levelFailReasons[static_cast<size_t>(reasonIndex)]);
+                else
+                    hr::SetPlainText(*text, "");
+            }
     hr::Log::Info("Gameplay: level " + std::to_string(currentLvl + 1) + " failed, reason " +
                   std::to_string(reasonIndex));
     LogLevelEvent("level_fail", 0, reasonIndex);
@@ -379,19 +383,20 @@ hr::Routine GameplayController::FailureRoutine(float callDelay, int reasonIndex)
 
 void GameplayController::ShowParkingReport(const LevelInfo& level) {
     if (parTimeText) {
-        std::string par = "Time " + FormatTime(DrivenSeconds());
-        if (level.parSeconds > 0) par += "  Par " + FormatTime(level.parSeconds);
-        parTimeText->text = par;
+        const std::string driven = FormatTime(DrivenSeconds());
+        if (level.parSeconds > 0)
+            hr::SetText(*parTimeText, "complete.timeAndPar",
+                        {{"time", driven}, {"par", FormatTime(level.parSeconds)}});
+        else
+            hr::SetText(*parTimeText, "complete.time", {{"time", driven}});
     }
     if (starsText) starsText->text = Helper::StarsLine(rating_.stars);
-    if (starsNeededText) starsNeededText->text = LevelStars::Needed(rating_);
+    if (starsNeededText) LevelStars::ShowNeeded(*starsNeededText, rating_);
     if (!parkingReport || !parked_) return;
     const GameplayWorld::Offset off = *parked_;
-    char line[96];
-    std::snprintf(line, sizeof line,
-                  "Parked %.1f m off the bay's centre line, %.0f\xC2\xB0 off straight",
-                  static_cast<double>(off.metres), static_cast<double>(off.degrees));
-    parkingReport->text = line;
+    hr::SetText(*parkingReport, "complete.parked",
+                {hr::TextArg::Decimal("metres", off.metres, 1),
+                 hr::TextArg::Decimal("degrees", off.degrees, 0)});
 }
 
 void GameplayController::DoubleCoins() {

@@ -1,9 +1,9 @@
 #include "gameplay/LevelStars.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "gameplay/GameplayController.h"
+#include "platform/locale/Catalogue.h"
 
 namespace LevelStars {
 
@@ -21,20 +21,19 @@ StarRating Rate(float seconds, float parSeconds, float offMetres, float offDegre
     return r;
 }
 
-std::string Needed(const StarRating& rating) {
-    auto mark = [](bool earned) { return earned ? "\xE2\x9C\x93 " : "\xE2\x9C\x97 "; };  // ✓ ✗
-    std::string out = std::string(mark(true)) + "Delivered\n";
-    out += mark(rating.inTime);
-    out += rating.timeLimit > 0
-               ? "Time " + GameplayController::FormatTime(static_cast<float>(rating.timeLimit)) +
-                     " or less\n"
-               : std::string("Any time\n");
-    char parked[64];
-    std::snprintf(parked, sizeof parked, "Parked within %.1f m and %.0f\xC2\xB0",
-                  static_cast<double>(kParkedMetres), static_cast<double>(kParkedDegrees));
-    out += mark(rating.parked);
-    out += parked;
-    return out;
+void ShowNeeded(hr::Text& text, const StarRating& rating) {
+    auto mark = [](bool earned) { return earned ? "\xE2\x9C\x93" : "\xE2\x9C\x97"; };  // ✓ ✗
+    hr::TextArgs args = {{"deliveredMark", mark(true)},
+                         {"timeMark", mark(rating.inTime)},
+                         {"parkedMark", mark(rating.parked)},
+                         hr::TextArg::Decimal("metres", kParkedMetres, 1),
+                         hr::TextArg::Decimal("degrees", kParkedDegrees, 0)};
+    if (rating.timeLimit <= 0) {
+        hr::SetText(text, "stars.needed.anyTime", std::move(args));
+        return;
+    }
+    args.push_back({"time", GameplayController::FormatTime(static_cast<float>(rating.timeLimit))});
+    hr::SetText(text, "stars.needed.timed", std::move(args));
 }
 
 }  // namespace LevelStars

@@ -2,7 +2,7 @@
 // The stars a won level earns: one for the delivery itself, one for a time within a quarter
 // more than the level's par (the autopilot's time, both counted from the first moment the
 // player can drive), one for a rig parked close to the bay's centre line and straight in it.
-#include <string>
+#include "platform/ui/Widgets.h"
 
 struct StarRating {
     int stars = 0;        ///< 1 to 3
@@ -23,7 +23,7 @@ constexpr float kParkedDegrees = 4.0f;
 /// The rating of a level won after `seconds` (par `parSeconds`, 0 for none) with the rig
 /// `offMetres` and `offDegrees` off the bay.
 StarRating Rate(float seconds, float parSeconds, float offMetres, float offDegrees);
-/// What each star needed and whether it was earned, one line each.
-std::string Needed(const StarRating& rating);
+/// Shows in `text` what each star needed and whether it was earned, one line each.
+void ShowNeeded(hr::Text& text, const StarRating& rating);
 
 }  // namespace LevelStars

@@ -1,5 +1,7 @@
 #include "menus/DrivingKeys.h"
 
+#include "platform/locale/Catalogue.h"
+
 void DrivingKeys::Rebind(hr::DrivingAction action) {
     hr::KeyBindings::Get().Listen(action);
 }
@@ -10,7 +12,8 @@ void DrivingKeys::ResetKeys() {
 
 std::string DrivingKeys::RowText(hr::DrivingAction action) {
     const hr::KeyBindings& keys = hr::KeyBindings::Get();
-    return keys.Listening() == action ? "Press a key" : keys.KeyFor(action);
+    // A key's own name (the window's) is shown as it is.
+    return keys.Listening() == action ? hr::Tr("keys.pressAKey") : keys.KeyFor(action);
 }
 
 void DrivingKeys::Update() {

@@ -31,9 +31,9 @@ hr::AudioSource& Sound(hr::GameObject& parent, const std::string& name, const st
 // A button calling `action` on the controller while it lives.
 template <class F>
 hr::Button& ControllerButton(hr::GameObject& parent, const std::string& name,
-                             const std::string& label, hr::Handle<GameplayController> self,
+                             const std::string& labelKey, hr::Handle<GameplayController> self,
                              F action) {
-    return ui::Button(parent, name, label, [self, action] {
+    return ui::Button(parent, name, labelKey, [self, action] {
         if (self) action(*self);
     });
 }
@@ -42,9 +42,9 @@ void BuildHud(hr::GameObject& canvas, GameplayController& c, BackKeyButtons& key
     hr::Handle<GameplayController> self(&c);
     hr::GameObject& hud = ui::Panel(canvas, "HUD");
     hr::GameObject& timerPanel = ui::Panel(hud, "TimerPanel", "TimerPanel");
-    c.levelTimer = &ui::Label(timerPanel, "LevelTimer", "00:00");
+    c.levelTimer = &ui::PlainLabel(timerPanel, "LevelTimer", "00:00");
     hr::GameObject& coins = ui::Panel(hud, "CoinsPanel", "CoinIcon");
-    c.availableCoins = &ui::Label(coins, "CoinsText", "0");
+    c.availableCoins = &ui::PlainLabel(coins, "CoinsText", "0");
     ui::Picture(hud, "Minimap", "MinimapFrame");
     hr::GameObject& controls = ui::Panel(hud, "Controls");
     OnScreenControls& schemes = controls.AddComponent<OnScreenControls>();
@@ -67,16 +67,17 @@ void BuildHud(hr::GameObject& canvas, GameplayController& c, BackKeyButtons& key
     schemes.touchControls = &touch;
     schemes.tiltControls = &tilt;
     schemes.steerControls = &steer;
-    keys.pause = &ControllerButton(hud, "PauseBtn", "Pause", self,
+    keys.pause = &ControllerButton(hud, "PauseBtn", "hud.pause", self,
                                    [](GameplayController& g) { g.PauseGame(); });
-    ControllerButton(hud, "ResetTruckBtn", "Reset", self,
+    ControllerButton(hud, "ResetTruckBtn", "hud.reset", self,
                      [](GameplayController& g) { g.RepositionPlayer(); });
-    ui::Button(hud, "CameraBtn", "View", [] { hr::NextCameraView(hr::Runtime::Get()); });
+    ui::Button(hud, "CameraBtn", "hud.view", [] { hr::NextCameraView(hr::Runtime::Get()); });
     hr::Dashboard& dashboard = hud.AddComponent<hr::Dashboard>();
     // On dark plates, readable over the trailer's white.
     dashboard.speedometer =
-        &ui::Label(ui::Panel(hud, "Speedometer", "StatusPlate"), "Reading", hr::SpeedText(0));
-    dashboard.gear = &ui::Label(ui::Panel(hud, "Gear", "StatusPlate"), "Reading", "N");
+        &ui::PlainLabel(ui::Panel(hud, "Speedometer", "StatusPlate"), "Reading", hr::SpeedText(0));
+    dashboard.gear =
+        &ui::PlainLabel(ui::Panel(hud, "Gear", "StatusPlate"), "Reading", hr::GearLetter(0, false));
 }
 
 void BuildObjective(hr::GameObject& canvas, GameplayController& c) {
@@ -85,10 +86,11 @@ void BuildObjective(hr::GameObject& canvas, GameplayController& c) {
     screen.SetActive(false);
     c.ObjectiveScreen = &screen;
     c.ObjectiveText = &ui::Label(screen, "ObjectiveText", "");
-    ControllerButton(screen, "OK_Btn", "OK", self, [](GameplayController& g) { g.HideObjective(); })
+    ControllerButton(screen, "OK_Btn", "objective.ok", self,
+                     [](GameplayController& g) { g.HideObjective(); })
         .gameObject()
         .SetActive(false);
-    ControllerButton(screen, "Skip_Btn", "Skip", self,
+    ControllerButton(screen, "Skip_Btn", "objective.skip", self,
                      [](GameplayController& g) { g.SkipObjective(); });
 }
 
@@ -97,11 +99,11 @@ void BuildPause(hr::GameObject& canvas, GameplayController& c, BackKeyButtons& k
     hr::GameObject& screen = ui::Modal(ui::Panel(canvas, "PauseScreen", "PausePanel"));
     screen.SetActive(false);
     c.pauseScreen = &screen;
-    keys.resume = &ControllerButton(screen, "ResumeBtn", "Resume", self,
+    keys.resume = &ControllerButton(screen, "ResumeBtn", "pause.resume", self,
                                     [](GameplayController& g) { g.ResumeGame(); });
-    ControllerButton(screen, "ReplayBtn", "Restart", self,
+    ControllerButton(screen, "ReplayBtn", "pause.restart", self,
                      [](GameplayController& g) { g.ReplayLevel(); });
-    ControllerButton(screen, "MainMenuBtn", "Menu", self,
+    ControllerButton(screen, "MainMenuBtn", "common.menu", self,
                      [](GameplayController& g) { g.GotoMainMenu(); });
 }
 
@@ -111,15 +113,14 @@ void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int vide
     auto replay = [](GameplayController& g) { g.ReplayLevel(); };
     auto menu = [](GameplayController& g) { g.GotoMainMenu(); };
     auto coinsVideo = [videoCoins](GameplayController& g) { g.WatchVideoGetCoins(videoCoins); };
-    const std::string videoLabel = ui::CoinGain(videoCoins);
 
     hr::GameObject& complete =
         ui::Modal(ui::Panel(canvas, "LevelCompleteScreen", "LevelCompletePanel"));
     complete.SetActive(false);
     c.levelCompleteScreen = &complete;
-    ui::Label(complete, "Title", "Level Complete!");
+    ui::Label(complete, "Title", "complete.title");
     c.starsText = &ui::Label(complete, "Stars", "");
-    hr::Text& counterText = ui::Label(complete, "CoinCounter", "0");
+    hr::Text& counterText = ui::PlainLabel(complete, "CoinCounter", "0");
     hr::GameObject& counter = counterText.gameObject();
     counter.AddComponent<DelayedCounter>();
     counter.AddComponent<hr::Animator>();
@@ -127,29 +128,35 @@ void BuildOutcomeScreens(hr::GameObject& canvas, GameplayController& c, int vide
     c.parkingReport = &ui::Label(complete, "ParkingReport", "");
     c.parTimeText = &ui::Label(complete, "ParTime", "");
     c.starsNeededText = &ui::Label(complete, "StarsNeeded", "");
-    ControllerButton(complete, "Next", "Next", self, [](GameplayController& g) { g.Next(); });
-    ControllerButton(complete, "ReplayBtn", "Replay", self, replay);
-    keys.completeMenu = &ControllerButton(complete, "MainMenuBtn", "Menu", self, menu);
-    ControllerButton(complete, "DoubleCoinsBtn", "x2 Coins", self,
+    ControllerButton(complete, "Next", "complete.next", self,
+                     [](GameplayController& g) { g.Next(); });
+    ControllerButton(complete, "ReplayBtn", "common.replay", self, replay);
+    keys.completeMenu = &ControllerButton(complete, "MainMenuBtn", "common.menu", self, menu);
+    ControllerButton(complete, "DoubleCoinsBtn", "complete.doubleCoins", self,
                      [](GameplayController& g) { g.DoubleCoins(); });
-    ControllerButton(complete, "CoinsVideoBtn", videoLabel, self, coinsVideo);
+    ui::CoinGainButton(complete, "CoinsVideoBtn", videoCoins, [self, coinsVideo] {
+        if (self) coinsVideo(*self);
+    });
 
     hr::GameObject& failed = ui::Modal(ui::Panel(canvas, "LevelFailedScreen", "LevelFailedPanel"));
     failed.SetActive(false);
     c.levelFailedScreen = &failed;
-    ui::Label(failed, "Title", "Level Failed");
+    ui::Label(failed, "Title", "failed.title");
     ui::Label(failed, "LevelFailReason", "");
-    ControllerButton(failed, "ReplayBtn", "Replay", self, replay);
-    keys.failedMenu = &ControllerButton(failed, "MainMenuBtn", "Menu", self, menu);
-    ControllerButton(failed, "UnlockLevelBtn", "Unlock Next", self,
+    ControllerButton(failed, "ReplayBtn", "common.replay", self, replay);
+    keys.failedMenu = &ControllerButton(failed, "MainMenuBtn", "common.menu", self, menu);
+    ControllerButton(failed, "UnlockLevelBtn", "failed.unlockNext", self,
                      [](GameplayController& g) { g.CurrentLevelUnlock(); });
-    ControllerButton(failed, "CoinsVideoBtn", videoLabel, self, coinsVideo);
+    ui::CoinGainButton(failed, "CoinsVideoBtn", videoCoins, [self, coinsVideo] {
+        if (self) coinsVideo(*self);
+    });
 }
 
 }  // namespace
 
 hr::GameObject& BuildGameplayScreens(hr::Scene& scene, GameplayController& c) {
     const hr::Settings& config = hr::Runtime::Get().settings();
+    // Each reason is the catalogue key of its text.
     const nlohmann::json& reasons = config.At("GameplayController.levelFailReasons");
     if (reasons.is_array())
         for (const auto& r : reasons)

@@ -19,13 +19,13 @@ hr::Button& BuildLevelButton(hr::GameObject& list, int modeIndex, int number) {
         ui::Picture(o, "Frame", "LevelCardFrame");
         ui::Picture(o, "Thumbnail", "LevelThumbnail");
         ui::Picture(o, "Lock", "LevelCardLock");
-        ui::Label(o, "Label", "Task " + LevelButtonState::Number(number - 1));
+        ui::Label(o, "Label", "levels.task", {{"number", LevelButtonState::Number(number - 1)}});
         hr::GameObject& plate = ui::Panel(o, "StatusPlate", "StatusPlate");
-        ui::Label(plate, "StatusText", "ROUTE LOCKED");
+        ui::Label(plate, "StatusText", "levels.routeLocked");
     } else {
         ui::Picture(o, "OpenMarker", "LevelCardOpen").gameObject().SetActive(false);
         ui::Picture(o, "PlayMark", "LevelCardPlay");
-        ui::Label(o, "Label", LevelButtonState::Number(number - 1));
+        ui::PlainLabel(o, "Label", LevelButtonState::Number(number - 1));
     }
     // The best stars won on the level, after the children the screen finds by position.
     ui::Label(o, "Stars", "");
@@ -52,19 +52,19 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
 
     // The mode buttons.
     hr::GameObject& modePanel = ui::Panel(canvas, "ModeSelectionPanel");
-    ui::Label(modePanel, "Title", "Select Mode");
-    screen.availableCoinsTextInMS = &ui::Label(modePanel, "CoinsText", "0");
-    ui::Button(modePanel, "CoinsVideoBtn", ui::CoinGain(videoCoins), coinsVideo);
-    ui::Button(modePanel, "BackBtn", "Back", [self] {
+    ui::Label(modePanel, "Title", "levels.selectMode");
+    screen.availableCoinsTextInMS = &ui::PlainLabel(modePanel, "CoinsText", "0");
+    ui::CoinGainButton(modePanel, "CoinsVideoBtn", videoCoins, coinsVideo);
+    ui::Button(modePanel, "BackBtn", "common.back", [self] {
         if (self) self->BackBtnClick();
     });
 
     // The level lists, one per mode; the list object is its own scroll content.
     hr::GameObject& levelPanel = ui::Panel(canvas, "LevelSelectionPannel");
     levelPanel.SetActive(false);
-    screen.availableCoinsTextInLS = &ui::Label(levelPanel, "CoinsText", "0");
-    ui::Button(levelPanel, "CoinsVideoBtn", ui::CoinGain(videoCoins), coinsVideo);
-    ui::Button(levelPanel, "ModesBackBtn", "Back", [self] {
+    screen.availableCoinsTextInLS = &ui::PlainLabel(levelPanel, "CoinsText", "0");
+    ui::CoinGainButton(levelPanel, "CoinsVideoBtn", videoCoins, coinsVideo);
+    ui::Button(levelPanel, "ModesBackBtn", "common.back", [self] {
         if (self) self->BackToModeSelection();
     });
     // One button per mode; a mode without levels (its entry missing or bad, logged when read)
@@ -73,10 +73,12 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
         const ModeEntry entry =
             m < static_cast<int>(modes.size()) ? modes[static_cast<size_t>(m)] : ModeEntry{};
         const std::string number = std::to_string(m + 1);
-        const std::string title = entry.title.empty() ? "Mode " + number : entry.title;
-        hr::Button& modeBtn = ui::Button(modePanel, "Mode" + number + "Btn", title, [self, m] {
-            if (self) self->SelectMode(m);
-        });
+        // A mode's title is a catalogue key (levels.json); one without shows "Mode 2".
+        const std::string title = entry.title.empty() ? "levels.mode" : entry.title;
+        hr::Button& modeBtn =
+            ui::Button(modePanel, "Mode" + number + "Btn", title, {{"number", m + 1}}, [self, m] {
+                if (self) self->SelectMode(m);
+            });
         if (!entry.picture.empty())
             modeBtn.GetComponent<hr::Image>()->sprite = hr::Assets::GetSprite(entry.picture);
 

@@ -50,10 +50,10 @@ void BuildMusicPlayer(hr::GameObject& canvas, const hr::Settings& s) {
         music.songs.push_back(hr::Assets::GetClip(name));
     music.songTitleText = &ui::Label(player, "SongTitle", "");
     hr::Handle<MusicManager> m(&music);
-    ui::Button(player, "PrevSongBtn", "<", [m] {
+    ui::Button(player, "PrevSongBtn", "common.previous", [m] {
         if (m) m->PlayPreviousSong();
     });
-    ui::Button(player, "NextSongBtn", ">", [m] {
+    ui::Button(player, "NextSongBtn", "common.next", [m] {
         if (m) m->PlayNextSong();
     });
 }
@@ -74,38 +74,38 @@ MainMenuParts BuildMainMenuScene(hr::Scene& scene) {
     BuildSlideshow(canvas, s);
     ui::Picture(canvas, "Logo", "MenuLogo");
     hr::GameObject& coins = ui::Panel(canvas, "CoinsPanel", "CoinIcon");
-    menu.availableCoinsTextInMM = &ui::Label(coins, "CoinsText", "0");
+    menu.availableCoinsTextInMM = &ui::PlainLabel(coins, "CoinsText", "0");
 
-    ui::Button(canvas, "PlayBtn", "Play", [m] {
+    ui::Button(canvas, "PlayBtn", "common.play", [m] {
         if (m) m->PlayBtnClick();
     });
-    ui::Button(canvas, "RateUsBtn", "Rate Us", [m] {
+    ui::Button(canvas, "RateUsBtn", "menu.rateUs", [m] {
         if (m) m->RateUsBtnClick();
     });
-    ui::Button(canvas, "MoreAppsBtn", "More Apps", [m] {
+    ui::Button(canvas, "MoreAppsBtn", "menu.moreApps", [m] {
         if (m) m->MoreAppsBtnClick();
     });
     BuildMusicPlayer(canvas, s);
 
     hr::GameObject& store = ui::Modal(ui::Panel(canvas, "StorePanel", "DialogPanel"));
-    menu.availableCoinsTextInStore = &ui::Label(store, "CoinsText", "0");
-    ui::Closer(store, "CloseBtn", "X", store);
+    menu.availableCoinsTextInStore = &ui::PlainLabel(store, "CoinsText", "0");
+    ui::Closer(store, "CloseBtn", "common.close", store);
     store.SetActive(false);
     parts.storePanel = &store;
-    ui::Opener(canvas, "StoreBtn", "Store", store);
+    ui::Opener(canvas, "StoreBtn", "menu.store", store);
 
     hr::GameObject& settings = ui::Modal(ui::Panel(canvas, "SettingsPanel", "DialogPanel"));
-    ui::Closer(settings, "CloseBtn", "X", settings);
+    ui::Closer(settings, "CloseBtn", "common.close", settings);
     settings.SetActive(false);
     parts.settingsPanel = &settings;
-    ui::Opener(canvas, "SettingsBtn", "Settings", settings);
+    ui::Opener(canvas, "SettingsBtn", "menu.settings", settings);
 
     hr::GameObject& exit = ui::Modal(ui::Panel(canvas, "ExitDialog", "DialogPanel"));
     ui::Label(exit, "Message", s.Get<std::string>("MainMenu.exitQuestion", ""));
-    ui::Button(exit, "ExitYesBtn", "Yes", [m] {
+    ui::Button(exit, "ExitYesBtn", "common.yes", [m] {
         if (m) m->ExitGame();
     });
-    ui::Closer(exit, "ExitNoBtn", "No", exit);
+    ui::Closer(exit, "ExitNoBtn", "common.no", exit);
     exit.SetActive(false);
     menu.exitDialog = &exit;
 

@@ -9,6 +9,7 @@
 #include "platform/core/MessageReceiver.h"
 #include "platform/core/Runtime.h"
 #include "platform/dailyreward/DailyReward.h"
+#include "platform/locale/Catalogue.h"
 #include "platform/ui/ToggleGroup.h"
 #include "scenes/UiBuilder.h"
 #include "shell/BackKeyHandler.h"
@@ -33,7 +34,7 @@ Store& FillStorePanel(hr::GameObject& panel, hr::Text& coinsText) {
     Store& store = panel.AddComponent<Store>();
     store.availableCoins = &coinsText;
     const int amount = Config().Get("Store.coinsVideoAmount", 200);
-    ui::Button(panel, "StoreVideoBtn", ui::CoinGain(amount) + " coins",
+    ui::Button(panel, "StoreVideoBtn", "store.videoCoins", {{"amount", amount}},
                [s = hr::Handle<Store>(&store), amount] {
                    if (s) s->WatchAdToGetCoins(amount);
                });
@@ -42,11 +43,11 @@ Store& FillStorePanel(hr::GameObject& panel, hr::Text& coinsText) {
 
 Store& BuildStorePanel(hr::GameObject& canvas, hr::GameObject& openerParent) {
     hr::GameObject& panel = ui::Modal(ui::Panel(canvas, "StorePanel", "StorePanel"));
-    ui::Label(panel, "Title", "Store");
-    hr::Text& coins = ui::Label(panel, "CoinsText", "0");
-    ui::Closer(panel, "CloseBtn", "X", panel);
+    ui::Label(panel, "Title", "menu.store");
+    hr::Text& coins = ui::PlainLabel(panel, "CoinsText", "0");
+    ui::Closer(panel, "CloseBtn", "common.close", panel);
     panel.SetActive(false);
-    ui::Opener(openerParent, "StoreBtn", "Store", panel);
+    ui::Opener(openerParent, "StoreBtn", "menu.store", panel);
     return FillStorePanel(panel, coins);
 }
 
@@ -55,37 +56,38 @@ namespace {
 // The driving keys, a panel over the settings that the "Keys" button opens; built after the
 // settings' own widgets, so it is drawn over them.
 void BuildKeysPanel(hr::GameObject& settingsPanel) {
-    hr::Button& opener = ui::Button(settingsPanel, "KeysBtn", "Keys");
+    hr::Button& opener = ui::Button(settingsPanel, "KeysBtn", "keys.title");
     hr::GameObject& panel = ui::Panel(settingsPanel, "KeysPanel", "DialogPanel");
     opener.onClick.AddListener([p = hr::Handle<hr::GameObject>(&panel)] {
         if (p) p->SetActive(true);
     });
     DrivingKeys& keys = panel.AddComponent<DrivingKeys>();
-    ui::Label(panel, "Title", "Keys");
-    ui::Label(panel, "Note", "The arrow keys always drive too");
+    ui::Label(panel, "Title", "keys.title");
+    ui::Label(panel, "Note", "keys.note");
     const struct {
         hr::DrivingAction action;
         const char* label;
     } rows[] = {
-        {hr::DrivingAction::Throttle, "Throttle"},   {hr::DrivingAction::Brake, "Brake / reverse"},
-        {hr::DrivingAction::Left, "Steer left"},     {hr::DrivingAction::Right, "Steer right"},
-        {hr::DrivingAction::Handbrake, "Handbrake"},
+        {hr::DrivingAction::Throttle, "keys.throttle"},   {hr::DrivingAction::Brake, "keys.brake"},
+        {hr::DrivingAction::Left, "keys.left"},           {hr::DrivingAction::Right, "keys.right"},
+        {hr::DrivingAction::Handbrake, "keys.handbrake"},
     };
     for (const auto& r : rows) {
         hr::GameObject& row =
             panel.CreateChild(std::string("Row_") + hr::KeyBindings::ActionName(r.action));
         ui::Label(row, "Action", r.label);
-        hr::Button& button = ui::Button(row, "KeyBtn", DrivingKeys::RowText(r.action),
-                                        [k = hr::Handle<DrivingKeys>(&keys), a = r.action] {
-                                            if (k) k->Rebind(a);
-                                        });
-        keys.keyTexts[static_cast<size_t>(r.action)] =
-            button.gameObject().GetComponentInChildren<hr::Text>(true);
+        hr::Button& button =
+            ui::Button(row, "KeyBtn", "", [k = hr::Handle<DrivingKeys>(&keys), a = r.action] {
+                if (k) k->Rebind(a);
+            });
+        hr::Text* keyText = button.gameObject().GetComponentInChildren<hr::Text>(true);
+        hr::SetPlainText(*keyText, DrivingKeys::RowText(r.action));
+        keys.keyTexts[static_cast<size_t>(r.action)] = keyText;
     }
-    ui::Button(panel, "DefaultsBtn", "Defaults", [k = hr::Handle<DrivingKeys>(&keys)] {
+    ui::Button(panel, "DefaultsBtn", "keys.defaults", [k = hr::Handle<DrivingKeys>(&keys)] {
         if (k) k->ResetKeys();
     });
-    ui::Closer(panel, "CloseBtn", "X", panel);
+    ui::Closer(panel, "CloseBtn", "common.close", panel);
     panel.SetActive(false);
 }
 
@@ -102,7 +104,7 @@ Settings& FillSettingsPanel(hr::GameObject& panel) {
     slider.onValueChanged.AddListener([self](float) {
         if (self) self->SetMasterVolFromSlider();
     });
-    ui::Label(volume, "Text", "Volume");
+    ui::Label(volume, "Text", "settings.volume");
     settings.masterVolume = &slider;
 
     hr::GameObject& steering = panel.CreateChild("SteeringGroup");
@@ -117,13 +119,15 @@ Settings& FillSettingsPanel(hr::GameObject& panel) {
         });
         return hr::Handle<hr::Toggle>(&t);
     };
-    settings.mobileTouchSteer = toggle("TouchToggle", "Buttons", &Settings::ToggleTouchControl);
-    settings.mobileTiltSteer = toggle("TiltToggle", "Tilt", &Settings::ToggleTiltControl);
+    settings.mobileTouchSteer =
+        toggle("TouchToggle", "settings.steer.buttons", &Settings::ToggleTouchControl);
+    settings.mobileTiltSteer =
+        toggle("TiltToggle", "settings.steer.tilt", &Settings::ToggleTiltControl);
     settings.mobileSteeringSteer =
-        toggle("SteerToggle", "Steering wheel", &Settings::ToggleSteeringControl);
+        toggle("SteerToggle", "settings.steer.wheel", &Settings::ToggleSteeringControl);
 
     hr::Handle<hr::GameObject> panelHandle(&panel);
-    ui::Button(panel, "SaveSettingsBtn", "Save", [self, panelHandle] {
+    ui::Button(panel, "SaveSettingsBtn", "settings.save", [self, panelHandle] {
         if (self) self->SaveSettings();
         if (panelHandle) panelHandle->SetActive(false);
     });
@@ -138,7 +142,7 @@ hr::GameObject& BuildDailyRewardPanel(hr::GameObject& canvas, hr::GameObject* me
     reward.prizes = ContentReader::LoadPrizes(hr::Assets::ContentDir() + "/prizes.json");
     for (hr::DailyPrize& p : reward.prizes)
         p.picture = hr::Assets::GetSprite(p.picture.name);
-    ui::Label(panel, "Title", "Daily Rewards");
+    ui::Label(panel, "Title", "daily.title");
     hr::GameObject& cards = panel.CreateChild("Days");
     for (size_t i = 0; i < reward.prizes.size(); ++i) {
         hr::GameObject& card = ui::Panel(cards, "Day" + std::to_string(i + 1), "DayCard");
@@ -152,10 +156,10 @@ hr::GameObject& BuildDailyRewardPanel(hr::GameObject& canvas, hr::GameObject* me
         reward.cards.push_back(c);
     }
     reward.statusText = &ui::Label(panel, "DailyStatusText", "");
-    reward.claimButton = &ui::Button(panel, "ClaimBtn", "Claim", [r = hr::Handle(&reward)] {
+    reward.claimButton = &ui::Button(panel, "ClaimBtn", "daily.claim", [r = hr::Handle(&reward)] {
         if (r) r->Claim();
     });
-    ui::Closer(panel, "CloseDailyRewardBtn", "X", panel);
+    ui::Closer(panel, "CloseDailyRewardBtn", "common.close", panel);
     panel.SetActive(false);
 
     // The reward panel shows over the calendar once a prize was claimed.
@@ -165,7 +169,7 @@ hr::GameObject& BuildDailyRewardPanel(hr::GameObject& canvas, hr::GameObject* me
     handler.rewardPanel = &won;
     handler.rewardImage = &ui::Picture(won, "RewardImage", "");
     handler.rewardText = &ui::Label(won, "RewardText", "");
-    ui::Closer(won, "RewardOkBtn", "OK", won);
+    ui::Closer(won, "RewardOkBtn", "common.ok", won);
     won.SetActive(false);
     for (const TruckEntry& t : ContentReader::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json"))
         handler.trucks.push_back(t.info);
@@ -196,7 +200,7 @@ void AddMainMenuPanels(const MainMenuParts& parts) {
         };
     }
     // The opener comes first, so the open panel is drawn over it.
-    hr::Button& opener = ui::Button(canvas, "DailyRewardBtn", "Daily Reward");
+    hr::Button& opener = ui::Button(canvas, "DailyRewardBtn", "daily.open");
     hr::GameObject& daily = BuildDailyRewardPanel(canvas, &canvas);
     opener.onClick.AddListener([panel = hr::Handle<hr::GameObject>(&daily)] {
         if (panel) panel->SetActive(true);

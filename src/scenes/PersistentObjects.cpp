@@ -55,8 +55,8 @@ hr::GameObject& BuildToaster(hr::Scene& scene) {
     toaster.dialog = &dialog;
     toaster.dialogTitle = &ui::Label(dialog, "DialogTitle", "");
     toaster.dialogDescription = &ui::Label(dialog, "DialogDescription", "");
-    toaster.positiveButton = &ui::Button(dialog, "PositiveBtn", "YES");
-    toaster.negativeButton = &ui::Button(dialog, "NegativeBtn", "NO");
+    toaster.positiveButton = &ui::Button(dialog, "PositiveBtn", "dialog.yes");
+    toaster.negativeButton = &ui::Button(dialog, "NegativeBtn", "dialog.no");
     dialog.SetActive(false);
     return root;
 }
@@ -104,10 +104,10 @@ hr::GameObject& BuildInternetChecker(hr::Scene& scene) {
     ui::Label(panel, "Title", s.Get<std::string>("CheckInternetConnection.title", ""));
     ui::Label(panel, "Message", s.Get<std::string>("CheckInternetConnection.message", ""));
     hr::Handle<CheckInternetConnection> gate(&checker);
-    ui::Button(panel, "RetryBtn", "Retry", [gate] {
+    ui::Button(panel, "RetryBtn", "offline.retry", [gate] {
         if (gate) gate->Retry();
     });
-    ui::Button(panel, "QuitBtn", "Quit", [gate] {
+    ui::Button(panel, "QuitBtn", "offline.quit", [gate] {
         if (gate) gate->QuitGame();
     });
     checker.networkNotAvailablePanel = &panel;

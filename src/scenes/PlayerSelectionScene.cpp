@@ -40,11 +40,11 @@ void BuildPlayerSelectionScene(hr::Scene& scene) {
         };
     };
     const int videoCoins = config.Get("PlayerSelection.coinsVideoAmount", 100);
-    screen.availableCoinsText = &ui::Label(canvas, "CoinsText", "0");
-    ui::Button(canvas, "CoinsVideoBtn", ui::CoinGain(videoCoins), [self, videoCoins] {
+    screen.availableCoinsText = &ui::PlainLabel(canvas, "CoinsText", "0");
+    ui::CoinGainButton(canvas, "CoinsVideoBtn", videoCoins, [self, videoCoins] {
         if (self) self->WatchVideoGetCoins(videoCoins);
     });
-    ui::Button(canvas, "BackBtn", "Back", bind(&PlayerSelection::BackBtnClick));
+    ui::Button(canvas, "BackBtn", "common.back", bind(&PlayerSelection::BackBtnClick));
 
     screen.truckName = &ui::Label(canvas, "TruckName", "");
     hr::GameObject& priceTag = ui::Panel(canvas, "PriceTag", "PriceTag");
@@ -57,23 +57,24 @@ void BuildPlayerSelectionScene(hr::Scene& scene) {
         ui::Label(back, "Label", label);
         return hr::Handle<hr::Image>(&ui::Picture(back, "Fill", "StatBarFill", 0));
     };
-    screen.speedFillBar = bar("SpeedBar", "Speed");
-    screen.brakesFillBar = bar("BrakesBar", "Brakes");
-    screen.controlFillBar = bar("ControlBar", "Control");
+    screen.speedFillBar = bar("SpeedBar", "garage.speed");
+    screen.brakesFillBar = bar("BrakesBar", "garage.brakes");
+    screen.controlFillBar = bar("ControlBar", "garage.control");
 
-    screen.prevPlayerBtn =
-        &ui::Button(canvas, "PrevTruckBtn", "<", bind(&PlayerSelection::PreviousPlayer));
+    screen.prevPlayerBtn = &ui::Button(canvas, "PrevTruckBtn", "common.previous",
+                                       bind(&PlayerSelection::PreviousPlayer));
     screen.nextPlayerBtn =
-        &ui::Button(canvas, "NextTruckBtn", ">", bind(&PlayerSelection::NextPlayer));
-    screen.buyBtn =
-        &ui::Button(canvas, "BuyBtn", "Buy", bind(&PlayerSelection::BuyCurrentPlayerWithCoins));
-    screen.playBtn = &ui::Button(canvas, "PlayBtn", "Play", bind(&PlayerSelection::PlayBtnClick));
-    screen.testDrivePlayerBtn = &ui::Button(canvas, "TryTruckBtn", "Try",
+        &ui::Button(canvas, "NextTruckBtn", "common.next", bind(&PlayerSelection::NextPlayer));
+    screen.buyBtn = &ui::Button(canvas, "BuyBtn", "garage.buy",
+                                bind(&PlayerSelection::BuyCurrentPlayerWithCoins));
+    screen.playBtn =
+        &ui::Button(canvas, "PlayBtn", "common.play", bind(&PlayerSelection::PlayBtnClick));
+    screen.testDrivePlayerBtn = &ui::Button(canvas, "TryTruckBtn", "garage.try",
                                             bind(&PlayerSelection::WatchVideoToTryLockedTruck));
 
     hr::GameObject& notice = ui::Modal(ui::Panel(canvas, "NoticeDialog", "NoticePanel"));
-    ui::Label(notice, "NoticeText", "Not enough coins! Watch a video or win levels to earn more.");
-    ui::Closer(notice, "NoticeOkBtn", "OK", notice);
+    ui::Label(notice, "NoticeText", "garage.notEnoughCoins");
+    ui::Closer(notice, "NoticeOkBtn", "common.ok", notice);
     notice.SetActive(false);
     screen.noticeDialog = &notice;
 

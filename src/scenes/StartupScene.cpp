@@ -23,17 +23,17 @@ void BuildStartupScene(hr::Scene& scene) {
     ui::Label(dialog, "Title", s.Get<std::string>("Consent.title", ""));
     ui::Label(dialog, "Message", s.Get<std::string>("Consent.message", ""));
     hr::Handle<Consent> c(&consent);
-    ui::Button(dialog, "AcceptBtn", "Accept", [c] {
+    ui::Button(dialog, "AcceptBtn", "consent.accept", [c] {
         if (!c) return;
         c->GiveConsent(true);
         c->LoadNextScene();
     });
-    ui::Button(dialog, "DeclineBtn", "No Thanks", [c] {
+    ui::Button(dialog, "DeclineBtn", "consent.decline", [c] {
         if (!c) return;
         c->GiveConsent(false);
         c->LoadNextScene();
     });
-    ui::Button(dialog, "PrivacyBtn", "Privacy Policy", [c] {
+    ui::Button(dialog, "PrivacyBtn", "consent.privacy", [c] {
         if (c) c->OpenPrivacyLink();
     });
     consent.consentDialog = &dialog;

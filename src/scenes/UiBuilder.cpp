@@ -2,6 +2,7 @@
 
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
+#include "platform/locale/Catalogue.h"
 #include "platform/ui/InputRouting.h"
 #include "scenes/CanvasLayout.h"
 #include "shell/UICanvasAdjuster.h"
@@ -29,7 +30,14 @@ hr::GameObject& Modal(hr::GameObject& screen) {
     return screen;
 }
 
-hr::Text& Label(hr::GameObject& parent, const std::string& name, const std::string& text) {
+hr::Text& Label(hr::GameObject& parent, const std::string& name, const std::string& key,
+                hr::TextArgs args) {
+    auto& t = parent.CreateChild(name).AddComponent<hr::Text>();
+    if (!key.empty()) hr::SetText(t, key, std::move(args));
+    return t;
+}
+
+hr::Text& PlainLabel(hr::GameObject& parent, const std::string& name, const std::string& text) {
     auto& t = parent.CreateChild(name).AddComponent<hr::Text>();
     t.text = text;
     return t;
@@ -43,36 +51,38 @@ hr::Image& Picture(hr::GameObject& parent, const std::string& name, const std::s
     return i;
 }
 
-hr::Button& Button(hr::GameObject& parent, const std::string& name, const std::string& label,
+hr::Button& Button(hr::GameObject& parent, const std::string& name, const std::string& labelKey,
                    std::function<void()> onClick) {
+    return Button(parent, name, labelKey, {}, std::move(onClick));
+}
+
+hr::Button& Button(hr::GameObject& parent, const std::string& name, const std::string& labelKey,
+                   hr::TextArgs args, std::function<void()> onClick) {
     hr::GameObject& o = parent.CreateChild(name);
     o.AddComponent<hr::Image>();
     auto& b = o.AddComponent<hr::Button>();
-    Label(o, "Text", label);
+    Label(o, "Text", labelKey, std::move(args));
     if (onClick) b.onClick.AddListener(std::move(onClick));
     return b;
 }
 
-std::string CoinGain(int amount) {
-    // Built by appending: GCC 12 takes `"+" + std::to_string(n)` in an inlined builder for an
-    // overlapping copy and warns (-Wrestrict) in optimised builds.
-    std::string label = "+";
-    label += std::to_string(amount);
-    return label;
+hr::Button& CoinGainButton(hr::GameObject& parent, const std::string& name, int amount,
+                           std::function<void()> onClick) {
+    return Button(parent, name, "coins.gain", {{"amount", amount}}, std::move(onClick));
 }
 
-hr::Button& Opener(hr::GameObject& parent, const std::string& name, const std::string& label,
+hr::Button& Opener(hr::GameObject& parent, const std::string& name, const std::string& labelKey,
                    hr::GameObject& panel) {
     hr::Handle<hr::GameObject> target(&panel);
-    return Button(parent, name, label, [target] {
+    return Button(parent, name, labelKey, [target] {
         if (target) target->SetActive(true);
     });
 }
 
-hr::Button& Closer(hr::GameObject& parent, const std::string& name, const std::string& label,
+hr::Button& Closer(hr::GameObject& parent, const std::string& name, const std::string& labelKey,
                    hr::GameObject& panel) {
     hr::Handle<hr::GameObject> target(&panel);
-    return Button(parent, name, label, [target] {
+    return Button(parent, name, labelKey, [target] {
         if (target) target->SetActive(false);
     });
 }
@@ -83,7 +93,7 @@ LoadingScreenParts LoadingScreen(hr::GameObject& canvas) {
     hr::GameObject& bar = Panel(panel, "LoadingBar", "LoadingBarBack");
     parts.loadingScreen = &panel;
     parts.loadingBarFg = &Picture(bar, "LoadingBarFg", "LoadingBarFill", 0);
-    parts.loadingPercentageText = &Label(panel, "LoadingText", "0%");
+    parts.loadingPercentageText = &Label(panel, "LoadingText", "loading.percent", {{"percent", 0}});
     panel.SetActive(false);
     return parts;
 }

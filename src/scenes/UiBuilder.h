@@ -18,22 +18,28 @@ hr::GameObject& Panel(hr::GameObject& parent, const std::string& name,
 /// Marks `screen` as covering what is drawn below it: while it is shown, only its own
 /// widgets and those drawn over it take presses (platform/ui/InputRouting.h).
 hr::GameObject& Modal(hr::GameObject& screen);
-/// A child with a text.
-hr::Text& Label(hr::GameObject& parent, const std::string& name, const std::string& text);
+/// A child with the catalogue text `key` (platform/locale/Catalogue.h); none when `key` is empty.
+hr::Text& Label(hr::GameObject& parent, const std::string& name, const std::string& key,
+                hr::TextArgs args = {});
+/// A child with a text that is no catalogue entry: a number or a clock the game writes.
+hr::Text& PlainLabel(hr::GameObject& parent, const std::string& name, const std::string& text);
 /// A child with an image.
 hr::Image& Picture(hr::GameObject& parent, const std::string& name, const std::string& sprite,
                    float fillAmount = 1);
-/// A child with a button whose label is its child "Text"; `onClick` (if given) is its first
-/// listener.
-hr::Button& Button(hr::GameObject& parent, const std::string& name, const std::string& label,
+/// A child with a button whose label is its child "Text", the catalogue text `labelKey`;
+/// `onClick` (if given) is its first listener.
+hr::Button& Button(hr::GameObject& parent, const std::string& name, const std::string& labelKey,
                    std::function<void()> onClick = {});
-/// The label of a button that earns `amount` coins: "+100".
-std::string CoinGain(int amount);
+hr::Button& Button(hr::GameObject& parent, const std::string& name, const std::string& labelKey,
+                   hr::TextArgs args, std::function<void()> onClick);
+/// A button that earns `amount` coins, labelled "+100".
+hr::Button& CoinGainButton(hr::GameObject& parent, const std::string& name, int amount,
+                           std::function<void()> onClick);
 /// A button that shows `panel` when pressed.
-hr::Button& Opener(hr::GameObject& parent, const std::string& name, const std::string& label,
+hr::Button& Opener(hr::GameObject& parent, const std::string& name, const std::string& labelKey,
                    hr::GameObject& panel);
 /// A button that hides `panel` when pressed.
-hr::Button& Closer(hr::GameObject& parent, const std::string& name, const std::string& label,
+hr::Button& Closer(hr::GameObject& parent, const std::string& name, const std::string& labelKey,
                    hr::GameObject& panel);
 
 /// The parts of a loading screen: the panel "LoadingScreen" (inactive) with the bar

@@ -8,6 +8,7 @@
 #include "data/GameManager.h"
 #include "gameplay/ControllerFixture.h"
 #include "platform/device/Device.h"
+#include "platform/locale/Catalogue.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/vehicle/VehicleControls.h"
 #include "support/JsonLines.h"
@@ -20,8 +21,10 @@ using hrtest::FixturePose;
 class Controller : public hrtest::ControllerFixture {
   protected:
     std::string Timer() { return TextOf("LevelTimer"); }
+    // The text of fail reason `i`: the setting names its catalogue entry.
     std::string FailReasonText(int i) {
-        return t->rt().settings().At("GameplayController.levelFailReasons")[i].get<std::string>();
+        return hr::Tr(
+            t->rt().settings().At("GameplayController.levelFailReasons")[i].get<std::string>());
     }
 };
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestRuntime.h"
+
 namespace {
 
 TEST(LevelStars, TimeAgainstParAndParkingEachEarnAStar) {
@@ -36,10 +38,14 @@ TEST(LevelStars, TimeAgainstParAndParkingEachEarnAStar) {
 
 // The complete screen's list says what each star needed, ticked or crossed.
 TEST(LevelStars, TheListSaysWhatEachStarNeeded) {
-    EXPECT_EQ(LevelStars::Needed(LevelStars::Rate(40, 24.5f, 0.3f, 2)),
+    hrtest::TestRuntime t;
+    hr::Text& text = t.rt().CreateObject("StarsNeeded").AddComponent<hr::Text>();
+    LevelStars::ShowNeeded(text, LevelStars::Rate(40, 24.5f, 0.3f, 2));
+    EXPECT_EQ(text.text,
               "\xE2\x9C\x93 Delivered\n\xE2\x9C\x97 Time 00:31 or less\n"
               "\xE2\x9C\x93 Parked within 0.5 m and 4\xC2\xB0");
-    EXPECT_EQ(LevelStars::Needed(LevelStars::Rate(40, 0, 3, 2)),
+    LevelStars::ShowNeeded(text, LevelStars::Rate(40, 0, 3, 2));
+    EXPECT_EQ(text.text,
               "\xE2\x9C\x93 Delivered\n\xE2\x9C\x93 Any time\n"
               "\xE2\x9C\x97 Parked within 0.5 m and 4\xC2\xB0");
 }

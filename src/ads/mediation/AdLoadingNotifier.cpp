@@ -3,6 +3,7 @@
 #include "ads/mediation/MediationManager.h"
 #include "ads/service/TovrinAds.h"
 #include "platform/core/Runtime.h"
+#include "platform/locale/Catalogue.h"
 #include "platform/ui/InputRouting.h"
 #include "platform/ui/Widgets.h"
 
@@ -16,7 +17,8 @@ void AdLoadingNotifier::OnEnable() {
     hr::Image& shade = panel.AddComponent<hr::Image>();
     shade.color = hr::Color{0, 0, 0, 0.8f};
     hr::Text& label = panel.CreateChild("Text").AddComponent<hr::Text>();
-    label.text = runtime().settings().Get<std::string>("AdLoadingNotifier.panelText", "");
+    // The setting names the notice's catalogue entry.
+    hr::SetText(label, runtime().settings().Get<std::string>("AdLoadingNotifier.panelText", ""));
     panel.SetActive(false);
     adLoadingPanel = &panel;
 }

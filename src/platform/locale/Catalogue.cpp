@@ -306,6 +306,7 @@ std::string Tr(std::string_view key, const TextArgs& args) {
 }
 
 void SetText(Text& text, std::string key, TextArgs args) {
+    if (key.empty()) return SetPlainText(text, "");
     text.text = Catalogue::Get().Resolve(key, args);
     text.key = std::move(key);
     text.args = std::move(args);

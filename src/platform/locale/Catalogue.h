@@ -99,7 +99,8 @@ class Catalogue {
 
 /// The text of `key` in the language shown (Catalogue::Resolve of the current runtime).
 std::string Tr(std::string_view key, const TextArgs& args = {});
-/// Shows the catalogue entry `key` with `args` in `text`, now and after every language change.
+/// Shows the catalogue entry `key` with `args` in `text`, now and after every language change;
+/// an empty key shows nothing.
 void SetText(Text& text, std::string key, TextArgs args = {});
 /// Shows `plain` (a number, a clock, a name the player gave) in `text`: no catalogue entry.
 void SetPlainText(Text& text, std::string plain);

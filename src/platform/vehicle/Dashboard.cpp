@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Runtime.h"
+#include "platform/locale/Catalogue.h"
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
@@ -10,13 +11,13 @@
 namespace hr {
 
 std::string GearLetter(int gear, bool canControl) {
-    if (gear == 0 || !canControl) return "N";
-    return gear < 0 ? "R" : "D";
+    if (gear == 0 || !canControl) return Tr("hud.gear.neutral");
+    return Tr(gear < 0 ? "hud.gear.reverse" : "hud.gear.drive");
 }
 
 std::string SpeedText(float speedKmh) {
     const long kmh = std::isfinite(speedKmh) ? std::lround(std::fabs(speedKmh)) : 0;
-    return std::to_string(kmh) + " km/h";
+    return Tr("hud.speed", {{"speed", kmh}});
 }
 
 void Dashboard::Update() {

@@ -12,6 +12,7 @@
 #include "platform/vehicle/RigView.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleControls.h"
+#include "support/TestRuntime.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ TEST(CameraAim, SeesPastTheTrailerAndAtWhatTheRigBacksInto) {
 }
 
 TEST(Dashboard, SaysTheSpeedAndTheGear) {
+    hrtest::TestRuntime t;  // the texts come from its catalogue
     EXPECT_EQ(hr::SpeedText(0), "0 km/h");
     EXPECT_EQ(hr::SpeedText(-8.6f), "9 km/h");
     EXPECT_EQ(hr::SpeedText(47.4f), "47 km/h");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -61,11 +62,13 @@ class TextFit : public ::testing::Test {
 
     /// Lays the screen out in each language at each shape and fails on every text that
     /// overflows its box or is shrunk below the readable size (each text once, wherever it
-    /// shows again).
-    void Check(const std::string& screen) {
+    /// shows again). A language change makes the keyed texts on screen again; `show` raises
+    /// again what holds a text made when it was shown (a toast, a dialog).
+    void Check(const std::string& screen, const std::function<void()>& show = {}) {
         hr::Catalogue& catalogue = hr::Catalogue::Get();
         for (std::string_view language : hr::Catalogue::Languages()) {
             catalogue.Choose(language);
+            if (show) show();
             for (const Shape& shape : kShapes)
                 CheckAt(screen, std::string(language), shape);
         }
@@ -152,9 +155,10 @@ TEST_F(TextFit, EveryScreensTextsFitTheirBoxesInEveryLanguage) {
     Show("InternetChecker/NetworkNotAvailablePanel", true);
     Check("offline panel");
     Show("InternetChecker/NetworkNotAvailablePanel", false);
-    MenuServices::ShowVideoNotAvailable();
-    game.RunSeconds(0.5);
-    Check("toast");
+    Check("toast", [this] {
+        MenuServices::ShowVideoNotAvailable();
+        game.RunSeconds(0.5);
+    });
     game.RunSeconds(2);
 
     Press("ConsentCanvas/ConsentDialog/AcceptBtn");
@@ -207,8 +211,11 @@ TEST_F(TextFit, EveryScreensTextsFitTheirBoxesInEveryLanguage) {
     Check("mode selection");
     Press("LevelSelectionCanvas/ModeSelectionPanel/Mode1Btn", 1);
     Check("levels of the first mode");
-    Press("LevelSelectionCanvas/LevelSelectionPannel/Mode1Levels/Level2");
-    Check("locked-level dialog");
+    Check("locked-level dialog", [this] {
+        if (Object("Toaster/Dialog").activeInHierarchy()) Press("Toaster/Dialog/NegativeBtn");
+        Press("LevelSelectionCanvas/LevelSelectionPannel/Mode1Levels/Level2");
+        ASSERT_TRUE(Object("Toaster/Dialog").activeInHierarchy());
+    });
     Press("Toaster/Dialog/NegativeBtn");
     Press("LevelSelectionCanvas/LevelSelectionPannel/ModesBackBtn");
     Press("LevelSelectionCanvas/ModeSelectionPanel/Mode2Btn", 1);
@@ -231,7 +238,7 @@ TEST_F(TextFit, EveryScreensTextsFitTheirBoxesInEveryLanguage) {
     GameplayController& level = *GameplayController::Instance;
     for (size_t m = 0; m < level.modes.size(); ++m)
         for (size_t i = 0; i < level.modes[m].levels.size(); ++i) {
-            level.ObjectiveText->text = level.modes[m].levels[i].levelObjText;
+            hr::SetText(*level.ObjectiveText, level.modes[m].levels[i].levelObjText);
             Check("objective of mode " + std::to_string(m + 1) + ", level " +
                   std::to_string(i + 1));
         }
@@ -261,7 +268,7 @@ TEST_F(TextFit, EveryScreensTextsFitTheirBoxesInEveryLanguage) {
     hr::Text& reason =
         *Object("GameplayCanvas/LevelFailedScreen/LevelFailReason").GetComponent<hr::Text>();
     for (size_t r = 0; r < again.levelFailReasons.size(); ++r) {
-        reason.text = again.levelFailReasons[r];
+        hr::SetText(reason, again.levelFailReasons[r]);
         Check("level failed, reason " + std::to_string(r));
     }
 }

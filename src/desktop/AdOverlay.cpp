@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Runtime.h"
+#include "platform/locale/Catalogue.h"
 #include "platform/sdk/MediationSdk.h"
 #include "platform/sdk/sandbox/SandboxAdScreen.h"
 #include "platform/sdk/sandbox/SandboxMediationSdk.h"
@@ -64,7 +65,8 @@ void DrawBanner(const Painter& p, const UiRect& r, const std::string& label, Col
     p.list->AddRectFilled(min, max, Pack(bg));
     p.list->AddRect(min, max, Pack(Color{0.6f, 0.6f, 0.6f, 1}), 0, 0, 1.5f);
     p.list->AddRectFilled(min, {min.x + 22, min.y + 14}, Pack(Color{0.95f, 0.75f, 0.1f, 1}));
-    p.Text("Ad", min, {min.x + 22, min.y + 14}, 11, Color::Black(), TextAlignment::Center, true);
+    p.Text(Tr("ads.badge"), min, {min.x + 22, min.y + 14}, 11, Color::Black(),
+           TextAlignment::Center, true);
     // A banner's height sets the label's size; an MREC's width does, so it reads on one line.
     p.Text(label, {min.x + 26, min.y}, {max.x - 6, max.y},
            std::min(r.height * 0.36f, r.width * 0.07f), Color{0.15f, 0.2f, 0.3f, 1},
@@ -74,8 +76,8 @@ void DrawBanner(const Painter& p, const UiRect& r, const std::string& label, Col
 }  // namespace
 
 std::string AdOverlay::ViewLabel(int width, int height, bool mediated) {
-    if (width == 300 && height == 250) return "Sandbox MREC ad 300x250";
-    return mediated ? "Sandbox mediated banner" : "Sandbox banner ad";
+    if (width == 300 && height == 250) return Tr("ads.sandboxMrec");
+    return Tr(mediated ? "ads.sandboxMediatedBanner" : "ads.sandboxBanner");
 }
 
 void AdOverlay::Draw(Runtime& runtime, const Painter& painter, float width, float height) {
@@ -115,26 +117,25 @@ void AdOverlay::DrawFullScreen(Runtime& runtime, const Painter& p, float width, 
                                Pack(Color{0.3f, 0.1f, 0.35f, 1}),
                                Pack(Color{0.05f, 0.05f, 0.1f, 1}),
                                Pack(Color{0.05f, 0.08f, 0.15f, 1}));
-    const char* title = kind == SandboxAdKind::Rewarded  ? "Rewarded video"
-                        : kind == SandboxAdKind::AppOpen ? "Welcome back!"
-                                                         : "Sponsored";
-    p.Text(title, {0, height * 0.16f}, {width, height * 0.28f}, 54 * u, Color::White(),
+    const char* title = kind == SandboxAdKind::Rewarded  ? "ads.rewardedTitle"
+                        : kind == SandboxAdKind::AppOpen ? "ads.appOpenTitle"
+                                                         : "ads.sponsoredTitle";
+    p.Text(Tr(title), {0, height * 0.16f}, {width, height * 0.28f}, 54 * u, Color::White(),
            TextAlignment::Center, true);
-    p.Text("A sandbox ad by " + screen->CoveringNetwork(), {0, height * 0.3f},
+    p.Text(Tr("ads.sandboxBy", {{"network", screen->CoveringNetwork()}}), {0, height * 0.3f},
            {width, height * 0.38f}, 28 * u, Color{0.8f, 0.85f, 1, 1}, TextAlignment::Center, false);
     // The advertised game's card with its install button (pressing it is a click on the ad).
     const UiRect install{width * 0.5f - 170 * u, height * 0.58f, 340 * u, 90 * u};
     p.ButtonFace({install.x, install.y}, {install.x + install.width, install.y + install.height},
                  Color{0.2f, 0.7f, 0.3f, 1}, false, false, true);
-    p.Text("INSTALL", {install.x, install.y},
+    p.Text(Tr("ads.install"), {install.x, install.y},
            {install.x + install.width, install.y + install.height}, 40 * u, Color::White(),
            TextAlignment::Center, true);
     hits_.push_back({install, Action::Click});
 
     // The countdown: a rewarded ad pays once it has run; the others may be closed then.
-    const std::string count = kind == SandboxAdKind::Rewarded
-                                  ? "Reward in " + std::to_string(seconds) + " s"
-                                  : "Ad ends in " + std::to_string(seconds) + " s";
+    const std::string count =
+        Tr(kind == SandboxAdKind::Rewarded ? "ads.rewardIn" : "ads.endsIn", {{"seconds", seconds}});
     p.Text(count, {0, height * 0.44f}, {width, height * 0.52f}, 34 * u, Color{1, 0.85f, 0.3f, 1},
            TextAlignment::Center, true);
     const float t = static_cast<float>(screen->Length() > 0 ? left / screen->Length() : 0);

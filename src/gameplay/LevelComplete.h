@@ -16,7 +16,7 @@ class LevelComplete : public hr::Component {
     /// The level's trailer coupling; empty on a level without a trailer to haul.
     hr::Handle<AttachTrailor> trailer;
     /// The toast shown to a truck that arrives without its trailer.
-    std::string reminder = "Couple the trailer and bring it into the bay";
+    std::string reminder = "toast.coupleTrailerFirst";  ///< a catalogue key
 
   protected:
     void OnTriggerEnter(hr::Collider& other) override;

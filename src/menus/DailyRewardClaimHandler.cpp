@@ -6,6 +6,7 @@
 #include "menus/PlayerSelection.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageReceiver.h"
+#include "platform/locale/Catalogue.h"
 
 void DailyRewardClaimHandler::UnlockSavedTruck(size_t index) {
     std::optional<std::vector<PlayerSaveableData>> players = PlayerProgress::Data().playersData;
@@ -25,10 +26,9 @@ void DailyRewardClaimHandler::UnlockSavedTruck(size_t index) {
     PlayerProgress::Change([&players](GameData& d) { d.playersData = std::move(players); });
 }
 
-std::string DailyRewardClaimHandler::RewardText(const hr::DailyPrize& prize) {
-    if (prize.amount >= 1)
-        return "You got " + std::to_string(prize.amount) + " " + prize.unit + "!";
-    return "You got " + prize.unit + "!";
+void DailyRewardClaimHandler::ShowReward(hr::Text& text, const hr::DailyPrize& prize) {
+    hr::SetText(text, "daily.youGot",
+                {hr::TextArg::Key("prize", prize.unit), {"count", prize.amount}});
 }
 
 void DailyRewardClaimHandler::OnPrizeClaimed(int day) {
@@ -41,7 +41,7 @@ void DailyRewardClaimHandler::OnPrizeClaimed(int day) {
     }
     if (rewardImage) rewardImage->sprite = prize->picture;
     if (prize->amount >= 1) PlayerProgress::AddCoins(prize->amount);
-    if (rewardText) rewardText->text = RewardText(*prize);
+    if (rewardText) ShowReward(*rewardText, *prize);
     if (day == 3) UnlockSavedTruck(1);
     if (day == 5) UnlockSavedTruck(2);
     if (messageTarget && !messageName.empty()) hr::SendMessage(*messageTarget, messageName);

@@ -27,8 +27,9 @@ class DailyRewardClaimHandler : public hr::Component {
 
     /// Called by the daily-reward component with the 1-based day of the claimed prize.
     void OnPrizeClaimed(int day);
-    /// "You got 100 Coins!" for amount 100 and unit Coins; "You got Coins!" for an amount of 0.
-    static std::string RewardText(const hr::DailyPrize& prize);
+    /// Shows "You got 100 Coins!" in `text`: the prize's unit is a catalogue entry that may
+    /// show its amount ("{count} Coins", "the Hauler truck").
+    static void ShowReward(hr::Text& text, const hr::DailyPrize& prize);
 
   private:
     /// The truck at `index` of the saved truck list becomes owned, and the game is saved.

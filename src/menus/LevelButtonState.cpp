@@ -8,23 +8,22 @@ std::string LevelButtonState::Number(int index) {
 }
 
 LevelButtonState LevelButtonState::For(int modeIndex, int index, int unlocked, bool useLocks) {
-    const std::string n = Number(index);
     const bool open = !useLocks || index < unlocked;
     LevelButtonState s;
+    s.number = Number(index);
     if (modeIndex == 0) {
+        s.labelKey = "levels.task";
         if (open) {
             s.kind = LevelButtonKind::Open;
-            s.label = "Task " + n;
-            s.status = index < unlocked - 1 ? "ROUTE COMPLETED" : "ROUTE OPEN";
+            s.statusKey = index < unlocked - 1 ? "levels.routeCompleted" : "levels.routeOpen";
         } else {
             s.kind = index == unlocked ? LevelButtonKind::Unlockable : LevelButtonKind::Locked;
-            s.label = "Task " + n;
-            s.status = "ROUTE LOCKED";
+            s.statusKey = "levels.routeLocked";
         }
         return s;
     }
     s.kind = open ? LevelButtonKind::Open : LevelButtonKind::Locked;
-    s.label = open ? "Task " + n : n;
+    if (open) s.labelKey = "levels.task";
     return s;
 }
 

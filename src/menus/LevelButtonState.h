@@ -11,10 +11,13 @@ enum class LevelButtonKind {
 
 struct LevelButtonState {
     LevelButtonKind kind = LevelButtonKind::Locked;
-    std::string label;
-    /// The first mode's status plate: "ROUTE LOCKED", "ROUTE OPEN" or "ROUTE COMPLETED"
-    /// (empty in the second mode, which has none).
-    std::string status;
+    /// The card's label: the catalogue entry "levels.task" ("Task 01") with the card's number,
+    /// or, where empty, the bare number.
+    std::string labelKey;
+    std::string number;
+    /// The first mode's status plate, a catalogue key: "levels.routeLocked", "levels.routeOpen"
+    /// or "levels.routeCompleted" (empty in the second mode, which has none).
+    std::string statusKey;
 
     bool interactable() const { return kind != LevelButtonKind::Locked; }
 

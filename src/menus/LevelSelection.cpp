@@ -5,6 +5,7 @@
 #include "data/GameDataManager.h"
 #include "data/PlayerProgress.h"
 #include "platform/core/Log.h"
+#include "platform/locale/Catalogue.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/EventSystem.h"
 #include "shell/Helper.h"
@@ -25,9 +26,10 @@ void SetChildActive(hr::GameObject& button, int position, bool active) {
     if (hr::GameObject* child = ChildAt(button, position)) child->SetActive(active);
 }
 
-void SetStatus(hr::GameObject& button, const std::string& status) {
+void SetStatus(hr::GameObject& button, const std::string& statusKey) {
     if (hr::GameObject* plate = ChildAt(button, 4))
-        if (hr::Text* text = plate->GetComponentInChildren<hr::Text>(true)) text->text = status;
+        if (hr::Text* text = plate->GetComponentInChildren<hr::Text>(true))
+            hr::SetText(*text, statusKey);
 }
 
 // The button's label: the first text, depth first, on an object that is active within the
@@ -74,13 +76,18 @@ void LevelSelection::SetupButton(int modeIndex, int index, hr::Button& button) {
     button.interactable = state.interactable();
     if (modeIndex == 0) {
         SetChildActive(o, 2, !open);
-        SetStatus(o, state.status);
+        SetStatus(o, state.statusKey);
     } else if (open) {
         SetChildActive(o, 0, true);
     } else {
         SetChildActive(o, 1, false);
     }
-    if (hr::Text* label = FirstActiveText(o)) label->text = state.label;
+    if (hr::Text* label = FirstActiveText(o)) {
+        if (state.labelKey.empty())
+            hr::SetPlainText(*label, state.number);
+        else
+            hr::SetText(*label, state.labelKey, {{"number", state.number}});
+    }
     if (hr::GameObject* stars = o.FindByPath("Stars"))
         if (hr::Text* text = stars->GetComponent<hr::Text>())
             text->text = Helper::StarsLine(PlayerProgress::Data().BestStars(modeIndex, index));
@@ -107,8 +114,8 @@ void LevelSelection::ShowUnlockDialog(int index, hr::Button& button) {
     hr::Handle<LevelSelection> self(this);
     hr::Handle<hr::Button> handle(&button);
     Toaster::Instance->ShowDialog(
-        "Level Locked", "Do you want to unlock this level by Watching Video?", "YES", true, "NO",
-        true, true,
+        "levels.unlockDialog.title", "levels.unlockDialog.question", "dialog.yes", true,
+        "dialog.no", true, true,
         [self, index, handle] {
             if (self && handle) self->UnlockByVideo(index, *handle);
         },
@@ -128,7 +135,7 @@ void LevelSelection::UnlockByVideo(int index, hr::Button& button) {
         // Only this button changes; its label and its neighbours wait for the next visit.
         hr::GameObject& o = handle->gameObject();
         SetChildActive(o, 2, false);
-        SetStatus(o, "ROUTE OPEN");
+        SetStatus(o, "levels.routeOpen");
         handle->onClick.RemoveAllListeners();
         handle->onClick.AddListener([self, index] {
             if (self) self->PlayLevel(0, index);

@@ -7,6 +7,7 @@
 #include "data/PlayerProgress.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/locale/Catalogue.h"
 #include "shell/MenuServices.h"
 
 namespace {
@@ -151,7 +152,16 @@ void PlayerSelection::UpdateUI() {
     if (truck.isLocked && priceTag)
         if (hr::Text* price = priceTag->GetComponentInChildren<hr::Text>(true))
             price->text = std::to_string(truck.coinsPrice);
-    if (truckName) truckName->text = truck.name;
+    if (truckName) {
+        // A truck's shown name is the catalogue entry "truck.NAME"; the name itself stays the
+        // truck's id in the save and the analytics. A name the catalogue lacks (a truck of an
+        // older save) is shown as it is.
+        const std::string key = "truck." + truck.name;
+        if (hr::Catalogue::Get().Has("en", key))
+            hr::SetText(*truckName, key);
+        else
+            hr::SetPlainText(*truckName, truck.name);
+    }
     if (speedFillBar) speedFillBar->fillAmount = truck.speed / 100;
     if (brakesFillBar) brakesFillBar->fillAmount = truck.brakes / 100;
     if (controlFillBar) controlFillBar->fillAmount = truck.control / 100;

@@ -22,8 +22,7 @@ hr::Routine GameplayLoadingScreen::Run(std::string sceneName) {
     while (!load->isDone()) {
         const float progress = static_cast<float>(load->progress());
         if (loadingBarFg) loadingBarFg->fillAmount = progress;
-        if (loadingPercentageText)
-            loadingPercentageText->text = MenuLoadingScreen::PercentText(progress);
+        if (loadingPercentageText) MenuLoadingScreen::ShowPercent(*loadingPercentageText, progress);
         co_await hr::NextFrame();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/locale/Catalogue.h"
 #include "platform/tween/Tween.h"
 
 hr::GameObject* Helper::FindChild(hr::GameObject& parent, const std::string& name) {
@@ -19,7 +20,7 @@ hr::GameObject* Helper::FindChild(hr::GameObject& parent, const std::string& nam
 
 void Helper::ShowMessage(hr::Text& messageUi, const std::string& msg, hr::Color textClr,
                          double stayDuration) {
-    messageUi.text = msg;
+    hr::SetText(messageUi, msg);
     messageUi.gameObject().SetActive(true);
     textClr.a = 0;
     messageUi.color = textClr;

@@ -11,7 +11,7 @@ class Helper {
     /// The first object named exactly `name` among `parent` and its descendants, inactive
     /// ones included: the parent first, then depth first in child order. Null if none.
     static hr::GameObject* FindChild(hr::GameObject& parent, const std::string& name);
-    /// Shows `msg` on `messageUi` in `textClr`: fades it in over 0.3 s, keeps it
+    /// Shows the catalogue text `msg` on `messageUi` in `textClr`: fades it in over 0.3 s, keeps it
     /// `stayDuration` seconds, fades it out over 0.3 s and deactivates its object.
     static void ShowMessage(hr::Text& messageUi, const std::string& msg, hr::Color textClr,
                             double stayDuration);

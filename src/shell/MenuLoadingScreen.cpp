@@ -9,6 +9,7 @@
 #include "analytics/CloudServicesManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/locale/Catalogue.h"
 #include "platform/tween/Tween.h"
 
 namespace {
@@ -23,10 +24,22 @@ void MenuLoadingScreen::LoadScene(hr::Component& owner, const std::string& scene
     owner.StartRoutine(Run(sceneName));
 }
 
-std::string MenuLoadingScreen::PercentText(float fill) {
+namespace {
+
+hr::TextArgs PercentArgs(float fill) {
     // A hair above the value keeps 0.29f (stored as 0.28999999) at 29.
     const double percent = std::floor(std::clamp(static_cast<double>(fill), 0.0, 1.0) * 100 + 1e-4);
-    return std::to_string(static_cast<int>(percent)) + "%";
+    return {{"percent", static_cast<int>(percent)}};
+}
+
+}  // namespace
+
+std::string MenuLoadingScreen::PercentText(float fill) {
+    return hr::Tr("loading.percent", PercentArgs(fill));
+}
+
+void MenuLoadingScreen::ShowPercent(hr::Text& text, float fill) {
+    hr::SetText(text, "loading.percent", PercentArgs(fill));
 }
 
 hr::Routine MenuLoadingScreen::Run(std::string sceneName) {
@@ -39,7 +52,7 @@ hr::Routine MenuLoadingScreen::Run(std::string sceneName) {
         hr::Tweens::FillAmount(*bar, parameters.barTarget, parameters.barDuration)
             .SetEase(hr::Ease::Linear)
             .OnUpdate([percent, barHandle] {
-                if (percent && barHandle) percent->text = PercentText(barHandle->fillAmount);
+                if (percent && barHandle) ShowPercent(*percent, barHandle->fillAmount);
             });
     }
     co_await hr::WaitForSeconds(1);

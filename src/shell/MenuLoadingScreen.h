@@ -47,6 +47,8 @@ class MenuLoadingScreen {
     /// The destination could not be loaded: hides the loading panel and removes its MREC.
     static void GiveScreenBack(const hr::Handle<hr::GameObject>& loadingScreen);
 
-    /// "37%" for a fill of 0.375: the whole-number part of fill × 100.
+    /// "37%" for a fill of 0.375: the whole-number part of fill × 100 ("loading.percent").
     static std::string PercentText(float fill);
+    /// Shows PercentText(fill) in `text`.
+    static void ShowPercent(hr::Text& text, float fill);
 };

@@ -10,8 +10,8 @@
 class MenuServices {
   public:
     /// The toast text of every rewarded-video button when no video is ready.
-    static constexpr const char* kVideoNotAvailable =
-        "Video is not available right now. Try again!";
+    /// The catalogue key of the toast "Video is not available right now. Try again!".
+    static constexpr const char* kVideoNotAvailable = "toast.videoNotAvailable";
 
     /// The coins of the saved game as a decimal number.
     static std::string CoinsText();

@@ -1,6 +1,7 @@
 #include "shell/MusicManager.h"
 
 #include "platform/core/Log.h"
+#include "platform/locale/Catalogue.h"
 
 void MusicManager::Start() {
     audioSource = GetComponent<hr::AudioSource>();
@@ -27,7 +28,7 @@ void MusicManager::PlayCurrent() {
     const bool known = currentSongIndex >= 0 && currentSongIndex < static_cast<int>(songs.size());
     const std::shared_ptr<const hr::AudioClip> song = known ? songs[currentSongIndex] : nullptr;
     if (!song) {
-        if (songTitleText) songTitleText->text = "NONE";
+        if (songTitleText) hr::SetText(*songTitleText, "music.none");
         if (audioSource) audioSource->Stop();
         return;
     }
@@ -35,5 +36,5 @@ void MusicManager::PlayCurrent() {
         audioSource->clip = song;
         audioSource->Play();
     }
-    if (songTitleText) songTitleText->text = song->name;
+    if (songTitleText) hr::SetPlainText(*songTitleText, song->name);  // the song's own title
 }

@@ -1,6 +1,7 @@
 #include "shell/Toaster.h"
 
 #include "platform/core/Runtime.h"
+#include "platform/locale/Catalogue.h"
 
 namespace {
 // A button's label: the first text among its children.
@@ -45,7 +46,7 @@ void Toaster::ShowToast(ToastType toastType, const std::string& text, double sta
                 break;
         }
     }
-    if (toastText) toastText->text = text;
+    if (toastText) hr::SetText(*toastText, text);
     StartRoutine(AnimateToast(stayDuration));
 }
 
@@ -79,12 +80,12 @@ void Toaster::ShowDialog(const std::string& title, const std::string& descriptio
                          const std::string& negativeBtnText, bool disableDialogOnPositiveBtn,
                          bool disableDialogOnNegativeBtn, std::function<void()> onPositiveBtnClick,
                          std::function<void()> onNegativeBtnClick) {
-    if (dialogTitle) dialogTitle->text = title;
-    if (dialogDescription) dialogDescription->text = description;
+    if (dialogTitle) hr::SetText(*dialogTitle, title);
+    if (dialogDescription) hr::SetText(*dialogDescription, description);
     if (positiveButton)
-        if (hr::Text* label = Label(*positiveButton)) label->text = positiveBtnText;
+        if (hr::Text* label = Label(*positiveButton)) hr::SetText(*label, positiveBtnText);
     if (negativeButton)
-        if (hr::Text* label = Label(*negativeButton)) label->text = negativeBtnText;
+        if (hr::Text* label = Label(*negativeButton)) hr::SetText(*label, negativeBtnText);
 
     if (positiveButton) positiveButton->onClick.RemoveAllListeners();
     if (negativeButton) negativeButton->onClick.RemoveAllListeners();

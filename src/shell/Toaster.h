@@ -28,10 +28,12 @@ class Toaster : public hr::Component {
     hr::Handle<hr::Button> positiveButton;
     hr::Handle<hr::Button> negativeButton;
 
-    /// Shows `text` with the icon of `toastType` for `stayDuration` seconds of game time, then
-    /// hides it. An earlier toast's timer is not stopped: it still hides the toast at its time.
+    /// Shows the catalogue text `text` (a key) with the icon of `toastType` for `stayDuration`
+    /// seconds of game time, then hides it. An earlier toast's timer is not stopped: it still hides
+    /// the toast at its time.
     void ShowToast(ToastType toastType, const std::string& text, double stayDuration);
-    /// Opens the dialog with these texts; the earlier dialog's listeners are dropped. A button
+    /// Opens the dialog with these texts (catalogue keys); the earlier dialog's listeners are
+    /// dropped. A button
     /// runs its callback, then closes the dialog if its close flag is set. With
     /// `showNegativeBtn` false only the positive button shows.
     void ShowDialog(const std::string& title, const std::string& description,

@@ -96,6 +96,7 @@ class ScreensWindowTest : public hrtest::WindowFixture {
 };
 
 TEST(AdOverlay, ASandboxViewSaysWhatItIsByItsSize) {
+    hrtest::TestRuntime t;  // the labels come from its catalogue
     const struct {
         int w, h;
         bool mediated;

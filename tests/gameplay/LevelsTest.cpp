@@ -21,6 +21,7 @@
 #include "gameplay/LevelData.h"
 #include "gameplay/RouteGuide.h"
 #include "platform/assets/Assets.h"
+#include "platform/locale/Catalogue.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/vehicle/VehicleController.h"
 #include "scenes/PersistentObjects.h"
@@ -298,7 +299,7 @@ TEST_P(FullThrottle, ReachesTheFinishWithoutTheTrailerAndDoesNotWin) {
     EXPECT_EQ(c.currentGameState, GameState::Playing) << Where(c);
     ASSERT_TRUE(Toaster::Instance && Toaster::Instance->toastText);
     EXPECT_EQ(Toaster::Instance->toastText->text,
-              c.CurrentLevel()->finishZone->GetComponent<LevelComplete>()->reminder);
+              hr::Tr(c.CurrentLevel()->finishZone->GetComponent<LevelComplete>()->reminder));
     // On through the bay (into the walls behind it on some levels): never won.
     t.RunSeconds(3);
     EXPECT_NE(c.currentGameState, GameState::Won) << Where(c);

@@ -19,11 +19,12 @@ class ClaimHandler : public ::testing::Test {
     void SetUp() override {
         hr::GameObject& panel = t.rt().CreateObject("DailyRewardPanel");
         reward = &panel.AddComponent<hr::DailyReward>();
-        reward->prizes = {{"U", 50, {"p1"}},
-                          {"Coins", 100, {"p2"}},
-                          {"Coins and a truck", 300, {"p3"}},
-                          {"U", 0, {"p4"}},
-                          {"a truck", 0, {"p5"}}};
+        // The units are the shipped catalogue entries.
+        reward->prizes = {{"prize.coins", 50, {"p1"}},
+                          {"prize.coins", 100, {"p2"}},
+                          {"prize.coinsAndBison", 300, {"p3"}},
+                          {"prize.coins", 0, {"p4"}},
+                          {"prize.hauler", 0, {"p5"}}};
         handler = &panel.AddComponent<DailyRewardClaimHandler>();
         handler->dailyReward = reward;
         hr::GameObject& won = t.rt().CreateObject("RewardPanel");
@@ -60,7 +61,7 @@ TEST_F(ClaimHandler, DayOnePaysCoinsAndUnlocksNothing) {
     EXPECT_EQ(Data().coins, 60);
     EXPECT_EQ(SavedFile()["coins"], 60);
     EXPECT_TRUE(handler->rewardPanel->activeSelf());
-    EXPECT_EQ(handler->rewardText->text, "You got 50 U!");
+    EXPECT_EQ(handler->rewardText->text, "You got 50 Coins!");
     EXPECT_EQ(handler->rewardImage->sprite.name, "p1");
     EXPECT_TRUE(t.log().Contains("Day is 1"));
     for (int i = 1; i < 6; ++i)
@@ -78,7 +79,7 @@ TEST_F(ClaimHandler, DaysThreeAndFiveHandOutTheSecondAndThirdTruck) {
     handler->OnPrizeClaimed(5);
     EXPECT_FALSE((*Data().playersData)[2].isLocked);
     EXPECT_EQ(SavedFile()["playersData"][2]["isLocked"], false);
-    EXPECT_EQ(handler->rewardText->text, "You got a truck!");
+    EXPECT_EQ(handler->rewardText->text, "You got the Hauler truck!");
     EXPECT_TRUE((*Data().playersData)[3].isLocked);
     EXPECT_EQ(Data().coins, 300) << "day 5 pays no coins";
 }
@@ -86,7 +87,7 @@ TEST_F(ClaimHandler, DaysThreeAndFiveHandOutTheSecondAndThirdTruck) {
 TEST_F(ClaimHandler, AmountZeroPaysNothing) {
     handler->OnPrizeClaimed(4);
     EXPECT_EQ(Data().coins, 0);
-    EXPECT_EQ(handler->rewardText->text, "You got U!");
+    EXPECT_EQ(handler->rewardText->text, "You got 0 Coins!");
 }
 
 TEST_F(ClaimHandler, DaysThreeAndFiveWithoutASavedTruckListWithoutACatalogue) {
@@ -139,7 +140,7 @@ TEST_F(ClaimHandler, ClaimOfTheCalendarReachesTheHandler) {
     reward->onClaim.AddListener([this](int day) { handler->OnPrizeClaimed(day); });
     reward->Claim();
     EXPECT_EQ(Data().coins, 50);
-    EXPECT_EQ(handler->rewardText->text, "You got 50 U!");
+    EXPECT_EQ(handler->rewardText->text, "You got 50 Coins!");
 }
 
 }  // namespace

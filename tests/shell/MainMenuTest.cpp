@@ -208,6 +208,7 @@ TEST_F(MainMenuFixture, UnknownSongIsLoggedAndPlaysAsAnEmptyEntry) {
 }
 
 TEST(MenuLoadingScreen, PercentTextIsTheTruncatedWholePercent) {
+    hrtest::TestRuntime t;  // the text comes from its catalogue
     struct Case {
         float fill;
         const char* want;

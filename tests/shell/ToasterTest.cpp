@@ -76,7 +76,7 @@ TEST_P(ToasterFixture, ToastShowsItsKindsIconAndHidesAfterItsStay) {
 
 TEST_P(ToasterFixture, ToastStaysWhileGameTimeStandsStill) {
     hr::Time::SetTimeScale(0);
-    toaster().ShowToast(ToastType::WARNING, "Video is not available right now. Try again!", 1.5);
+    toaster().ShowToast(ToastType::WARNING, "toast.videoNotAvailable", 1.5);
     t.RunSeconds(5);
     EXPECT_TRUE(ToastShown());
     hr::Time::SetTimeScale(1);
@@ -94,11 +94,13 @@ TEST_P(ToasterFixture, EarlierToastHidesALaterOneAtItsOwnTime) {
     EXPECT_FALSE(ToastShown());
 }
 
+// The dialog's texts are catalogue keys.
 TEST_P(ToasterFixture, DialogButtonsCallbacksAndCloseFlags) {
     std::vector<std::string> calls;
     toaster().ShowDialog(
-        "Level Locked", "Unlock?", "YES", false, "NO", true, true,
-        [&] { calls.push_back("first+"); }, [&] { calls.push_back("first-"); });
+        "levels.unlockDialog.title", "levels.unlockDialog.question", "dialog.yes", false,
+        "dialog.no", true, true, [&] { calls.push_back("first+"); },
+        [&] { calls.push_back("first-"); });
     EXPECT_TRUE(DialogShown());
     EXPECT_EQ(toaster().dialogTitle->text, "Level Locked");
     EXPECT_EQ(Label("PositiveBtn"), "YES");
@@ -106,9 +108,9 @@ TEST_P(ToasterFixture, DialogButtonsCallbacksAndCloseFlags) {
 
     // A second dialog replaces texts and listeners and shows both buttons.
     toaster().ShowDialog(
-        "Quit?", "Really?", "OK", true, "Cancel", false, true,
+        "menu.exitQuestion", "", "common.ok", true, "common.no", false, true,
         [&] { calls.push_back("second+ open=" + std::to_string(DialogShown())); }, nullptr);
-    EXPECT_EQ(Label("NegativeBtn"), "Cancel");
+    EXPECT_EQ(Label("NegativeBtn"), "No");
     EXPECT_TRUE(toaster().negativeButton->gameObject().activeSelf());
     t.RunSeconds(0.5);
     t.Click("PositiveBtn");  // close flag false: stays open

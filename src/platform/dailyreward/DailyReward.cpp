@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/device/Calendar.h"
 #include "platform/device/PlayerPrefs.h"
+#include "platform/locale/Catalogue.h"
 
 namespace hr {
 
@@ -70,10 +71,9 @@ void DailyReward::Refresh() {
         const DailyPrize* prize = Prize(day);
         if (c.card) c.card->SetActive(prize != nullptr);
         if (!prize) continue;
-        if (c.dayText) c.dayText->text = "Day " + std::to_string(day);
-        if (c.prizeText)
-            c.prizeText->text =
-                prize->amount > 0 ? std::to_string(prize->amount) + " " + prize->unit : prize->unit;
+        if (c.dayText) SetText(*c.dayText, "daily.day", {{"day", day}});
+        // A prize's unit is a catalogue entry that may show its amount ("{count} Coins").
+        if (c.prizeText) SetText(*c.prizeText, prize->unit, {{"count", prize->amount}});
         if (c.picture) c.picture->sprite = prize->picture;
         if (c.claimedMark) c.claimedMark->SetActive(day <= claimedThrough);
         if (c.todayMark) c.todayMark->SetActive(offer.claimable && day == offer.day);
@@ -81,13 +81,13 @@ void DailyReward::Refresh() {
     if (claimButton) claimButton->interactable = offer.claimable && !prizes.empty();
     if (statusText) {
         if (prizes.empty())
-            statusText->text = "No prizes today";
+            SetText(*statusText, "daily.noPrizes");
         else if (offer.claimable)
-            statusText->text = "Claim your day " + std::to_string(offer.day) + " prize!";
+            SetText(*statusText, "daily.claimToday", {{"day", offer.day}});
         else if (state.lastClaimDate && *state.lastClaimDate == shownDate_)
-            statusText->text = "Come back tomorrow for day " + std::to_string(offer.day);
+            SetText(*statusText, "daily.comeBackTomorrow", {{"day", offer.day}});
         else
-            statusText->text = "Day " + std::to_string(offer.day) + " comes later";
+            SetText(*statusText, "daily.comesLater", {{"day", offer.day}});
     }
 }
 

@@ -219,7 +219,11 @@ std::string Catalogue::Fill(std::string_view key, const std::string& pattern,
         } else if (found->kind == TextArg::Kind::Decimal) {
             out += FormatDecimal(found->decimal, static_cast<int>(found->number));
         } else if (found->kind == TextArg::Kind::Key) {
-            out += Resolve(found->text);
+            // The entry sees the other arguments ("{count}" of a prize's unit), not itself.
+            TextArgs rest;
+            for (const TextArg& arg : args)
+                if (&arg != found) rest.push_back(arg);
+            out += Resolve(found->text, rest);
         } else {
             out += found->text;
         }

@@ -18,7 +18,7 @@ enum class TextAlignment { Left, Center, Right };
 /// One named value put into a catalogue text ("{amount}"): a whole number (the one named
 /// "count" also chooses the plural form), a plain string, a decimal number written with the
 /// language's decimal sign (TextArg::Decimal), or another catalogue entry, looked up in the
-/// language of the moment each time the text is made (TextArg::Key).
+/// language of the moment each time the text is made, with the other arguments (TextArg::Key).
 struct TextArg {
     enum class Kind { Number, Plain, Key, Decimal };
     std::string name;

@@ -54,7 +54,9 @@ class DailyRewardPanel : public ::testing::Test {
         hr::GameObject& panel = t.rt().CreateObject("DailyRewardPanel");
         panel.SetActive(false);
         reward = &panel.AddComponent<hr::DailyReward>();
-        reward->prizes = {{"Coins", 100, {"a"}}, {"Coins", 200, {"b"}}, {"Truck", 0, {"c"}}};
+        // Units are catalogue keys: the shipped coins, and one the catalogue lacks, shown as is.
+        reward->prizes = {
+            {"prize.coins", 100, {"a"}}, {"prize.coins", 200, {"b"}}, {"Truck", 0, {"c"}}};
         for (int i = 0; i < 3; ++i) {
             hr::GameObject& card = panel.CreateChild("Day" + std::to_string(i + 1));
             hr::DailyRewardCard c;

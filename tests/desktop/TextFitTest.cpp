@@ -16,6 +16,8 @@
 #include "desktop/Painter.h"
 #include "desktop/UiRenderer.h"
 #include "gameplay/GameplayController.h"
+#include "gameplay/LevelComplete.h"
+#include "menus/DailyRewardClaimHandler.h"
 #include "menus/PlayerSelection.h"
 #include "platform/core/GameObject.h"
 #include "platform/device/Device.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/RichText.h"
 #include "platform/ui/Widgets.h"
 #include "shell/MenuServices.h"
+#include "shell/Toaster.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -178,6 +181,13 @@ TEST_F(TextFit, EveryScreensTextsFitTheirBoxesInEveryLanguage) {
     Check("daily reward");
     Press("MainMenuCanvas/DailyRewardPanel/ClaimBtn");
     Check("daily prize");
+    // What each day's prize reads as on the reward panel.
+    const auto& claim =
+        *Object("MainMenuCanvas/DailyRewardPanel").GetComponent<DailyRewardClaimHandler>();
+    for (int day = 1; claim.dailyReward->Prize(day); ++day) {
+        DailyRewardClaimHandler::ShowReward(*claim.rewardText, *claim.dailyReward->Prize(day));
+        Check("daily prize of day " + std::to_string(day));
+    }
     Show("MainMenuCanvas/RewardPanel", false);
     Show("MainMenuCanvas/DailyRewardPanel", false);
     Show("MainMenuCanvas/ExitDialog", true);
@@ -244,6 +254,12 @@ TEST_F(TextFit, EveryScreensTextsFitTheirBoxesInEveryLanguage) {
         }
     Press("GameplayCanvas/ObjectiveScreen/OK_Btn");
     Check("HUD");
+    const LevelComplete* finish = game.rt().FindObjectOfType<LevelComplete>();
+    ASSERT_NE(finish, nullptr);
+    Check("the finish's reminder toast", [this, finish] {
+        Toaster::Instance->ShowToast(ToastType::WARNING, finish->reminder, 2.5);
+        game.RunSeconds(0.5);
+    });
     Press("GameplayCanvas/HUD/PauseBtn", 0.3);
     Check("pause");
     CloseAd(5);

@@ -166,6 +166,14 @@ GameSettings ReadSettings(const Json& object) {
     if (const auto it = object.find("steeringControls"); it != object.end())
         settings.steeringControls = static_cast<GameSettings::SteeringControlsType>(
             ToInt32(*it, "gameSettings.steeringControls"));
+    // A language that is no text costs the player nothing but the choice: the system's shows.
+    if (const auto it = object.find("language"); it != object.end() && !it->is_null()) {
+        if (it->is_string())
+            settings.language = it->get<std::string>();
+        else
+            hr::Log::Error(std::string("Save: gameSettings.language is ") + it->type_name() +
+                           ", not a language code; the system's language is shown");
+    }
     return settings;
 }
 
@@ -202,6 +210,7 @@ Json GameDataFileHandler::ToJson(const GameData& gameData,
     Json settings = Json::object();
     settings["masterVolume"] = ShortestDouble(gameData.gameSettings.masterVolume);
     settings["steeringControls"] = static_cast<int>(gameData.gameSettings.steeringControls);
+    settings["language"] = gameData.gameSettings.language;
     doc["gameSettings"] = std::move(settings);
     for (const JsonConverter& converter : converters)
         if (converter.write) converter.write(doc);

@@ -17,6 +17,9 @@ class GameDataManager {
     /// Writes the whole record as the save file; a failure is only logged.
     void SaveProgress();
     /// Reads the save file; when it yields no record, writes the new-game record at once.
-    /// Makes the result the live record.
+    /// Makes the result the live record and shows its language.
     void LoadProgress();
+    /// Shows the language of the live record's settings: the player's choice, or the system's
+    /// when there is none or the code is one the game lacks (one error line, the code kept).
+    void ShowLanguage() const;
 };

@@ -1,5 +1,7 @@
 #pragma once
-// The player's settings inside the saved game: overall volume and the truck's control scheme.
+// The player's settings inside the saved game: overall volume, the truck's control scheme and
+// the language.
+#include <string>
 
 struct GameSettings {
     /// The truck's on-screen control scheme, saved as its integer value.
@@ -12,6 +14,9 @@ struct GameSettings {
     /// Overall sound volume; 1.0 is full volume.
     float masterVolume = 1.0f;
     SteeringControlsType steeringControls = SteeringControlsType::TOUCH;
+    /// The language the player picked (a catalogue code, "de"); empty, as in saves from before
+    /// the choice, follows the system's language.
+    std::string language;
 
     bool operator==(const GameSettings&) const = default;
 };

@@ -1,11 +1,13 @@
 #include "menus/Settings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "data/GameDataManager.h"
 #include "data/PlayerProgress.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
+#include "platform/locale/Catalogue.h"
 
 namespace {
 GameSettings& Saved() {
@@ -31,6 +33,39 @@ void Settings::UpdateUI() {
             break;
     }
     if (match) match->SetIsOn(true);
+    ShowLanguageChoice();
+}
+
+void Settings::ShowLanguageChoice() {
+    if (!languageText) return;
+    const hr::Catalogue& catalogue = hr::Catalogue::Get();
+    const hr::TextArgs name = {{"name", catalogue.NameOf(catalogue.language())}};
+    hr::SetText(*languageText,
+                Saved().language.empty() ? "settings.languageSystem" : "settings.languageChosen",
+                name);
+}
+
+void Settings::NextLanguage() {
+    const std::vector<std::string_view>& codes = hr::Catalogue::Languages();
+    const std::string& now = Saved().language;
+    const auto at = std::find(codes.begin(), codes.end(), now);
+    // The system's, then each shipped language in turn (an unknown saved code starts over).
+    std::string next;
+    if (now.empty())
+        next = codes.front();
+    else if (at != codes.end() && at + 1 != codes.end())
+        next = *(at + 1);
+    ChooseLanguage(next);
+    ShowLanguageChoice();
+}
+
+bool Settings::ChooseLanguage(const std::string& code) {
+    if (!code.empty() && !hr::Catalogue::Ships(code)) return false;
+    GameDataManager& manager = GameDataManager::Instance();
+    manager.gameData.gameSettings.language = code;
+    manager.ShowLanguage();
+    hr::Log::Info("Settings: language " + (code.empty() ? std::string("of the system") : code));
+    return true;
 }
 
 void Settings::SetMasterVolFromSlider() {

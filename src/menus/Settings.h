@@ -1,8 +1,11 @@
 #pragma once
-// The settings panel: the master volume (slider) and the trucks' steering kind (three
-// toggles), kept in the saved game's settings. The toggles and the slider change the live
-// record only; SaveSettings writes it. The level scene applies the steering kind when it
-// starts; the volume reaches every sound at once.
+// The settings panel: the master volume (slider), the trucks' steering kind (three toggles)
+// and the language (a button that steps through the system's and each shipped one), kept in
+// the saved game's settings. The widgets change the live record only; SaveSettings writes it.
+// The level scene applies the steering kind when it starts; the volume and the language reach
+// the game at once.
+#include <string>
+
 #include "platform/core/Component.h"
 #include "platform/ui/Widgets.h"
 
@@ -12,6 +15,7 @@ class Settings : public hr::Component {
     hr::Handle<hr::Toggle> mobileTouchSteer;     ///< steering kind TOUCH
     hr::Handle<hr::Toggle> mobileTiltSteer;      ///< steering kind TILT
     hr::Handle<hr::Toggle> mobileSteeringSteer;  ///< steering kind STEER
+    hr::Handle<hr::Text> languageText;           ///< the language button's label
 
     /// The slider shows the saved volume, which becomes the listener volume; the toggle of
     /// the saved steering kind is switched on (the scene's toggle group switches the others
@@ -22,9 +26,17 @@ class Settings : public hr::Component {
     void ToggleTouchControl();
     void ToggleTiltControl();
     void ToggleSteeringControl();
+    /// Bound to the language button: the next language, after the last the system's again.
+    void NextLanguage();
     /// Bound to the panel's save button: writes the saved game.
     void SaveSettings();
+    /// Makes `code` (a shipped language, or "" for the system's) the live record's language
+    /// and shows it; false, and nothing changes, for a code the game lacks.
+    static bool ChooseLanguage(const std::string& code);
 
   protected:
     void OnEnable() override;
+
+  private:
+    void ShowLanguageChoice();
 };

@@ -126,6 +126,12 @@ Settings& FillSettingsPanel(hr::GameObject& panel) {
     settings.mobileSteeringSteer =
         toggle("SteerToggle", "settings.steer.wheel", &Settings::ToggleSteeringControl);
 
+    // Its label is the settings' to write (Settings.UpdateUI).
+    hr::Button& language = ui::Button(panel, "LanguageBtn", "", [self] {
+        if (self) self->NextLanguage();
+    });
+    settings.languageText = language.gameObject().GetComponentInChildren<hr::Text>(true);
+
     hr::Handle<hr::GameObject> panelHandle(&panel);
     ui::Button(panel, "SaveSettingsBtn", "settings.save", [self, panelHandle] {
         if (self) self->SaveSettings();

@@ -28,7 +28,7 @@ TEST(GameDataFileHandler, WritesTheExactLayout) {
     trucks.currentPlayer = 1;
     trucks.playersData =
         std::vector<PlayerSaveableData>{{"Hauler \"Big\" Ünimog", false}, {"Tanker", true}};
-    trucks.gameSettings = {0.5f, Steering::STEER};
+    trucks.gameSettings = {0.5f, Steering::STEER, "pt-BR"};
     GameData emptyList;
     emptyList.playersData.emplace();
 
@@ -61,7 +61,8 @@ TEST(GameDataFileHandler, WritesTheExactLayout) {
   ],
   "gameSettings": {
     "masterVolume": 0.5,
-    "steeringControls": 2
+    "steeringControls": 2,
+    "language": "pt-BR"
   }
 })"},
         {"empty truck list", emptyList, R"({
@@ -77,7 +78,8 @@ TEST(GameDataFileHandler, WritesTheExactLayout) {
   "playersData": [],
   "gameSettings": {
     "masterVolume": 1.0,
-    "steeringControls": 0
+    "steeringControls": 0,
+    "language": ""
   }
 })"},
     };

@@ -12,6 +12,7 @@
 #include "data/GameDataFileHandler.h"
 #include "data/GameManager.h"
 #include "data/NewGameFile.h"
+#include "platform/locale/Catalogue.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -189,6 +190,43 @@ TEST(GameDataExe, DumpWritesAndShowsTheNewGame) {
     for (const char* key : {"time", "scene", "timeScale"})
         EXPECT_TRUE(dump.contains(key)) << key << " in " << line;
     EXPECT_EQ(dump["gameData"], nlohmann::json::parse(hrtest::kNewGameFile));
+}
+
+// The save's language: an older save without one, or one the game lacks, shows the system's;
+// a code the game lacks stays in the file for a version that has it.
+TEST(GameDataManagerLanguage, TheSavesChoiceOrTheSystems) {
+    const struct {
+        const char* what;
+        const char* settings;  // the save's "gameSettings"
+        const char* shown;
+        bool chosen;
+        int errors;
+        const char* kept;  // the file's language after the next save
+    } rows[] = {
+        {"an older save: no field", R"({"masterVolume": 0.5})", "de", false, 0, ""},
+        {"no choice", R"({"language": ""})", "de", false, 0, ""},
+        {"the player's choice", R"({"language": "ru"})", "ru", true, 0, "ru"},
+        {"a regional one", R"({"language": "pt-BR"})", "pt-BR", true, 0, "pt-BR"},
+        {"one the game lacks", R"({"language": "fr"})", "de", false, 1, "fr"},
+        {"no text", R"({"language": 3})", "de", false, 1, ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        hrtest::TestRuntime t(nlohmann::json{{"locale", {{"system", "de_AT.UTF-8"}}}});
+        hrtest::WriteFile(t.data().File("GameData.json"),
+                          std::string(R"({"coins": 70, "gameSettings": )") + r.settings + "}");
+        hr::Catalogue::Get();
+        t.log().Clear();
+        GameDataManager& manager = GameDataManager::Instance();
+        EXPECT_EQ(manager.gameData.coins, 70);  // a bad language costs nothing else
+        EXPECT_EQ(hr::Catalogue::Get().language(), r.shown);
+        EXPECT_EQ(hr::Catalogue::Get().chosen(), r.chosen);
+        EXPECT_EQ(t.log().CountLevel(LogLevel::Error), r.errors);
+        manager.SaveProgress();
+        const nlohmann::json saved =
+            nlohmann::json::parse(hrtest::ReadFile(t.data().File("GameData.json")));
+        EXPECT_EQ(saved["gameSettings"]["language"], r.kept);
+    }
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ inline constexpr const char* kNewGameFile = R"({
   "playersData": null,
   "gameSettings": {
     "masterVolume": 1.0,
-    "steeringControls": 0
+    "steeringControls": 0,
+    "language": ""
   }
 })";
 

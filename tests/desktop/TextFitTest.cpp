@@ -136,6 +136,16 @@ class TextFit : public ::testing::Test {
         hr::SandboxAdScreen::Get().Close();
         game.RunFrames(2);
     }
+    /// Waits for a level's objective to type itself out (its OK button shows).
+    void WaitForObjective() {
+        ASSERT_TRUE(game.RunUntil(
+            [this] {
+                const hr::GameObject* ok = game.rt().FindObject("OK_Btn");
+                return GameplayController::Instance && ok && ok->activeInHierarchy();
+            },
+            20));
+        game.RunFrames(2);
+    }
     void WaitForScene(const std::string& scene) {
         ASSERT_TRUE(game.RunUntil([&] { return game.rt().ActiveScene().name() == scene; }, 20))
             << "no " << scene;
@@ -237,13 +247,7 @@ TEST_F(TextFit, EveryScreensTextsFitTheirBoxesInEveryLanguage) {
     d.currentMode = 0;
     d.currentLevel = 0;
     game.rt().LoadScene("Gameplay");
-    ASSERT_TRUE(game.RunUntil(
-        [this] {
-            const hr::GameObject* ok = game.rt().FindObject("OK_Btn");
-            return ok && ok->activeInHierarchy();
-        },
-        20));
-    game.RunFrames(2);
+    WaitForObjective();
     Check("objective");
     GameplayController& level = *GameplayController::Instance;
     for (size_t m = 0; m < level.modes.size(); ++m)
@@ -270,12 +274,7 @@ TEST_F(TextFit, EveryScreensTextsFitTheirBoxesInEveryLanguage) {
     CloseAd(5);
     Press("GameplayCanvas/LevelCompleteScreen/ReplayBtn", 0.3);
     Check("level's loading screen");
-    ASSERT_TRUE(game.RunUntil(
-        [this] {
-            const hr::GameObject* ok = game.rt().FindObject("OK_Btn");
-            return GameplayController::Instance && ok && ok->activeInHierarchy();
-        },
-        20));
+    WaitForObjective();
     GameplayController& again = *GameplayController::Instance;
     again.HideObjective();
     game.RunFrames(2);

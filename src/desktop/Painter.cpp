@@ -1,6 +1,7 @@
 #include "desktop/Painter.h"
 
 #include "desktop/Fonts.h"
+#include "platform/locale/Catalogue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,11 +187,12 @@ void Logo(const Painter& p, const Frame& f, Color t) {
         for (float dy : {-o, 0.0f, o})
             p.list->AddText(p.bold, size, {at.x + dx, at.y + dy + o}, Tinted(0x3A1D00, t), title);
     p.list->AddText(p.bold, size, at, Tinted(0xFFB21E, t), title);
-    const char* sub = "CARGO TRUCK DRIVER";
+    // The name is the brand's, the same in every language; the line under it is not.
+    const std::string sub = Tr("logo.subtitle");
     const float subSize = size * 0.3f;
-    const ImVec2 ss = p.bold->CalcTextSizeA(subSize, 1e9f, 0, sub);
+    const ImVec2 ss = p.bold->CalcTextSizeA(subSize, 1e9f, 0, sub.c_str());
     p.list->AddText(p.bold, subSize, {f.min.x + (f.W() - ss.x) * 0.5f, at.y + ts.y * 0.95f},
-                    Tinted(0xFFFFFF, t), sub);
+                    Tinted(0xFFFFFF, t), sub.c_str());
 }
 
 void WheelLook(const Painter& p, const Frame& f, Color t, float turn) {

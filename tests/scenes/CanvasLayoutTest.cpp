@@ -64,12 +64,7 @@ TEST(CanvasLayout, EntriesReachTheirWidgetsAndBadOnesAreLogged) {
 TEST(CanvasLayout, TheShippedLayoutNamesOnlyObjectsTheScreensHave) {
     hrtest::TestRuntime t;
     t.BootGame();
-    for (const char* scene :
-         {"Startup", "Splash", "MainMenu", "PlayerSelection", "LevelSelection", "Gameplay"}) {
-        t.rt().LoadScene(scene);
-        t.RunFrames(2);
-        EXPECT_EQ(t.rt().ActiveScene().name(), scene);
-    }
+    t.VisitEveryScreen();
     EXPECT_EQ(t.log().Count("Layout:"), 0);
 }
 

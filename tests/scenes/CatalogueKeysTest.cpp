@@ -17,11 +17,7 @@ namespace {
 TEST(CatalogueKeys, TheScreensAndTheContentNameOnlyEntriesEnglishHas) {
     hrtest::TestRuntime t;
     t.BootGame();
-    for (const char* scene :
-         {"Startup", "Splash", "MainMenu", "PlayerSelection", "LevelSelection", "Gameplay"}) {
-        t.rt().LoadScene(scene);
-        t.RunFrames(2);
-    }
+    t.VisitEveryScreen();
     hr::Catalogue& catalogue = hr::Catalogue::Get();
     auto expectEntry = [&](const std::string& key, const std::string& where) {
         EXPECT_TRUE(catalogue.Has("en", key)) << where << ": '" << key << "'";

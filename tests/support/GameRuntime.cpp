@@ -10,4 +10,13 @@ void TestRuntime::BootGame(const nlohmann::json& settingsOverlay) {
     rt().LoadScene(0);
 }
 
+void TestRuntime::VisitEveryScreen() {
+    for (const char* scene :
+         {"Startup", "Splash", "MainMenu", "PlayerSelection", "LevelSelection", "Gameplay"}) {
+        rt().LoadScene(scene);
+        RunFrames(2);
+        EXPECT_EQ(rt().ActiveScene().name(), scene);
+    }
+}
+
 }  // namespace hrtest

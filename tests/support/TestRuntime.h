@@ -47,6 +47,9 @@ class TestRuntime {
     /// game's test support (GameRuntime.cpp): the platform's tests, which link the platform
     /// alone, cannot call it.
     void BootGame(const nlohmann::json& settingsOverlay = nlohmann::json::object());
+    /// Loads each screen of the game in turn (after BootGame) and runs two frames on it.
+    /// Defined with BootGame.
+    void VisitEveryScreen();
     void Shutdown();
 
     hr::Runtime& rt() { return *runtime_; }

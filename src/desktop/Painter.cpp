@@ -175,12 +175,17 @@ void Glyph(const Painter& p, const Frame& f, Color t, unsigned colour, const cha
 void Logo(const Painter& p, const Frame& f, Color t) {
     const char* title = "HAUL ROUTE";
     if (!p.bold) return;
+    // `size` made smaller where `text` would be wider than the frame; returns the text's size.
+    auto fit = [&](const char* text, float& size) {
+        ImVec2 ts = p.bold->CalcTextSizeA(size, 1e9f, 0, text);
+        if (ts.x > f.W() * 0.95f) {
+            size *= f.W() * 0.95f / ts.x;
+            ts = p.bold->CalcTextSizeA(size, 1e9f, 0, text);
+        }
+        return ts;
+    };
     float size = f.H() * 0.62f;
-    ImVec2 ts = p.bold->CalcTextSizeA(size, 1e9f, 0, title);
-    if (ts.x > f.W() * 0.95f) {
-        size *= f.W() * 0.95f / ts.x;
-        ts = p.bold->CalcTextSizeA(size, 1e9f, 0, title);
-    }
+    const ImVec2 ts = fit(title, size);
     const ImVec2 at = {f.min.x + (f.W() - ts.x) * 0.5f, f.min.y + (f.H() - ts.y) * 0.35f};
     const float o = std::max(2.0f, size * 0.06f);
     for (float dx : {-o, 0.0f, o})
@@ -189,8 +194,8 @@ void Logo(const Painter& p, const Frame& f, Color t) {
     p.list->AddText(p.bold, size, at, Tinted(0xFFB21E, t), title);
     // The name is the brand's, the same in every language; the line under it is not.
     const std::string sub = Tr("logo.subtitle");
-    const float subSize = size * 0.3f;
-    const ImVec2 ss = p.bold->CalcTextSizeA(subSize, 1e9f, 0, sub.c_str());
+    float subSize = size * 0.3f;
+    const ImVec2 ss = fit(sub.c_str(), subSize);
     p.list->AddText(p.bold, subSize, {f.min.x + (f.W() - ss.x) * 0.5f, at.y + ts.y * 0.95f},
                     Tinted(0xFFFFFF, t), sub.c_str());
 }

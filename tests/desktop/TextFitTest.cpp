@@ -286,6 +286,13 @@ TEST_F(TextFit, EveryScreensTextsFitTheirBoxesInEveryLanguage) {
         hr::SetText(reason, again.levelFailReasons[r]);
         Check("level failed, reason " + std::to_string(r));
     }
+
+    // Back in the level selection the won level's card says so.
+    CloseAd(5);
+    game.rt().LoadScene("LevelSelection");
+    WaitForScene("LevelSelection");
+    Press("LevelSelectionCanvas/ModeSelectionPanel/Mode1Btn", 1);
+    Check("levels of the first mode, the first won");
 }
 
 }  // namespace

@@ -63,6 +63,19 @@ class Fields {
         if (v) Bad(name);
         return fallback;
     }
+    /// A colour written "#RRGGBB"; `fallback` when the entry leaves it out.
+    hr::Color Colour(const char* name, hr::Color fallback) {
+        const json* v = Find(name, false);
+        if (!v) return fallback;
+        const std::string text = v->is_string() ? v->get<std::string>() : "";
+        const bool hex = text.size() == 7 && text[0] == '#' &&
+                         text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+        if (hex)
+            return hr::Color::FromRgb(
+                static_cast<unsigned>(std::stoul(text.substr(1), nullptr, 16)));
+        Bad(name);
+        return fallback;
+    }
     /// What was wrong with the first bad field ("" when every field read well).
     const std::string& bad() const { return bad_; }
 
@@ -167,6 +180,7 @@ std::vector<TruckEntry> ContentReader::LoadTrucks(const std::string& path) {
         t.info.speed = f.Number("speed", 0, 100);
         t.info.brakes = f.Number("brakes", 0, 100);
         t.info.control = f.Number("control", 0, 100);
+        t.colour = f.Colour("colour", t.colour);
         ReportBadEntry(path, i, f.bad());
         out.push_back(std::move(t));
     }

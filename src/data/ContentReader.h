@@ -11,10 +11,12 @@
 #include "platform/core/Math.h"
 #include "platform/dailyreward/DailyReward.h"
 
-/// A catalogue truck and the name of its model.
+/// A catalogue truck, the name of its model and the colour of its cab ("colour": "#RRGGBB";
+/// grey when the entry leaves it out).
 struct TruckEntry {
     PlayerInfo info;
     std::string model;
+    hr::Color colour = hr::Color::FromRgb(0x8A9099);
 };
 
 /// One mode: its button, its number of levels and how its levels' world looks. A field the

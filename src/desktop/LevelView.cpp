@@ -3,27 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/ContentReader.h"
-#include "data/GameDataManager.h"
 #include "desktop/Painter.h"
-#include "gameplay/LevelComplete.h"
-#include "gameplay/LevelFailed.h"
-#include "gameplay/OnCollision.h"
-#include "gameplay/OpenCloseGate.h"
-#include "gameplay/RandomMovement.h"
-#include "gameplay/RotateObject.h"
-#include "platform/anim/Animator.h"
-#include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
 #include "platform/minimap/Minimap.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/Visual.h"
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle/Trailer.h"
 #include "platform/vehicle/TruckBuilder.h"
 #include "platform/vehicle/VehicleCamera.h"
-#include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/WheelCollider.h"
 
 namespace hr::desktop {
@@ -35,10 +25,6 @@ constexpr float kHalfPi = 1.5707963f;
 Color Rgb(unsigned rgb, float alpha = 1) {
     return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f,
             alpha};
-}
-
-bool StartsWith(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
 }
 
 // A box of `size` at `centre` in the space of `base`.
@@ -142,12 +128,12 @@ void Marker(std::vector<DrawItem>& items, Vec3 at, Color colour, double t) {
     Box(items, m, {0, 0.85f, 0}, {0.34f, 0.9f, 0.34f}, colour, Material::Glow);
 }
 
-void Person(std::vector<DrawItem>& items, const Mat4& m, double t, unsigned shirt) {
+void Person(std::vector<DrawItem>& items, const Mat4& m, double t, Color shirt) {
     const float swing = 0.25f * static_cast<float>(std::sin(t * 7));
     for (const float x : {0.13f, -0.13f})
         Box(items, m * Mat4::Translate({x, 0.85f, 0}) * Mat4::Rotate(Vec3{1, 0, 0}, x * swing * 6),
             {0, -0.42f, 0}, {0.18f, 0.85f, 0.2f}, Rgb(0x2F3A56));
-    Box(items, m, {0, 1.2f, 0}, {0.5f, 0.7f, 0.3f}, Rgb(shirt));
+    Box(items, m, {0, 1.2f, 0}, {0.5f, 0.7f, 0.3f}, shirt);
     items.push_back({Shape::Sphere,
                      m * Mat4::Translate({0, 1.75f, 0}) * Mat4::Scale({0.3f, 0.34f, 0.3f}),
                      Rgb(0xE0AC7E),
@@ -155,12 +141,6 @@ void Person(std::vector<DrawItem>& items, const Mat4& m, double t, unsigned shir
                      {0.3f, 0.34f, 0.3f},
                      -1,
                      true});
-}
-
-bool Has(const std::string& name, std::initializer_list<const char*> prefixes) {
-    for (const char* p : prefixes)
-        if (StartsWith(name, p)) return true;
-    return false;
 }
 
 }  // namespace
@@ -203,12 +183,6 @@ Mat4 LevelView::Correction(const GameObject& body) const {
     return Mat4::Pose(p, q) * Mat4::Pose(nowP, nowQ).Inverse();
 }
 
-Color LevelView::TruckColour() const {
-    const int player = GameDataManager::Instance().gameData.currentPlayer;
-    if (player < 0 || player >= static_cast<int>(truckModels_.size())) return Rgb(0xD63031);
-    return Rgb(hr::desktop::TruckColour(truckModels_[static_cast<size_t>(player)]));
-}
-
 bool LevelView::Build(Runtime& runtime, double realSeconds, Renderer3D& renderer, View3D& view,
                       std::vector<DrawItem>& items) {
     VehicleCamera* camera = nullptr;
@@ -217,18 +191,9 @@ bool LevelView::Build(Runtime& runtime, double realSeconds, Renderer3D& renderer
             if (VehicleCamera* c = root->GetComponentInChildren<VehicleCamera>(); c && c->enabled())
                 camera = c;
     if (!camera) return false;
-    if (!modelsLoaded_) {
-        modelsLoaded_ = true;
-        for (const TruckEntry& t : ContentReader::LoadTrucks(Assets::ContentDir() + "/trucks.json"))
-            truckModels_.push_back(t.model);
-    }
     renderer_ = &renderer;
-    step_ = realSeconds - time_;
     time_ = realSeconds;
     fraction_ = static_cast<float>(std::clamp(runtime.clock().FixedStepFraction(), 0.0, 1.0));
-    city_ = true;
-    for (const auto& root : runtime.ActiveScene().roots())
-        if (root->activeSelf() && root->name() == "Offroad") city_ = false;
     // The camera, moved with what it follows between the fixed steps.
     const GameObject& eye = camera->gameObject();
     Mat4 follow;
@@ -237,7 +202,7 @@ bool LevelView::Build(Runtime& runtime, double realSeconds, Renderer3D& renderer
     view.target = follow.Point(eye.transform.position() + eye.transform.forward() * 10);
     eye_ = view.eye;
     for (const auto& root : runtime.ActiveScene().roots())
-        if (root->activeSelf() && !root->GetComponent<Canvas>()) Walk(*root, Mat4(), items);
+        if (root->activeSelf() && !root->GetComponent<Canvas>()) Walk(*root, Mat4(), false, items);
     aids_ = {};
     if (GameObject* target = camera->target.Get()) {
         aids_ = AidsFor(target->Root());
@@ -283,7 +248,7 @@ bool LevelView::MapView(Runtime& runtime, View3D& view, float& headingDegrees) c
     view.farPlane = map->height() + 200;
     view.sky = Rgb(0x2B3A2B);
     const Vec3 f = target.transform.forward();
-    headingDegrees = std::atan2(f.x, f.z) * 57.29578f;
+    headingDegrees = HeadingDegrees(f);
     return true;
 }
 
@@ -295,235 +260,208 @@ std::vector<MapMark> LevelView::MapMarks(Runtime& runtime) {
     return marks;
 }
 
-void LevelView::Walk(GameObject& o, const Mat4& parentCorrection, std::vector<DrawItem>& items) {
+void LevelView::Walk(GameObject& o, const Mat4& parentCorrection, bool insideModel,
+                     std::vector<DrawItem>& items) {
     if (!o.activeSelf() || o.GetComponent<Canvas>()) return;
     Mat4 correction = parentCorrection;
     if (o.GetComponent<Rigidbody>()) correction = Correction(o);
     const Mat4 world = correction * Mat4::Pose(o.transform.position(), o.transform.rotation());
-    if (DrawSpecial(o, world, correction, items)) return;
+    if (const Visual* look = o.GetComponent<Visual>(); look && look->enabled()) {
+        Draw(*look, world, correction, items);
+        insideModel = true;
+    } else if (!insideModel) {
+        // Nobody said how it looks: its solid colliders, plain grey.
+        DrawColliders(o, world, nullptr, items);
+    }
     for (const auto& child : o.children())
-        Walk(*child, correction, items);
+        Walk(*child, correction, insideModel, items);
 }
 
-bool LevelView::DrawSpecial(GameObject& o, const Mat4& world, const Mat4& correction,
-                            std::vector<DrawItem>& items) {
-    const std::string& name = o.name();
-    if (o.GetComponent<VehicleController>()) {
-        Tractor(items, world, TruckColour());
-        std::vector<WheelCollider*> wheels;
-        o.GetComponentsInChildren(wheels);
-        for (const WheelCollider* w : wheels)
-            if (w->attachedRigidbody() == o.GetComponent<Rigidbody>())
-                Wheel(items, WheelPose(*w, correction), w->radius);
-        // A coupled trailer rides under the truck's object: it is drawn as itself.
-        for (const auto& child : o.children())
-            if (child->activeSelf() && child->GetComponent<Trailer>())
-                Walk(*child, correction, items);
-        return true;
-    }
-    if (o.GetComponent<Trailer>()) {
-        const Trailer* trailer = o.GetComponent<Trailer>();
-        bool lights = false;
-        for (const auto& child : o.children())
-            if (child->name() == "TrailerLights") lights = child->activeSelf();
-        TrailerBody(items, world, lights);
-        std::vector<WheelCollider*> wheels;
-        o.GetComponentsInChildren(wheels, true);
-        for (const WheelCollider* w : wheels) {
-            if (trailer->enabled() && w->enabled()) {
-                Wheel(items, WheelPose(*w, correction), w->radius);
-            } else {
-                // Uncoupled, the trailer stands on its wheels where they hang at rest.
-                Vec3 local = w->gameObject().transform.localPosition();
-                local.y = w->radius;
-                Wheel(items, world * Mat4::Translate(local), w->radius);
-            }
+void LevelView::Draw(const Visual& look, const Mat4& world, const Mat4& correction,
+                     std::vector<DrawItem>& items) {
+    const GameObject& o = look.gameObject();
+    const Vec3 s = look.size;
+    const Mat4 at = world * Mat4::Translate(look.centre);
+    const Color c = look.colour;
+    const Material m = look.material;
+    switch (look.model) {
+        case VisualModel::Colliders:
+            DrawColliders(o, world, &look, items);
+            return;
+        case VisualModel::Box:
+            Box(items, at, {}, s, c, m, look.castsShadow);
+            return;
+        case VisualModel::Sphere:
+            items.push_back({Shape::Sphere, at * Mat4::Scale(s), c, m, s, -1, look.castsShadow});
+            return;
+        case VisualModel::Tractor: {
+            Tractor(items, world, c);
+            std::vector<WheelCollider*> wheels;
+            o.GetComponentsInChildren(wheels);
+            for (const WheelCollider* w : wheels)
+                if (w->attachedRigidbody() == o.GetComponent<Rigidbody>())
+                    Wheel(items, WheelPose(*w, correction), w->radius);
+            return;
         }
-        return true;
-    }
-    if (o.GetComponent<OpenCloseGate>()) {
-        const BoxCollider* volume = o.GetComponent<BoxCollider>();
-        const float width = volume ? volume->size().x : 10;
-        const Color post = Rgb(0xFFD43B), base = Rgb(0x495057);
-        for (const float side : {-1.0f, 1.0f}) {
-            Box(items, world, {side * (width / 2 + 0.35f), 1.7f, 0}, {0.5f, 3.4f, 0.5f}, post);
-            Box(items, world, {side * (width / 2 + 0.35f), 3.45f, 0}, {0.6f, 0.1f, 0.6f}, base);
-        }
-        for (int i = 0; i < o.ChildCount(); ++i) {
-            GameObject& leaf = *o.Child(i);
-            const Animator* animator = leaf.GetComponent<Animator>();
-            if (!animator) continue;
-            const int side = leaf.transform.localPosition().x < 0 ? -1 : 1;
-            float& angle = leafAngles_[&leaf];
-            const float wanted = animator->IsInState("Opening") ? 95.0f : 0.0f;
-            angle =
-                MoveTowards(angle, wanted, static_cast<float>(std::clamp(step_, 0.0, 0.1)) * 110);
-            // Both leaves swing away from the truck (towards +Z) about their posts.
-            const Mat4 hinge = world * Mat4::Translate({side * width / 2, 0, 0}) *
-                               Mat4::Rotate(Vec3{0, 1, 0}, -side * angle * 0.01745f);
-            Leaf(items, hinge, width / 2 - 0.1f, side);
-        }
-        return true;
-    }
-    const BoxCollider* box = o.GetComponent<BoxCollider>();
-    if (o.GetComponent<LevelComplete>() && box) {
-        const Vec3 s = box->size();
-        const Mat4 at = world * Mat4::Translate(box->center());
-        Box(items, at, {0, -s.y / 2 + 0.03f, 0}, {s.x, 0.06f, s.z}, Rgb(0x2FB344), Material::Bay,
-            false);
-        Box(items, at, {0, 0.03f, 0}, {s.x, s.y, s.z}, Rgb(0x51CF66, 0.18f), Material::Glow);
-        for (const auto& child : o.children())
-            if (child->name() == "FinishParticle" && child->activeSelf())
-                for (int i = 0; i < 36; ++i) {
-                    const double t = std::fmod(time_ * 0.8 + i * 0.137, 1.0);
-                    const float a = static_cast<float>(i) * 2.4f;
-                    const float r = static_cast<float>(t) * 4;
-                    const float y = static_cast<float>(t * 9 - t * t * 7);
-                    const unsigned colours[] = {0xFFD43B, 0xFF6B6B, 0x4DABF7, 0x69DB7C};
-                    Box(items, at, {std::cos(a) * r, y, std::sin(a) * r}, {0.25f, 0.25f, 0.08f},
-                        Rgb(colours[i % 4]), Material::Glow, false);
+        case VisualModel::Trailer: {
+            const Trailer* trailer = o.GetComponent<Trailer>();
+            TrailerBody(items, world, look.value > 0);
+            std::vector<WheelCollider*> wheels;
+            o.GetComponentsInChildren(wheels, true);
+            for (const WheelCollider* w : wheels) {
+                if (trailer && trailer->enabled() && w->enabled()) {
+                    Wheel(items, WheelPose(*w, correction), w->radius);
+                } else {
+                    // Uncoupled, the trailer stands on its wheels where they hang at rest.
+                    Vec3 local = w->gameObject().transform.localPosition();
+                    local.y = w->radius;
+                    Wheel(items, world * Mat4::Translate(local), w->radius);
                 }
-        return true;
-    }
-    if (o.GetComponent<LevelFailed>() && box) {
-        const Vec3 s = box->size();
-        const Mat4 at = world * Mat4::Translate(box->center());
-        const bool alongZ = s.z >= s.x;
-        const float length = alongZ ? s.z : s.x;
-        const int pieces = std::max(1, static_cast<int>(length / 2));
-        for (int i = 0; i < pieces; ++i) {
-            const float c = -length / 2 + (static_cast<float>(i) + 0.5f) * length / pieces;
-            const Vec3 centre = alongZ ? Vec3{0, -s.y / 2 + 0.3f, c} : Vec3{c, -s.y / 2 + 0.3f, 0};
-            const Vec3 size =
-                alongZ ? Vec3{0.8f, 0.6f, length / pieces} : Vec3{length / pieces, 0.6f, 0.8f};
-            Box(items, at, centre, size, i % 2 ? Rgb(0xF8F9FA) : Rgb(0xE03131));
+            }
+            return;
         }
-        Box(items, at, {}, s, Rgb(0xFF4D4F, 0.2f), Material::Glow);
-        return true;
-    }
-    if (o.GetComponent<OnCollision>() && box) {
-        const Vec3 s = box->size();
-        const Mat4 at = world * Mat4::Translate(box->center());
-        if (s.y > s.x) {  // a traffic cone
+        case VisualModel::Gate: {
+            const float width = s.x;
+            const Color base = Rgb(0x495057);
+            for (const float side : {-1.0f, 1.0f}) {
+                Box(items, world, {side * (width / 2 + 0.35f), 1.7f, 0}, {0.5f, 3.4f, 0.5f}, c);
+                Box(items, world, {side * (width / 2 + 0.35f), 3.45f, 0}, {0.6f, 0.1f, 0.6f}, base);
+            }
+            // Both leaves swing away from the truck (towards +Z) about their posts.
+            for (const int side : {-1, 1}) {
+                const Mat4 hinge = world * Mat4::Translate({side * width / 2, 0, 0}) *
+                                   Mat4::Rotate(Vec3{0, 1, 0}, -side * look.value * 0.01745f);
+                Leaf(items, hinge, width / 2 - 0.1f, side);
+            }
+            return;
+        }
+        case VisualModel::FinishBay:
+            Box(items, at, {0, -s.y / 2 + 0.03f, 0}, {s.x, 0.06f, s.z}, c, m, look.castsShadow);
+            Box(items, at, {0, 0.03f, 0}, {s.x, s.y, s.z}, Rgb(0x51CF66, 0.18f), Material::Glow);
+            return;
+        case VisualModel::Confetti:
+            for (int i = 0; i < 36; ++i) {
+                const double t = std::fmod(time_ * 0.8 + i * 0.137, 1.0);
+                const float a = static_cast<float>(i) * 2.4f;
+                const float r = static_cast<float>(t) * 4;
+                const float y = static_cast<float>(t * 9 - t * t * 7);
+                const unsigned colours[] = {0xFFD43B, 0xFF6B6B, 0x4DABF7, 0x69DB7C};
+                Box(items, at, {std::cos(a) * r, y, std::sin(a) * r}, {0.25f, 0.25f, 0.08f},
+                    Rgb(colours[i % 4]), Material::Glow, false);
+            }
+            return;
+        case VisualModel::FailStrip: {
+            const bool alongZ = s.z >= s.x;
+            const float length = alongZ ? s.z : s.x;
+            const int pieces = std::max(1, static_cast<int>(length / 2));
+            for (int i = 0; i < pieces; ++i) {
+                const float p = -length / 2 + (static_cast<float>(i) + 0.5f) * length / pieces;
+                const Vec3 centre =
+                    alongZ ? Vec3{0, -s.y / 2 + 0.3f, p} : Vec3{p, -s.y / 2 + 0.3f, 0};
+                const Vec3 size =
+                    alongZ ? Vec3{0.8f, 0.6f, length / pieces} : Vec3{length / pieces, 0.6f, 0.8f};
+                Box(items, at, centre, size, i % 2 ? Rgb(0xF8F9FA) : c);
+            }
+            Box(items, at, {}, s, Rgb(0xFF4D4F, 0.2f), Material::Glow);
+            return;
+        }
+        case VisualModel::TrafficCone:
             Box(items, at, {0, -s.y / 2 + 0.03f, 0}, {s.x * 1.05f, 0.06f, s.z * 1.05f},
                 Rgb(0x2B2B2B));
-            Round(items, Shape::Cone, at, {0, 0.03f, 0}, 1, s.x * 0.85f, s.y - 0.06f,
-                  Rgb(0xFF7A1A));
+            Round(items, Shape::Cone, at, {0, 0.03f, 0}, 1, s.x * 0.85f, s.y - 0.06f, c);
             Round(items, Shape::Cylinder, at, {0, 0.05f, 0}, 1, s.x * 0.5f, s.y * 0.14f,
                   Rgb(0xF8F9FA));
-        } else {
-            Box(items, at, {}, s, Rgb(0xB07D48));
+            return;
+        case VisualModel::Walker:
+            Person(items, world, look.value, c);
+            return;
+        case VisualModel::Spinner:
+            Box(items, world, {}, {1, 8, 1}, c);
+            Box(items, world, {0, 3.2f, 0}, {1.05f, 1.2f, 1.05f}, Rgb(0x212529));
+            Box(items, world, {0, -3.2f, 0}, {1.05f, 1.2f, 1.05f}, Rgb(0x212529));
+            Round(items, Shape::Cylinder, world, {0, 0, 0}, 2, 1.4f, 1.3f, Rgb(0x495057));
+            return;
+        case VisualModel::DropMarker: {
+            // Faded out near the camera, so it never fills the screen as the camera passes.
+            const float opacity = MarkerOpacity(Distance(o.transform.position(), eye_));
+            if (opacity > 0.01f)
+                Marker(items, o.transform.position(), {c.r, c.g, c.b, c.a * opacity}, time_);
+            return;
         }
-        return true;
+        case VisualModel::RouteArrow: {
+            // Flat and pointing along the object's forward axis, pulsing a little.
+            const float pulse = 1 + 0.08f * static_cast<float>(std::sin(time_ * 5));
+            const Mat4 pulsed = world * Mat4::Scale({pulse, pulse, pulse});
+            const Vec3 head{3.6f, 3.0f, 0.4f};
+            items.push_back({Shape::Cone,
+                             pulsed * Mat4::Translate({0, 0, 1.5f}) *
+                                 Mat4::Rotate(Vec3{1, 0, 0}, kHalfPi) * Mat4::Scale(head),
+                             c, Material::Glow, head, -1, true});
+            Box(items, pulsed, {0, 0, -0.8f}, {1.5f, 0.3f, 4.0f}, c, Material::Glow);
+            return;
+        }
+        case VisualModel::ParkingSign:
+            Round(items, Shape::Cylinder, world, {0, 1.5f, 0}, 1, 0.14f, 3.0f, Rgb(0xADB5BD));
+            Box(items, world, {0, 3.2f, 0}, {0.12f, 1.3f, 1.3f}, Rgb(0xF8F9FA));
+            Box(items, world, {0, 3.2f, 0}, {0.16f, 1.1f, 1.1f}, c);
+            Box(items, world, {0, 3.2f, -0.2f}, {0.2f, 0.75f, 0.16f}, Rgb(0xF8F9FA));
+            Box(items, world, {0, 3.45f, 0.05f}, {0.2f, 0.28f, 0.4f}, Rgb(0xF8F9FA));
+            return;
+        case VisualModel::GuideSpot: {
+            const Vec3 p = o.transform.position();
+            items.push_back(
+                {Shape::Cylinder,
+                 Mat4::Translate(p + Vec3{0, 0.04f, 0}) * Mat4::Scale({1.2f, 0.04f, 1.2f}),
+                 c,
+                 Material::Glow,
+                 {1.2f, 0.04f, 1.2f},
+                 -1,
+                 look.castsShadow});
+            return;
+        }
     }
-    if (o.GetComponent<RandomMovement>()) {
-        Person(items, world, time_ + static_cast<double>(o.SiblingIndex()),
-               o.SiblingIndex() % 2 ? 0x1C7ED6 : 0xF76707);
-        return true;
-    }
-    if (o.GetComponent<RotateObject>()) {
-        Box(items, world, {}, {1, 8, 1}, Rgb(0xFFD43B));
-        Box(items, world, {0, 3.2f, 0}, {1.05f, 1.2f, 1.05f}, Rgb(0x212529));
-        Box(items, world, {0, -3.2f, 0}, {1.05f, 1.2f, 1.05f}, Rgb(0x212529));
-        Round(items, Shape::Cylinder, world, {0, 0, 0}, 2, 1.4f, 1.3f, Rgb(0x495057));
-        return true;
-    }
-    if (name == "AttachArrow" || name == "DropArrow") {
-        // Faded out near the camera, so it never fills the screen as the camera passes.
-        const float opacity = MarkerOpacity(Distance(o.transform.position(), eye_));
-        if (opacity > 0.01f)
-            Marker(items, o.transform.position(),
-                   name == "AttachArrow" ? Rgb(0xFFD43B, opacity) : Rgb(0x51CF66, opacity), time_);
-        return true;
-    }
-    if (name == "RouteArrow") {
-        // Flat and pointing along the object's forward axis, pulsing a little.
-        const float pulse = 1 + 0.08f * static_cast<float>(std::sin(time_ * 5));
-        const Mat4 m = world * Mat4::Scale({pulse, pulse, pulse});
-        const Vec3 head{3.6f, 3.0f, 0.4f};
-        items.push_back({Shape::Cone,
-                         m * Mat4::Translate({0, 0, 1.5f}) * Mat4::Rotate(Vec3{1, 0, 0}, kHalfPi) *
-                             Mat4::Scale(head),
-                         Rgb(0xFF922B), Material::Glow, head, -1, true});
-        Box(items, m, {0, 0, -0.8f}, {1.5f, 0.3f, 4.0f}, Rgb(0xFF922B), Material::Glow);
-        return true;
-    }
-    if (name == "ParkingSign") {
-        Round(items, Shape::Cylinder, world, {0, 1.5f, 0}, 1, 0.14f, 3.0f, Rgb(0xADB5BD));
-        Box(items, world, {0, 3.2f, 0}, {0.12f, 1.3f, 1.3f}, Rgb(0xF8F9FA));
-        Box(items, world, {0, 3.2f, 0}, {0.16f, 1.1f, 1.1f}, Rgb(0x1C7ED6));
-        Box(items, world, {0, 3.2f, -0.2f}, {0.2f, 0.75f, 0.16f}, Rgb(0xF8F9FA));
-        Box(items, world, {0, 3.45f, 0.05f}, {0.2f, 0.28f, 0.4f}, Rgb(0xF8F9FA));
-        return true;
-    }
-    if (o.parent() && o.parent()->name() == "GuideArrows") {
-        const Vec3 p = o.transform.position();
-        items.push_back({Shape::Cylinder,
-                         Mat4::Translate(p + Vec3{0, 0.04f, 0}) * Mat4::Scale({1.2f, 0.04f, 1.2f}),
-                         Rgb(0xFFD43B, 0.55f),
-                         Material::Glow,
-                         {1.2f, 0.04f, 1.2f},
-                         -1,
-                         false});
-        return true;
-    }
-    // What is left draws from its solid colliders.
+}
+
+void LevelView::DrawColliders(const GameObject& o, const Mat4& world, const Visual* look,
+                              std::vector<DrawItem>& items) {
+    // Without a Visual: grey and plain, meshes a green that passes for a slope.
+    auto colour = [look](unsigned fallback) { return look ? look->colour : Rgb(fallback); };
+    auto material = [look](Material fallback) { return look ? look->material : fallback; };
+    auto shadow = [look](bool fallback) { return look ? look->castsShadow : fallback; };
     for (const auto& component : o.components()) {
         const auto* c = dynamic_cast<const Collider*>(component.get());
         if (!c || !c->enabled() || c->isTrigger()) continue;
         const Mat4 at = world * Mat4::Translate(c->center());
         if (const auto* b = dynamic_cast<const BoxCollider*>(c)) {
-            const Vec3 s = b->size();
-            if (StartsWith(name, "Ground")) {
-                const bool terrain = s.x > 150 && s.z > 150;
-                if (terrain)
-                    Box(items, at, {}, s, city_ ? Rgb(0x6FA84F) : Rgb(0xD9B98A),
-                        city_ ? Material::Grass : Material::Sand, false);
-                else
-                    Box(items, at, {}, s, city_ ? Rgb(0x5A5E66) : Rgb(0x9C7A54),
-                        city_ ? Material::Road : Material::Sand, false);
-            } else if (Has(name, {"Building", "Block"})) {
-                const unsigned palette[] = {0xC9B79C, 0x8FA3B8, 0xB5838D,
-                                            0xA3B18A, 0xD4A373, 0x9A8C98};
-                const size_t pick = std::hash<std::string>{}(name + o.parent()->name()) % 6;
-                Box(items, at, {}, s, Rgb(palette[pick]), Material::Facade);
-            } else if (StartsWith(name, "Hill")) {
-                items.push_back({Shape::Sphere,
-                                 at * Mat4::Scale({s.x, s.y * 2, s.z}),
-                                 Rgb(0xC8A577),
-                                 Material::Sand,
-                                 {s.x, s.y * 2, s.z},
-                                 -1,
-                                 false});
-            } else {
-                Box(items, at, {}, s, Rgb(0xADB5BD));
-            }
+            Box(items, at, {}, b->size(), colour(0xADB5BD), material(Material::Plain),
+                shadow(true));
         } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(c)) {
             const float d = sphere->radius() * 2;
             items.push_back({Shape::Sphere,
                              at * Mat4::Scale({d, d, d}),
-                             Rgb(0xADB5BD),
-                             Material::Plain,
+                             colour(0xADB5BD),
+                             material(Material::Plain),
                              {d, d, d},
                              -1,
-                             true});
+                             shadow(true)});
         } else if (const auto* round = dynamic_cast<const CapsuleCollider*>(c)) {
             const int axis = round->direction();
             const float d = round->radius() * 2;
             const bool capsule = c->shape() == ColliderShape::Capsule;
             const float body = capsule ? std::max(0.0f, round->height() - d) : round->height();
-            Round(items, Shape::Cylinder, at, {}, axis, d, body, Rgb(0xADB5BD));
+            Round(items, Shape::Cylinder, at, {}, axis, d, body, colour(0xADB5BD),
+                  material(Material::Plain));
             if (capsule)
                 for (const float end : {-body / 2, body / 2}) {
                     Vec3 offset;
                     (axis == 0 ? offset.x : axis == 1 ? offset.y : offset.z) = end;
                     items.push_back({Shape::Sphere,
                                      at * Mat4::Translate(offset) * Mat4::Scale({d, d, d}),
-                                     Rgb(0xADB5BD),
-                                     Material::Plain,
+                                     colour(0xADB5BD),
+                                     material(Material::Plain),
                                      {d, d, d},
                                      -1,
-                                     true});
+                                     shadow(true)});
                 }
         } else if (const auto* mesh = dynamic_cast<const MeshCollider*>(c)) {
             const int id = renderer_->Mesh(reinterpret_cast<std::uintptr_t>(mesh),
@@ -531,11 +469,11 @@ bool LevelView::DrawSpecial(GameObject& o, const Mat4& world, const Mat4& correc
                                            mesh->vertices(), mesh->triangles());
             items.push_back({Shape::Mesh,
                              world,
-                             city_ ? Rgb(0x8CB369) : Rgb(0xCFAE7E),
-                             Material::Plain,
+                             colour(0x8CB369),
+                             material(Material::Plain),
                              {1, 1, 1},
                              id,
-                             true});
+                             shadow(true)});
         } else if (const auto* field = dynamic_cast<const HeightFieldCollider*>(c)) {
             std::vector<Vec3> points;
             std::vector<int> triangles;
@@ -559,14 +497,13 @@ bool LevelView::DrawSpecial(GameObject& o, const Mat4& world, const Mat4& correc
                                 points.size() * 31 + triangles.size(), points, triangles);
             items.push_back({Shape::Mesh,
                              world,
-                             city_ ? Rgb(0x6FA84F) : Rgb(0xD9B98A),
-                             city_ ? Material::Grass : Material::Sand,
+                             colour(0x6FA84F),
+                             material(Material::Grass),
                              {1, 1, 1},
                              id,
-                             false});
+                             shadow(false)});
         }
     }
-    return false;
 }
 
 }  // namespace hr::desktop

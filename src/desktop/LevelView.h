@@ -1,8 +1,9 @@
 #pragma once
-// The level in 3D: every active object of the scene drawn from what it is — the truck and the
+// The level in 3D: every active object of the scene drawn from its Visual — the truck and the
 // trailer as vehicles on their wheels, gates with their swinging leaves, the bay, fail strips,
-// props, buildings, roads and textured ground from their colliders, arrows and signs from the
-// level's markers (faded near the camera) — seen by the follow camera, with the level's fog;
+// props, buildings, roads and textured ground, arrows and signs (markers faded near the
+// camera); an object nobody gave a Visual from its solid colliders, in plain grey — seen by
+// the follow camera, with the level's fog;
 // while the truck reverses, the path it backs along on the ground. Bodies are drawn between
 // their poses of the last two fixed steps (the runtime's interpolation fraction), and the
 // camera moves with the body it follows, so a truck glides at any frame rate. The minimap is
@@ -20,6 +21,7 @@
 namespace hr {
 class GameObject;
 class Runtime;
+class Visual;
 }  // namespace hr
 
 namespace hr::desktop {
@@ -52,23 +54,24 @@ class LevelView {
         Handle<GameObject> object;
         Pose previous, current;
     };
-    void Walk(GameObject& object, const Mat4& correction, std::vector<DrawItem>& items);
-    bool DrawSpecial(GameObject& object, const Mat4& world, const Mat4& correction,
-                     std::vector<DrawItem>& items);
+    // Draws the object's Visual, or (outside every Visual's object) its plain colliders, then
+    // its children.
+    void Walk(GameObject& object, const Mat4& correction, bool insideModel,
+              std::vector<DrawItem>& items);
+    void Draw(const Visual& look, const Mat4& world, const Mat4& correction,
+              std::vector<DrawItem>& items);
+    // The object's solid colliders, in the look's colour and material (grey without one).
+    void DrawColliders(const GameObject& object, const Mat4& world, const Visual* look,
+                       std::vector<DrawItem>& items);
     Mat4 Correction(const GameObject& body) const;
-    Color TruckColour() const;
     void DrawPath(const Mat4& follow, std::vector<DrawItem>& items) const;
 
     std::map<const GameObject*, Tracked> tracked_;
-    std::map<const GameObject*, float> leafAngles_;  // gates' leaves, degrees open
     float fraction_ = 1;
     Vec3 eye_;
     ReversingAids aids_;
-    double time_ = 0, step_ = 0;
-    bool city_ = true;
+    double time_ = 0;
     Renderer3D* renderer_ = nullptr;
-    std::vector<std::string> truckModels_;
-    bool modelsLoaded_ = false;
 };
 
 }  // namespace hr::desktop

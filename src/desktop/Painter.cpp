@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace hr::desktop {
@@ -349,11 +350,12 @@ const std::map<std::string, Look>& Looks() {
                 p.list->AddText(p.bold, f.H() * 0.4f, f.At(0.4f, 0.18f), Tinted(0xFFFFFF, t, 0.9f),
                                 "P");
         };
-        for (const char* name : {"truck_rover", "truck_bison", "truck_hauler", "truck_ridgeback",
-                                 "truck_titan", "truck_mammoth"}) {
-            const unsigned c = TruckColour(name);
+        // The trucks' pictures, in the cab colours trucks.json gives the trucks themselves.
+        const std::pair<const char*, unsigned> trucks[] = {
+            {"truck_rover", 0xD63031},     {"truck_bison", 0x0984E3}, {"truck_hauler", 0x00B894},
+            {"truck_ridgeback", 0xFDCB6E}, {"truck_titan", 0x6C5CE7}, {"truck_mammoth", 0xE17055}};
+        for (const auto& [name, c] : trucks)
             m[name] = [c](const Painter& p, const Frame& f, Color t) { Truck(p, f, t, c, true); };
-        }
         m["prize_coins_small"] = [](const Painter& p, const Frame& f, Color t) {
             Coin(p, f.At(0.5f, 0.5f), f.S() * 0.3f, t);
         };
@@ -403,7 +405,7 @@ const std::map<std::string, Look>& Looks() {
                     p.list->AddCircleFilled(at, r * 0.075f, Tinted(0x111111, t), 20);
                     p.list->AddCircleFilled(at, r * 0.055f, colour, 20);
                 } else {
-                    const float bearing = std::atan2(m.place.x, m.place.y) * 57.29578f;
+                    const float bearing = HeadingDegrees(m.place.x, m.place.y);
                     Pointer(p, at, r * 0.16f, bearing, Tinted(0x111111, t));
                     Pointer(p, at, r * 0.12f, bearing, colour);
                 }
@@ -477,14 +479,6 @@ std::vector<Word> Words(const std::vector<TextRun>& runs) {
 }
 
 }  // namespace
-
-unsigned TruckColour(const std::string& sprite) {
-    static const std::map<std::string, unsigned> colours = {
-        {"truck_rover", 0xD63031},     {"truck_bison", 0x0984E3}, {"truck_hauler", 0x00B894},
-        {"truck_ridgeback", 0xFDCB6E}, {"truck_titan", 0x6C5CE7}, {"truck_mammoth", 0xE17055}};
-    const auto it = colours.find(sprite);
-    return it == colours.end() ? 0x8A9099 : it->second;
-}
 
 ImU32 Pack(Color c, float alpha) {
     auto b = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };

@@ -63,9 +63,6 @@ void SteeringWheel(const Painter& painter, ImVec2 min, ImVec2 max, Color tint, f
 void HitchGauge(const Painter& painter, ImVec2 centre, float radius, float hitchDegrees,
                 float foldDegrees, float warningShare, bool warning);
 
-/// The body colour (0xRRGGBB) of the truck whose picture is `sprite` (a grey for others).
-unsigned TruckColour(const std::string& sprite);
-
 /// `c` as ImGui's packed colour, its alpha times `alpha`.
 ImU32 Pack(Color c, float alpha = 1);
 /// `rgb` (0xRRGGBB) times `tint`.

@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "desktop/Math3D.h"
+#include "platform/render/Visual.h"
 
 namespace hr::desktop {
 
 enum class Shape { Box, Cylinder, Sphere, Cone, Mesh };  ///< unit size: 1 across, centred; Y up
 
-/// How a surface looks beyond its colour. Textures and markings follow the item's `size`.
-enum class Material { Plain, Grass, Sand, Road, Facade, Bay, Glow };
+/// How a surface looks beyond its colour (the Visuals' materials). Textures and markings follow
+/// the item's `size`.
+using Material = VisualMaterial;
 
 struct DrawItem {
     Shape shape = Shape::Box;

@@ -10,7 +10,6 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Runtime.h"
-#include "platform/vehicle/VehicleController.h"
 
 namespace hr::desktop {
 
@@ -29,14 +28,6 @@ struct Voice {
     bool seen = false;
     Synth synth;
 };
-
-// An engine's loop runs faster with its revolutions: from 0.6 at idle to 1.7 at the limit.
-float EnginePitch(const AudioSource& source) {
-    for (const GameObject* o = &source.gameObject(); o; o = o->parent())
-        if (const VehicleController* v = o->GetComponent<VehicleController>())
-            return 0.6f + 1.1f * v->engineLoad();
-    return 1;
-}
 
 std::uint32_t Seed(const std::string& name) {
     return static_cast<std::uint32_t>(std::hash<std::string>{}(name));
@@ -133,7 +124,7 @@ void SoundMixer::Sync(Runtime& runtime) {
             }
             if (!v) v = start(*s, 0, *s->clip, s->loop);
             v->volume = loudness;
-            v->pitch = s->pitch * EnginePitch(*s);
+            v->pitch = s->pitch;
             v->loop = s->loop;
             v->seen = true;
         }

@@ -1,28 +1,25 @@
 #include "desktop/WorldView.h"
 
 #include "desktop/LevelView.h"
-#include "desktop/Painter.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/Visual.h"
 #include "platform/ui/Widgets.h"
 
 namespace hr::desktop {
 
 namespace {
 
-void Collect(GameObject& o, std::vector<const Image*>& out) {
+void Collect(GameObject& o, std::vector<const Visual*>& out) {
     if (!o.activeSelf() || o.GetComponent<Canvas>()) return;
-    if (const Image* i = o.GetComponent<Image>(); i && i->enabled() && !i->sprite.empty())
-        out.push_back(i);
+    if (const Visual* v = o.GetComponent<Visual>();
+        v && v->enabled() && v->model == VisualModel::Tractor)
+        out.push_back(v);
     for (const auto& child : o.children())
         Collect(*child, out);
 }
 
 Color Rgb(unsigned rgb) {
     return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1};
-}
-
-Color Times(Color a, Color b) {
-    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
 void Box(const Mat4& base, Vec3 centre, Vec3 size, Color c, std::vector<DrawItem>& items) {
@@ -32,10 +29,10 @@ void Box(const Mat4& base, Vec3 centre, Vec3 size, Color c, std::vector<DrawItem
 }  // namespace
 
 bool BuildWorld(Runtime& runtime, double realSeconds, View3D& view, std::vector<DrawItem>& items) {
-    std::vector<const Image*> pictures;
+    std::vector<const Visual*> trucks;
     for (const auto& root : runtime.ActiveScene().roots())
-        Collect(*root, pictures);
-    if (pictures.empty()) return false;
+        Collect(*root, trucks);
+    if (trucks.empty()) return false;
     // The garage: a floor, a back wall with its doors, a turntable turning slowly.
     Box(Mat4(), {0, -0.1f, 0}, {60, 0.2f, 60}, Rgb(0x3C4048), items);
     Box(Mat4(), {0, 6, -9}, {60, 12, 0.4f}, Rgb(0x2E3A48), items);
@@ -44,9 +41,8 @@ bool BuildWorld(Runtime& runtime, double realSeconds, View3D& view, std::vector<
     items.push_back({Shape::Cylinder, Mat4::Translate({0, 0.05f, 0}) * Mat4::Scale({11, 0.1f, 11}),
                      Rgb(0x5B616B)});
     const Mat4 turn = Mat4::Rotate(Vec3{0, 1, 0}, static_cast<float>(realSeconds * 0.3) + 0.6f);
-    for (const Image* p : pictures)
-        AddParkedTractor(Mat4::Translate({0, 0.1f, 0}) * turn,
-                         Times(Rgb(TruckColour(p->sprite.name)), p->color), items);
+    for (const Visual* truck : trucks)
+        AddParkedTractor(Mat4::Translate({0, 0.1f, 0}) * turn, truck->colour, items);
     view.eye = {11.5f, 5.0f, 14.0f};
     view.target = {0, 2.2f, 0};
     view.fovYDegrees = 42;

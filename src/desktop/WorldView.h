@@ -1,7 +1,7 @@
 #pragma once
 // What the scene shows behind its canvases, in 3D: the garage's shown truck (the objects
-// outside every canvas that carry a truck's picture), the tractor unit the levels drive, on
-// its turntable, lit, with its shadow.
+// outside every canvas whose Visual is a tractor unit), in its colour, on its turntable, lit,
+// with its shadow.
 #include <vector>
 
 #include "desktop/Renderer3D.h"

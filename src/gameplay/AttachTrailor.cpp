@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Visual.h"
 #include "platform/vehicle/Trailer.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/WheelCollider.h"
@@ -75,6 +76,7 @@ void AttachTrailor::OnTriggerEnter(hr::Collider& other) {
     }
     Show(truckStraightPoint, false);
     Show(lights, true);
+    if (hr::Visual* look = trailorRB->GetComponent<hr::Visual>()) look->value = 1;
     Show(parkingSign, false);
     Show(instructionDialogue, false);
     Show(instructionTrigger, false);

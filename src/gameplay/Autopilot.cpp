@@ -33,7 +33,7 @@ float Flat(hr::Vec3 v) {
     return std::sqrt(v.x * v.x + v.z * v.z);
 }
 float Bearing(hr::Vec3 from, hr::Vec3 to) {
-    return std::atan2(to.x - from.x, to.z - from.z) * hr::kRadToDeg;
+    return hr::HeadingDegrees(to - from);
 }
 
 // The pedals for `wantedKmh` (negative backwards) in the truck's own sense: backwards the

@@ -9,8 +9,7 @@
 #include "platform/vehicle/VehicleCamera.h"
 
 float GameplayWorld::Heading(hr::Quat q) {
-    const hr::Vec3 f = q * hr::Vec3::Forward();
-    return std::atan2(f.x, f.z) * hr::kRadToDeg;
+    return hr::HeadingDegrees(q * hr::Vec3::Forward());
 }
 
 hr::Quat GameplayWorld::FromHeading(float degrees) {

@@ -1,5 +1,8 @@
 #include "gameplay/OpenCloseGate.h"
 
+#include <algorithm>
+
+#include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 
 namespace {
@@ -9,6 +12,18 @@ bool IsTruck(hr::Collider& other) {
 }
 
 }  // namespace
+
+void OpenCloseGate::Start() {
+    look_ = GetComponent<hr::Visual>();
+}
+
+void OpenCloseGate::Update() {
+    constexpr float kOpenDegrees = 95, kDegreesPerSecond = 110;
+    const float step =
+        static_cast<float>(std::clamp(hr::Time::DeltaTime(), 0.0, 0.1)) * kDegreesPerSecond;
+    openDegrees_ = hr::MoveTowards(openDegrees_, state_ == 0 ? kOpenDegrees : 0, step);
+    if (look_) look_->value = openDegrees_;
+}
 
 void OpenCloseGate::LookUpLeaves() {
     hr::GameObject& gate = gameObject();

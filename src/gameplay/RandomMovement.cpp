@@ -2,6 +2,7 @@
 
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/nav/NavMesh.h"
 
 namespace {
@@ -14,6 +15,7 @@ constexpr float kAreaMargin = 10;
 
 void RandomMovement::Start() {
     agent = GetComponent<hr::NavMeshAgent>();
+    look_ = GetComponent<hr::Visual>();
     // The scene's mesh is built where walkers go, not over the whole level.
     hr::Scene* scene = gameObject().scene();
     if (!scene) return;
@@ -26,6 +28,7 @@ void RandomMovement::Start() {
 }
 
 void RandomMovement::Update() {
+    if (look_) look_->value += static_cast<float>(hr::Time::DeltaTime());
     if (!agent || !centrePoint) return;
     if (agent->remainingDistance() > agent->stoppingDistance) return;
     const hr::Vec3 point =

@@ -1,8 +1,10 @@
 #pragma once
 // A wanderer: walks on the navigation mesh to random points of its area, one after another.
-// Where a picked point has no mesh within a metre, it tries again on the next frame.
+// Where a picked point has no mesh within a metre, it tries again on the next frame. Its
+// Visual's value is the stride's phase, in seconds of walking.
 #include "platform/core/Component.h"
 #include "platform/nav/NavMeshAgent.h"
+#include "platform/render/Visual.h"
 
 class RandomMovement : public hr::Component {
   public:
@@ -16,4 +18,5 @@ class RandomMovement : public hr::Component {
 
   private:
     hr::Handle<hr::NavMeshAgent> agent;
+    hr::Handle<hr::Visual> look_;
 };

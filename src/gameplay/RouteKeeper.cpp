@@ -22,7 +22,7 @@ void RouteKeeper::PlaceFor(hr::Vec3 fellAt, hr::Vec3& position, hr::Quat& rotati
         const float distance = dx * dx + dz * dz;
         if (distance >= best) continue;
         best = distance;
-        float heading = std::atan2(along.x, along.z) * hr::kRadToDeg;
+        float heading = hr::HeadingDegrees(along);
         if (route[i].reverse) heading += 180;
         position = {at.x, position.y, at.z};
         rotation = GameplayWorld::FromHeading(heading);

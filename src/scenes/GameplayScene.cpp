@@ -52,12 +52,14 @@ void BuildGameplayScene(hr::Scene& scene) {
         for (int i = 0; i < mode.entry.levelCount; ++i) {
             const int modeIndex = static_cast<int>(m);
             const std::optional<LevelData> data = LevelFile::Load(LevelFile::Name(modeIndex, i));
-            mode.levels.push_back(data ? BuildLevel(scene, *data, modeIndex, i) : LevelInfo{});
+            mode.levels.push_back(
+                data ? BuildLevel(scene, *data, modeIndex, i, mode.entry.environment)
+                     : LevelInfo{});
         }
     }
     for (const TruckEntry& truck :
          ContentReader::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json"))
-        c.playersPrefabs.push_back(TruckTemplateFor(truck.info));
+        c.playersPrefabs.push_back(TruckTemplateFor(truck));
 
     // As high as the camera behind a coupled trailer, so the uncoupled trailer standing behind
     // the truck at the start does not hide it.

@@ -6,6 +6,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/Visual.h"
 #include "platform/vehicle/Dashboard.h"
 #include "platform/vehicle/InputSchemes.h"
 #include "platform/vehicle/VehicleCamera.h"
@@ -172,6 +173,9 @@ hr::GameObject& BuildGameplayScreens(hr::Scene& scene, GameplayController& c) {
     RouteGuide& guide = scene.CreateObject("RouteGuide").AddComponent<RouteGuide>();
     guide.minimap = c.minimap;
     hr::GameObject& arrow = guide.gameObject().CreateChild("RouteArrow");
+    hr::Visual& look = arrow.AddComponent<hr::Visual>();
+    look.model = hr::VisualModel::RouteArrow;
+    look.colour = hr::Color::FromRgb(0xFF922B);
     arrow.SetActive(false);
     guide.arrow = &arrow;
 

@@ -25,6 +25,7 @@
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Visual.h"
 #include "platform/vehicle/TruckBuilder.h"
 #include "shell/Helper.h"
 
@@ -55,6 +56,25 @@ std::string Numbered(const char* name, size_t index) {
     return name + std::to_string(index + 1);
 }
 
+hr::Visual& Look(hr::GameObject& o, hr::VisualModel model, unsigned rgb, hr::Vec3 size = {1, 1, 1},
+                 hr::VisualMaterial material = hr::VisualMaterial::Plain) {
+    hr::Visual& v = o.AddComponent<hr::Visual>();
+    v.model = model;
+    v.colour = hr::Color::FromRgb(rgb);
+    v.size = size;
+    v.material = material;
+    return v;
+}
+
+// A building's or a block's facade colour, picked from its name and its parent's.
+hr::Visual& Facade(hr::BoxCollider& box) {
+    const unsigned palette[] = {0xC9B79C, 0x8FA3B8, 0xB5838D, 0xA3B18A, 0xD4A373, 0x9A8C98};
+    const hr::GameObject& o = box.gameObject();
+    const size_t pick = std::hash<std::string>{}(o.name() + o.parent()->name()) % 6;
+    return Look(box.gameObject(), hr::VisualModel::Box, palette[pick], box.size(),
+                hr::VisualMaterial::Facade);
+}
+
 // A gate: the trigger across the road and two leaves with their animators.
 void BuildGate(hr::GameObject& level, const LevelGate& g, size_t index) {
     hr::GameObject& gate = Place(level, Numbered("Gate", index), g.pose.at, g.pose.heading);
@@ -74,6 +94,7 @@ void BuildGate(hr::GameObject& level, const LevelGate& g, size_t index) {
     volume.SetSize({g.width, 5, 6});
     volume.SetCenter({0, 2.5f, 0});
     volume.SetTrigger(true);
+    Look(gate, hr::VisualModel::Gate, 0xFFD43B, {g.width, 5, 6});
     OpenCloseGate& opener = gate.AddComponent<OpenCloseGate>();
     opener.animationBools = bools;
     opener.sound = &Sound(gate, "GateOpen");
@@ -146,10 +167,12 @@ AttachTrailor& BuildTrailerWithCoupling(hr::GameObject& level, const LevelPose& 
     lights.SetActive(false);
     a.lights = &lights;
     hr::GameObject& sign = Place(level, "ParkingSign", pose.at + hr::Vec3{3, 0, 0}, pose.heading);
+    Look(sign, hr::VisualModel::ParkingSign, 0x1C7ED6);
     a.parkingSign = &sign;
     a.attachTrailorArrow =
         &Place(level, "AttachArrow", parts.attachPoint->transform.position() + hr::Vec3{0, 4, 0},
                pose.heading);
+    Look(*a.attachTrailorArrow, hr::VisualModel::DropMarker, 0xFFD43B);
     a.dropTrailorArrow = &dropArrow;
     a.attachmentSfx = &Sound(*parts.couplingZone, "TrailerCoupling");
     return a;
@@ -194,7 +217,8 @@ void BuildEdge(hr::GameObject& level, const LevelData& d, const LevelInfo& info,
 
 }  // namespace
 
-LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int levelIndex) {
+LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int levelIndex,
+                     const std::string& environment) {
     char name[32];
     std::snprintf(name, sizeof name, "Mode%dLevel%02d", modeIndex + 1, levelIndex + 1);
     hr::GameObject& level = scene.CreateObject(name);
@@ -210,9 +234,13 @@ LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int le
     info.spawnPosition = &Place(level, "SpawnPoint", d.spawn.at, d.spawn.heading);
 
     for (size_t i = 0; i < d.ground.size(); ++i)
-        Box(level, Numbered("Ground", i), d.ground[i], false);
-    for (size_t i = 0; i < d.buildings.size(); ++i)
-        Box(level, Numbered("Building", i), d.buildings[i], false).navigationWalkable = false;
+        GroundLook(Box(level, Numbered("Ground", i), d.ground[i], false).gameObject(),
+                   d.ground[i].size, environment != "Offroad");
+    for (size_t i = 0; i < d.buildings.size(); ++i) {
+        hr::BoxCollider& building = Box(level, Numbered("Building", i), d.buildings[i], false);
+        building.navigationWalkable = false;
+        Facade(building);
+    }
 
     hr::GameObject* alignment = nullptr;
     if (d.alignment) {
@@ -227,14 +255,19 @@ LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int le
     }
 
     hr::BoxCollider& finish = Box(level, "FinishZone", *d.finish, true);
+    Look(finish.gameObject(), hr::VisualModel::FinishBay, 0x2FB344, finish.size(),
+         hr::VisualMaterial::Bay)
+        .castsShadow = false;
     LevelComplete& complete = finish.gameObject().AddComponent<LevelComplete>();
     hr::GameObject& particle = Place(finish.gameObject(), "FinishParticle", {0, 1, 0}, 0);
+    Look(particle, hr::VisualModel::Confetti, 0xFFD43B).centre = {0, -1, 0};
     particle.SetActive(false);
     complete.particle = &particle;
     complete.win = &Sound(finish.gameObject(), "FinishWin");
     info.finishZone = &finish.gameObject();
     hr::GameObject& dropArrow =
         Place(level, "DropArrow", d.finish->at + hr::Vec3{0, 5, 0}, d.finish->heading);
+    Look(dropArrow, hr::VisualModel::DropMarker, 0x51CF66);
 
     AttachTrailor* trailer =
         d.trailer ? &BuildTrailerWithCoupling(level, *d.trailer, alignment, dropArrow) : nullptr;
@@ -243,13 +276,20 @@ LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int le
     dropArrow.SetActive(!d.trailer);
     for (size_t i = 0; i < d.gates.size(); ++i)
         BuildGate(level, d.gates[i], i);
-    for (size_t i = 0; i < d.failZones.size(); ++i)
-        Box(level, Numbered("FailZone", i), d.failZones[i], true)
-            .gameObject()
-            .AddComponent<LevelFailed>();
+    for (size_t i = 0; i < d.failZones.size(); ++i) {
+        hr::BoxCollider& zone = Box(level, Numbered("FailZone", i), d.failZones[i], true);
+        Look(zone.gameObject(), hr::VisualModel::FailStrip, 0xE03131, zone.size());
+        zone.gameObject().AddComponent<LevelFailed>();
+    }
     for (size_t i = 0; i < d.props.size(); ++i) {
         hr::BoxCollider& box = Box(level, Numbered("Prop", i), d.props[i], false);
         hr::GameObject& prop = box.gameObject();
+        // A prop taller than wide is a traffic cone; any other a crate.
+        const hr::Vec3 s = box.size();
+        if (s.y > s.x)
+            Look(prop, hr::VisualModel::TrafficCone, 0xFF7A1A, s);
+        else
+            Look(prop, hr::VisualModel::Box, 0xB07D48, s);
         prop.AddComponent<hr::Rigidbody>().SetMass(40);
         prop.AddComponent<OnCollision>().collision = &Sound(prop, "PropHit");
     }
@@ -257,6 +297,10 @@ LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int le
         const LevelWanderer& w = d.wanderers[i];
         hr::GameObject& centre = Place(level, Numbered("WanderArea", i), w.centre, 0);
         hr::GameObject& walker = Place(level, Numbered("Wanderer", i), w.at, 0);
+        // Shirts of two colours by turns; each walker a stride out of step with the last.
+        const int place = walker.SiblingIndex();
+        Look(walker, hr::VisualModel::Walker, place % 2 ? 0x1C7ED6 : 0xF76707).value =
+            static_cast<float>(place);
         hr::NavMeshAgent& agent = walker.AddComponent<hr::NavMeshAgent>();
         agent.speed = 1.4f;
         agent.stoppingDistance = 0.3f;
@@ -265,8 +309,10 @@ LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int le
         wander.centrePoint = &centre;
     }
     for (size_t i = 0; i < d.spinners.size(); ++i) {
-        Place(level, Numbered("Spinner", i), d.spinners[i].at, d.spinners[i].heading)
-            .AddComponent<RotateObject>();
+        hr::GameObject& spinner =
+            Place(level, Numbered("Spinner", i), d.spinners[i].at, d.spinners[i].heading);
+        Look(spinner, hr::VisualModel::Spinner, 0xFFD43B);
+        spinner.AddComponent<RotateObject>();
         BuildSpinnerPost(level, d.spinners[i], i);
     }
     if (!d.spawner.empty()) {
@@ -287,9 +333,23 @@ LevelInfo BuildLevel(hr::Scene& scene, const LevelData& d, int modeIndex, int le
     bool underway = false;
     for (size_t i = 0; i < d.route.size(); ++i) {
         underway = underway || !d.route[i].reverse;
-        if (underway) Place(arrows, Numbered("Arrow", i), d.route[i].position, 0);
+        if (!underway) continue;
+        hr::Visual& spot = Look(Place(arrows, Numbered("Arrow", i), d.route[i].position, 0),
+                                hr::VisualModel::GuideSpot, 0xFFD43B);
+        spot.colour.a = 0.55f;  // the road shows through
+        spot.castsShadow = false;
     }
     return info;
+}
+
+void GroundLook(hr::GameObject& ground, hr::Vec3 size, bool city) {
+    const bool terrain = size.x > 150 && size.z > 150;
+    using M = hr::VisualMaterial;
+    hr::Visual& v =
+        city ? terrain ? Look(ground, hr::VisualModel::Box, 0x6FA84F, size, M::Grass)
+                       : Look(ground, hr::VisualModel::Box, 0x5A5E66, size, M::Road)
+             : Look(ground, hr::VisualModel::Box, terrain ? 0xD9B98A : 0x9C7A54, size, M::Sand);
+    v.castsShadow = false;
 }
 
 hr::GameObject& BuildEnvironment(hr::Scene& scene, const std::string& name) {
@@ -303,21 +363,32 @@ hr::GameObject& BuildEnvironment(hr::Scene& scene, const std::string& name) {
         const hr::Vec3 size = city ? hr::Vec3{30, 20.0f + static_cast<float>(i % 4) * 12, 30}
                                    : hr::Vec3{60, 8.0f + static_cast<float>(i % 3) * 6, 45};
         LevelBox b{out + hr::Vec3{0, size.y / 2, 0}, size, heading};
-        Box(root, Numbered(city ? "Block" : "Hill", static_cast<size_t>(i)), b, false)
-            .navigationWalkable = false;
+        hr::BoxCollider& box =
+            Box(root, Numbered(city ? "Block" : "Hill", static_cast<size_t>(i)), b, false);
+        box.navigationWalkable = false;
+        if (city) {
+            Facade(box);
+        } else {  // a rounded hill, sunk to half its height
+            Look(box.gameObject(), hr::VisualModel::Sphere, 0xC8A577, {size.x, size.y * 2, size.z},
+                 hr::VisualMaterial::Sand)
+                .castsShadow = false;
+        }
     }
     return root;
 }
 
-TruckTemplate TruckTemplateFor(const PlayerInfo& truck) {
-    const hr::TruckStats stats{truck.speed, truck.brakes, truck.control};
-    return {truck.name, [stats](hr::Vec3 position, hr::Quat rotation) -> hr::GameObject& {
+TruckTemplate TruckTemplateFor(const TruckEntry& truck) {
+    const hr::TruckStats stats{truck.info.speed, truck.info.brakes, truck.info.control};
+    const hr::Color paint = truck.colour;
+    return {truck.info.name,
+            [stats, paint](hr::Vec3 position, hr::Quat rotation) -> hr::GameObject& {
                 hr::GameObject& root = hr::Runtime::Get().CreateObject("Truck");
                 root.transform.SetPositionAndRotation(position, rotation);
-                hr::BuildTruck(root, stats);
+                const hr::TruckParts parts = hr::BuildTruck(root, stats, paint);
                 hr::AudioSource& engine = Sound(root.CreateChild("EngineSound"), "Engine");
                 engine.loop = true;
                 engine.Play();
+                parts.controller->engineSound = &engine;
                 return root;
             }};
 }

@@ -1,5 +1,7 @@
 #include "scenes/PhysicsYardScene.h"
 
+#include <utility>
+
 #include "data/ContentReader.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
@@ -9,6 +11,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/vehicle/TruckBuilder.h"
 #include "platform/vehicle/VehicleCamera.h"
+#include "scenes/LevelBuilder.h"
 
 namespace {
 
@@ -58,11 +61,12 @@ class YardProp : public hr::Component {
     }
 };
 
-hr::TruckStats FirstTruckStats() {
+// The first truck of the catalogue: its garage bars and its colour.
+std::pair<hr::TruckStats, hr::Color> FirstTruck() {
     const auto trucks = ContentReader::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json");
-    if (trucks.empty()) return {};
-    const PlayerInfo& p = trucks.front().info;
-    return {p.speed, p.brakes, p.control};
+    if (trucks.empty()) return {{}, hr::Color::FromRgb(0xD63031)};
+    const TruckEntry& t = trucks.front();
+    return {{t.info.speed, t.info.brakes, t.info.control}, t.colour};
 }
 
 }  // namespace
@@ -71,9 +75,11 @@ void BuildPhysicsYardScene(hr::Scene& scene) {
     hr::GameObject& ground = scene.CreateObject("Ground");
     ground.transform.SetPosition({0, -0.5f, 0});
     ground.AddComponent<hr::BoxCollider>().SetSize({600, 1, 600});
+    GroundLook(ground, {600, 1, 600}, true);
 
     hr::GameObject& truck = scene.CreateObject("Truck");
-    hr::BuildTruck(truck, FirstTruckStats());
+    const auto [stats, paint] = FirstTruck();
+    hr::BuildTruck(truck, stats, paint);
 
     hr::GameObject& camera = scene.CreateObject("Camera");
     auto& follow = camera.AddComponent<hr::VehicleCamera>();

@@ -5,6 +5,7 @@
 #include "menus/Store.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/Visual.h"
 #include "scenes/MenuPanels.h"
 #include "scenes/UiBuilder.h"
 #include "shell/BackKeyHandler.h"
@@ -29,6 +30,9 @@ void BuildPlayerSelectionScene(hr::Scene& scene) {
     for (TruckEntry& t : ContentReader::LoadTrucks(hr::Assets::ContentDir() + "/trucks.json")) {
         hr::GameObject& model = garage.CreateChild(t.info.name);
         model.AddComponent<hr::Image>().sprite = hr::Assets::GetSprite(t.model);
+        hr::Visual& look = model.AddComponent<hr::Visual>();
+        look.model = hr::VisualModel::Tractor;
+        look.colour = t.colour;
         model.SetActive(false);
         t.info.playerObject = &model;
         screen.players.push_back(t.info);

@@ -36,6 +36,32 @@ TEST(ContentReader, ShippedContentIsComplete) {
         EXPECT_TRUE(hr::Assets::Get().HasSprite(m.picture)) << m.title;
 }
 
+// A truck's cab colour is "#RRGGBB"; left out it is grey, and a bad one is grey with a line.
+TEST(ContentReader, TruckColoursAreHexWithGreyForMissingOrBad) {
+    hrtest::TestRuntime t;
+    const std::string path = t.data().File("trucks.json");
+    hrtest::WriteFile(path, R"({"trucks": [
+        {"name": "A", "colour": "#0984e3", "coinsPrice": 0, "isLocked": false, "speed": 1, "brakes": 1, "control": 1},
+        {"name": "B", "coinsPrice": 0, "isLocked": false, "speed": 1, "brakes": 1, "control": 1},
+        {"name": "C", "colour": "#12345", "coinsPrice": 0, "isLocked": false, "speed": 1, "brakes": 1, "control": 1},
+        {"name": "D", "colour": [1, 0, 0], "coinsPrice": 0, "isLocked": false, "speed": 1, "brakes": 1, "control": 1},
+        {"name": "E", "colour": "#12345G", "coinsPrice": 0, "isLocked": false, "speed": 1, "brakes": 1, "control": 1}
+    ]})");
+    const auto trucks = ContentReader::LoadTrucks(path);
+    ASSERT_EQ(trucks.size(), 5u);
+    const hr::Color grey = hr::Color::FromRgb(0x8A9099);
+    EXPECT_EQ(trucks[0].colour, hr::Color::FromRgb(0x0984E3));
+    EXPECT_EQ(trucks[1].colour, grey);
+    for (size_t i = 2; i < trucks.size(); ++i) {
+        EXPECT_EQ(trucks[i].colour, grey) << trucks[i].info.name;
+        std::string line = "entry ";
+        line += std::to_string(i);
+        line += " has a bad or missing \"colour\"";
+        EXPECT_TRUE(t.log().Contains(line));
+    }
+    EXPECT_FALSE(t.log().Contains("entry 1 "));
+}
+
 TEST(ContentReader, BadEntriesKeepTheirPlaces) {
     hrtest::TestRuntime t;
     const std::string path = t.data().File("trucks.json");

@@ -19,6 +19,7 @@
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/PhysicsFixture.h"
+#include "platform/render/Visual.h"
 #include "platform/vehicle/Trailer.h"
 #include "platform/vehicle/TruckBuilder.h"
 #include "platform/vehicle/VehicleCamera.h"
@@ -87,6 +88,38 @@ TEST_F(Triggers, GateOpensForEveryColliderAndRestsOneSecondAfterTheLast) {
     EXPECT_FALSE(left->GetBool("Open"));
     EXPECT_FALSE(left->GetBool("Close"));
     EXPECT_GT(lastExit, 0);
+}
+
+// The leaves swing open at 110 degrees a second to 95 while something is inside, and shut again
+// when it has left; the gate's look shows how far they stand open, frame by frame.
+TEST_F(Triggers, GateSwingsItsLeavesOpenAndShutInItsLook) {
+    hr::GameObject& gate = TriggerBox("Gate", {0, 1, 10}, {8, 4, 2});
+    hr::Visual& look = gate.AddComponent<hr::Visual>();
+    look.model = hr::VisualModel::Gate;
+    OpenCloseGate& opener = gate.AddComponent<OpenCloseGate>();
+    opener.animationBools = {"Open", "Close", "Rest"};
+    Sled(0, 2);  // each part inside for 2 s, a second between them
+    float last = 0;
+    bool fullyOpen = false, shutBetween = false;
+    for (int frame = 0; frame < 600; ++frame) {
+        t.RunFrames(1);
+        EXPECT_EQ(look.value, opener.openDegrees());
+        EXPECT_GE(look.value, 0);
+        EXPECT_LE(look.value, 95);
+        EXPECT_LE(std::fabs(look.value - last), 110.0f / 60 + 1e-3f) << "frame " << frame;
+        if (opener.state() == 0) {
+            EXPECT_GE(look.value, last) << "frame " << frame;
+        } else if (opener.state() >= 1) {
+            EXPECT_LE(look.value, last) << "frame " << frame;
+        }
+        fullyOpen = fullyOpen || look.value == 95;
+        shutBetween = shutBetween || (fullyOpen && look.value == 0 && opener.state() == 1);
+        last = look.value;
+    }
+    EXPECT_TRUE(fullyOpen);
+    EXPECT_TRUE(shutBetween) << "shut between the front and the back";
+    EXPECT_EQ(opener.state(), 2);
+    EXPECT_EQ(look.value, 0);
 }
 
 // A rig pushed through a gate 6 m deep, as the levels build them: the gate opens when its cab
@@ -319,9 +352,13 @@ TEST_F(Triggers, CouplingHitchesTheTrailerToTheTruck) {
     const hr::TruckParts parts = hr::BuildTruck(truck, {55, 60, 70});
     Simulate(1);
     EXPECT_FALSE(hitch.coupled());
+    const hr::Visual* look = trailerRoot.GetComponent<hr::Visual>();
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->value, 0) << "the tail lights are off";
     truck.transform.SetPosition({0, 0, -6.2f});  // the hitch under the kingpin
     Simulate(0.2);
     ASSERT_TRUE(hitch.coupled());
+    EXPECT_EQ(look->value, 1) << "the tail lights are on";
     EXPECT_EQ(trailerRoot.parent(), &truck);
     const hr::ConfigurableJoint& joint = *trailer.joint;
     EXPECT_EQ(joint.connectedBody.Get(), parts.body);
@@ -376,6 +413,26 @@ TEST_F(Triggers, WandererWithNoMeshNearbyStaysPut) {
     area.transform.SetPosition({5, 0, 5});
     Simulate(3);
     EXPECT_GT(hr::Distance(walker.transform.position(), hr::Vec3{0, 0, 0}), 0.5f);
+}
+
+// A walker's stride goes on with game time, from where the builder started it, and stands
+// still while the game does.
+TEST_F(Triggers, WalkerStridesInItsLookWithGameTime) {
+    hr::GameObject& walker = rt().CreateObject("Wanderer");
+    walker.AddComponent<hr::NavMeshAgent>();
+    hr::Visual& look = walker.AddComponent<hr::Visual>();
+    look.model = hr::VisualModel::Walker;
+    look.value = 3;
+    walker.AddComponent<RandomMovement>();
+    t.RunFrames(1);  // starts
+    const float started = look.value;
+    EXPECT_NEAR(started, 3, 1.0f / 30);
+    t.RunSeconds(1);
+    EXPECT_NEAR(look.value, started + 1, 1e-3f);
+    hr::Time::SetTimeScale(0);
+    t.RunSeconds(1);
+    EXPECT_NEAR(look.value, started + 1, 1e-3f);
+    hr::Time::SetTimeScale(1);
 }
 
 TEST_F(Triggers, SpinnerTurnsAFixedAnglePerFrame) {

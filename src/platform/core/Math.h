@@ -119,6 +119,14 @@ inline float Clamp01(float v) {
 inline float LerpF(float a, float b, float t) {
     return a + (b - a) * t;
 }
+/// The heading of a direction seen from above, in degrees clockwise from +Z (+X is 90), from
+/// -180 to 180; `right` and `forward` are its X and Z (a map's right and up).
+inline float HeadingDegrees(float right, float forward) {
+    return std::atan2(right, forward) * kRadToDeg;
+}
+inline float HeadingDegrees(Vec3 direction) {
+    return HeadingDegrees(direction.x, direction.z);
+}
 /// `current` moved towards `target` by at most `maxDelta`.
 inline float MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
@@ -132,6 +140,12 @@ struct Color {
     static constexpr Color White() { return {1, 1, 1, 1}; }
     static constexpr Color Black() { return {0, 0, 0, 1}; }
     static constexpr Color Clear() { return {0, 0, 0, 0}; }
+    /// The colour written 0xRRGGBB, with `alpha`.
+    static constexpr Color FromRgb(unsigned rgb, float alpha = 1) {
+        return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
+                static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+                static_cast<float>(rgb & 0xFF) / 255.0f, alpha};
+    }
 };
 
 }  // namespace hr

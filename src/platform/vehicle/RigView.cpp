@@ -24,8 +24,7 @@ Vec3 Across(float degrees) {
 }
 
 float HeadingOf(const GameObject& o) {
-    const Vec3 f = o.transform.forward();
-    return std::atan2(f.x, f.z) * kRadToDeg;
+    return HeadingDegrees(o.transform.forward());
 }
 
 // The trailer coupled to the truck, if any.

@@ -3,6 +3,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/ConfigurableJoint.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Visual.h"
 #include "platform/vehicle/Trailer.h"
 #include "platform/vehicle/WheelCollider.h"
 
@@ -45,7 +46,7 @@ const std::vector<WheelMount>& TruckWheelMounts() {
     return mounts;
 }
 
-TruckParts BuildTruck(GameObject& root, const TruckStats& stats) {
+TruckParts BuildTruck(GameObject& root, const TruckStats& stats, Color paint) {
     constexpr float kMass = 9000;
     TruckParts p;
     p.root = &root;
@@ -66,6 +67,9 @@ TruckParts BuildTruck(GameObject& root, const TruckStats& stats) {
     p.body->SetAngularDrag(0.3f);
     p.controller = &root.AddComponent<VehicleController>();
     p.controller->ApplyGarageStats(stats);
+    Visual& look = root.AddComponent<Visual>();
+    look.model = VisualModel::Tractor;
+    look.colour = paint;
     return p;
 }
 
@@ -103,6 +107,9 @@ TrailerParts BuildTrailer(GameObject& root) {
     p.joint->angularZLimit = 10;
     p.trailer = &root.AddComponent<Trailer>();
     p.trailer->SetEnabled(false);
+    Visual& look = root.AddComponent<Visual>();
+    look.model = VisualModel::Trailer;
+    look.colour = Color::FromRgb(0xE9ECEF);
     return p;
 }
 

@@ -52,10 +52,11 @@ struct TrailerParts {
     std::vector<GameObject*> wheels;
 };
 
-/// Builds a truck on `root` (its children, components and tag) with the physical values of
-/// its garage bars.
-TruckParts BuildTruck(GameObject& root, const TruckStats& stats);
-/// Builds an uncoupled trailer on `root`.
+/// Builds a truck on `root` (its children, components, tag and look: a tractor unit with its
+/// cab in `paint`) with the physical values of its garage bars.
+TruckParts BuildTruck(GameObject& root, const TruckStats& stats,
+                      Color paint = Color::FromRgb(0xD63031));
+/// Builds an uncoupled trailer on `root`, a white box trailer to look at.
 TrailerParts BuildTrailer(GameObject& root);
 /// Couples `trailer` to the truck whose hitch is `hitch`: moves the trailer so its kingpin
 /// meets the hitch, lined up with the truck, re-parents it under the truck keeping its world

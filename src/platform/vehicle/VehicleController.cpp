@@ -60,8 +60,7 @@ float VehicleController::engineLoad() const {
 }
 
 float VehicleController::headingDegrees() const {
-    const Vec3 f = gameObject().transform.forward();
-    const float h = std::atan2(f.x, f.z) * kRadToDeg;
+    const float h = HeadingDegrees(gameObject().transform.forward());
     return h < 0 ? (h + 360 >= 360 ? 0 : h + 360) : h;
 }
 
@@ -146,6 +145,7 @@ void VehicleController::Drive(double seconds) {
     wheelRpm = driven ? wheelRpm / driven : 0;
     const float ratio = reverse ? tuning.reverseRatio : tuning.gearRatios[gear_ - 1];
     engineRpm_ = std::max(tuning.idleRpm, wheelRpm * ratio * tuning.finalDrive);
+    if (engineSound) engineSound->pitch = 0.6f + 1.1f * engineLoad();
     shiftTimer_ = std::max(0.0f, shiftTimer_ - dt);
     if (!reverse && shiftTimer_ == 0) {
         const int top = static_cast<int>(tuning.gearRatios.size());

@@ -6,6 +6,7 @@
 // every fixed step while `canControl`; without control it coasts and brakes to rest.
 #include <vector>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/vehicle/VehicleControls.h"
@@ -54,6 +55,9 @@ class VehicleController : public Component {
     /// Whether the player's controls drive the truck; off: it coasts and brakes to rest.
     bool canControl = true;
     VehicleTuning tuning;
+    /// The engine's loop: each step sets its `pitch` from the revolutions, from 0.6 at idle
+    /// to 1.7 at the top of the range.
+    Handle<AudioSource> engineSound;
 
     /// Sets `tuning` from the garage bars (needs the body and wheels: call after building).
     void ApplyGarageStats(const TruckStats& stats);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <cstdlib>
+#include <optional>
 #include <set>
 
 #include "platform/core/Runtime.h"
@@ -156,6 +158,42 @@ TEST(Catalogue, StartsInTheSystemsLanguageAndThePlayersChoiceWins) {
     f.cat().FollowSystem();
     EXPECT_EQ(f.cat().language(), "de");
     EXPECT_FALSE(f.cat().chosen());
+}
+
+// Unpinned, the system's locale is the first set of LC_ALL, LC_MESSAGES and LANG.
+TEST(Catalogue, TheSystemsLocaleIsTheFirstSetOfItsVariables) {
+    const char* const names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::optional<std::string>> kept;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        kept.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    const struct {
+        const char* values[3];  // LC_ALL, LC_MESSAGES, LANG; null: unset
+        const char* language;
+    } rows[] = {
+        {{nullptr, "ru_RU.UTF-8", "de_DE.UTF-8"}, "ru"},
+        {{"pt_BR.UTF-8", "ru_RU", "de_DE"}, "pt-BR"},
+        {{"", "", "es_MX.UTF-8"}, "es"},  // set but empty counts as unset
+        {{nullptr, nullptr, "pt_PT.UTF-8"}, "en"},
+        {{nullptr, nullptr, nullptr}, "en"},
+    };
+    for (const auto& r : rows) {
+        for (int i = 0; i < 3; ++i) {
+            if (r.values[i])
+                setenv(names[i], r.values[i], 1);
+            else
+                unsetenv(names[i]);
+        }
+        hrtest::TestRuntime t(nlohmann::json{{"locale", {{"system", nullptr}}}});
+        EXPECT_EQ(Catalogue::Get().language(), r.language) << r.language;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (kept[static_cast<size_t>(i)])
+            setenv(names[i], kept[static_cast<size_t>(i)]->c_str(), 1);
+        else
+            unsetenv(names[i]);
+    }
 }
 
 TEST(Catalogue, KeyedTextsOnScreenChangeWithTheLanguage) {

@@ -1,8 +1,10 @@
 // Trucks on the road: engine, gears, brakes, reverse, steering, player control, garage bars.
 #include "VehicleFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/vehicle/WheelCollider.h"
 
@@ -62,6 +64,30 @@ TEST_F(VehicleTest, TurnsTighterAtLowSpeed) {
     EXPECT_GT(truck.body->angularVelocity().y, 0);  // steering right turns right
     EXPECT_LT(slow, 15);
     EXPECT_GT(fast, 2 * slow);
+}
+
+// The engine's loop is heard from 0.6 of its speed at idle, faster as the engine revs, and
+// back at idle once the truck has stopped.
+TEST_F(VehicleTest, TheEngineSoundsPitchFollowsTheRevolutions) {
+    SetUpTruck();
+    hr::AudioSource& engine =
+        truck.root->CreateChild("EngineSound").AddComponent<hr::AudioSource>();
+    truck.controller->engineSound = &engine;
+    Simulate(0.5);
+    EXPECT_NEAR(engine.pitch, 0.6f, 1e-4f);
+    Drive(1);
+    float highest = 0;
+    for (int i = 0; i < 40; ++i) {
+        Simulate(0.1);
+        highest = std::max(highest, engine.pitch);
+        EXPECT_NEAR(engine.pitch, 0.6f + 1.1f * truck.controller->engineLoad(), 1e-5f);
+    }
+    EXPECT_GT(highest, 1.0f);
+    EXPECT_LE(highest, 1.7f);
+    Drive(0, 0, 1);
+    ASSERT_GE(Until([&] { return std::fabs(Kmh()) < 0.5f; }, 20), 0);
+    Simulate(0.2);
+    EXPECT_NEAR(engine.pitch, 0.6f, 0.05f);
 }
 
 TEST_F(VehicleTest, WithoutPlayerControlItCoastsAndBrakesToRest) {

@@ -9,6 +9,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/locale/Catalogue.h"
 #include "platform/sdk/sandbox/SandboxMobileAds.h"
+#include "platform/ui/TextScale.h"
 #include "scenes/BuildList.h"
 
 void InstallGame(hr::Runtime& runtime) {
@@ -21,6 +22,8 @@ void AddGameCommands(hr::CommandRegistry& registry) {
         const auto* sdk = hr::mobileads::SandboxMobileAds::Current();
         return sdk ? sdk->Dump() : nlohmann::json();
     });
+    // The text size the UI draws at (percent).
+    registry.AddDumpPart("textScale", [] { return hr::TextScale::Get().percent(); });
     // The live saved game, as the save file would hold it.
     registry.AddDumpPart("gameData", [] {
         return GameDataFileHandler::ToJson(GameDataManager::Instance().gameData,

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "data/LevelFormat.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/device/FileStore.h"
@@ -12,7 +13,10 @@ namespace {
 using nlohmann::json;
 
 // The list `key` of the content file at `path`, or nothing after an error line.
-std::optional<json> ReadList(const std::string& path, const char* key) {
+// The list `key` of the file's root; `checkRoot`, when given, throws why this game does not
+// read the file at all.
+std::optional<json> ReadList(const std::string& path, const char* key,
+                             void (*checkRoot)(const json&) = nullptr) {
     const hr::FileRead read = hr::FileStore::ReadText(path);
     if (read.status != hr::FileRead::Status::Ok) {
         hr::Log::Error("Content file " + path + " cannot be read" +
@@ -26,6 +30,12 @@ std::optional<json> ReadList(const std::string& path, const char* key) {
         hr::Log::Error("Content file " + path + " is not valid JSON: " + e.what());
         return std::nullopt;
     }
+    if (checkRoot) try {
+            checkRoot(root);
+        } catch (const std::exception& e) {
+            hr::Log::Error("Content file " + path + " is not read: " + e.what());
+            return std::nullopt;
+        }
     if (!root.is_object() || !root.contains(key) || !root[key].is_array()) {
         hr::Log::Error("Content file " + path + " has no list \"" + key + "\"");
         return std::nullopt;
@@ -107,8 +117,8 @@ void ReportBadEntry(const std::string& path, size_t index, const std::string& wh
                    "; defaults are used");
 }
 
-// The optional look fields of mode `index`: a bad one is an error line naming its place in the
-// file, and the mode keeps that field's default.
+// The optional look fields of mode `index` (its level scene's and its level cards'): a bad one is
+// an error line naming its place in the file, and the mode keeps that field's default.
 void ReadModeLook(const std::string& path, size_t index, const json& entry, ModeEntry& m) {
     if (!entry.is_object()) return;
     const std::string at = "modes[" + std::to_string(index) + "].";
@@ -127,6 +137,20 @@ void ReadModeLook(const std::string& path, size_t index, const json& entry, Mode
             m.fog = *fog;
         else
             bad("fog", "is not four numbers from 0 to 1");
+    }
+    if (auto it = entry.find("cards"); it != entry.end()) {
+        if (*it == "plate")
+            m.cards = LevelCardStyle::Plate;
+        else if (*it == "marker")
+            m.cards = LevelCardStyle::Marker;
+        else
+            bad("cards", "is not \"plate\" or \"marker\"");
+    }
+    if (auto it = entry.find("unlockByVideo"); it != entry.end()) {
+        if (it->is_boolean())
+            m.unlockByVideo = it->get<bool>();
+        else
+            bad("unlockByVideo", "is not true or false");
     }
     if (auto it = entry.find("minimapHeights"); it != entry.end()) {
         if (!it->is_object()) {
@@ -189,7 +213,7 @@ std::vector<TruckEntry> ContentReader::LoadTrucks(const std::string& path) {
 
 std::vector<ModeEntry> ContentReader::LoadModes(const std::string& path) {
     std::vector<ModeEntry> out;
-    const std::optional<json> list = ReadList(path, "modes");
+    const std::optional<json> list = ReadList(path, "modes", LevelFormat::CheckVersion);
     if (!list) return out;
     for (size_t i = 0; i < list->size(); ++i) {
         Fields f((*list)[i]);

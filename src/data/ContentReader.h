@@ -19,8 +19,18 @@ struct TruckEntry {
     hr::Color colour = hr::Color::FromRgb(0x8A9099);
 };
 
-/// One mode: its button, its number of levels and how its levels' world looks. A field the
-/// file leaves out keeps the value below (the city's look).
+/// How the level selection draws a mode's level cards.
+enum class LevelCardStyle {
+    /// Every card reads "Task NN" and carries a status plate ("ROUTE LOCKED", "ROUTE OPEN",
+    /// "ROUTE COMPLETED").
+    Plate,
+    /// An open card shows an open marker and reads "Task NN"; a locked one its bare number.
+    Marker,
+};
+
+/// One mode: its button, its number of levels, how its levels' world and its level cards look
+/// and how its levels open. A field the file leaves out keeps the value below (the city's look,
+/// cards with status plates, no unlock by video).
 struct ModeEntry {
     std::string title;
     std::string picture;  ///< the mode button's sprite (none when left out)
@@ -31,6 +41,9 @@ struct ModeEntry {
     /// The minimap camera's heights above the truck, metres: it climbs with the speed.
     float minimapMinimumHeight = 7;
     float minimapMaximumHeight = 60;
+    LevelCardStyle cards = LevelCardStyle::Plate;
+    /// The first locked level of the mode opens by watching a rewarded video.
+    bool unlockByVideo = false;
 };
 
 class ContentReader {
@@ -43,9 +56,11 @@ class ContentReader {
     static constexpr int kModeCount = 2;
     /// A list without an entry for each mode is an error line; a mode without an entry, or
     /// with a bad count, has no levels.
-    /// levels.json: {"modes": [{"title", "picture", "levelCount", "environment", "fog": [r, g, b,
-    /// a], "minimapHeights": {"minimum", "maximum"}}, ...]}. A bad look field is one error line
-    /// naming its place in the file ("modes[1].fog"); the mode keeps the default of that field.
+    /// levels.json: {"version", "modes": [{"title", "picture", "levelCount", "environment",
+    /// "fog": [r, g, b, a], "minimapHeights": {"minimum", "maximum"}, "cards": "plate" or
+    /// "marker", "unlockByVideo"}, ...]}. A bad look field is one error line naming its place in
+    /// the file ("modes[1].fog"); the mode keeps the default of that field. A file of a level
+    /// format this game does not read (data/LevelFormat.h) is one error line and no modes.
     static std::vector<ModeEntry> LoadModes(const std::string& path);
     /// `value` as a colour: four numbers from 0 to 1 (red, green, blue, alpha), else nothing.
     static std::optional<hr::Color> ColorOf(const nlohmann::json& value);

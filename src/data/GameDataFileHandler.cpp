@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/FileStore.h"
+#include "platform/ui/TextScale.h"
 
 namespace {
 
@@ -174,6 +175,14 @@ GameSettings ReadSettings(const Json& object) {
             hr::Log::Error(std::string("Save: gameSettings.language is ") + it->type_name() +
                            ", not a language code; the system's language is shown");
     }
+    ReadInt(object, "textScale", settings.textScale);
+    if (!hr::TextScale::IsChoice(settings.textScale)) {
+        std::string line = "Save: gameSettings.textScale ";
+        line += std::to_string(settings.textScale);
+        line += " is no text size (100, 125 or 150), read as 100";
+        hr::Log::Error(line);
+        settings.textScale = 100;
+    }
     return settings;
 }
 
@@ -211,6 +220,7 @@ Json GameDataFileHandler::ToJson(const GameData& gameData,
     settings["masterVolume"] = ShortestDouble(gameData.gameSettings.masterVolume);
     settings["steeringControls"] = static_cast<int>(gameData.gameSettings.steeringControls);
     settings["language"] = gameData.gameSettings.language;
+    settings["textScale"] = gameData.gameSettings.textScale;
     doc["gameSettings"] = std::move(settings);
     for (const JsonConverter& converter : converters)
         if (converter.write) converter.write(doc);

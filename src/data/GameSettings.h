@@ -1,6 +1,6 @@
 #pragma once
 // The player's settings inside the saved game: overall volume, the truck's control scheme and
-// the language.
+// the language and the text size.
 #include <string>
 
 struct GameSettings {
@@ -17,6 +17,8 @@ struct GameSettings {
     /// The language the player picked (a catalogue code, "de"); empty, as in saves from before
     /// the choice, follows the system's language.
     std::string language;
+    /// The UI's text size in percent: 100, 125 or 150 (a save without it reads 100).
+    int textScale = 100;
 
     bool operator==(const GameSettings&) const = default;
 };

@@ -33,6 +33,7 @@
 #include "platform/vehicle/KeyBindings.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
+#include "platform/vehicle/VehicleControls.h"
 
 namespace hr::desktop {
 
@@ -194,6 +195,8 @@ bool DesktopWindow::Impl::Open(Runtime& rt, const WindowOptions& o, std::string&
     Device::Get().SetScreenSize(w, h);
     Device::Get().SetOpensUrls(true);
     inputHook = rt.AddHook(FramePhase::Input, [this](double) { Input(); });
+    // The keys and the controller, read in the input hook, drive in the frame's input stage.
+    VehicleInput::Of(rt).Add(driving, ControlRank::Player);
     stepHook =
         rt.AddHook(FixedStepStage::Contacts, [this](double) { level.RecordPoses(*runtime); });
     drawHook = rt.AddHook(FramePhase::Draw, [this](double) {
@@ -231,6 +234,7 @@ void DesktopWindow::Impl::Close() {
     if (runtime) {
         KeepPlacement();
         runtime->RemoveHook(inputHook);
+        if (auto* input = runtime->FindService<VehicleInput>()) input->Remove(driving);
         runtime->RemoveHook(drawHook);
         runtime->RemoveHook(stepHook);
     }
@@ -535,10 +539,10 @@ void DesktopWindow::Impl::Render(bool draw) {
     ui.Draw(*runtime, painter, Width(), Height());
     if (draw && drewLevel && level.Aids().shown && level.Aids().trailer) {
         // The hitch gauge over the gear sign, while the rig backs.
-        const float h = static_cast<float>(Height());
-        HitchGauge(painter, {static_cast<float>(Width()) / 2, h * 0.7f}, h * 0.065f,
-                   level.Aids().hitchDegrees, level.Aids().foldDegrees, kHitchWarningShare,
-                   level.Aids().warning);
+        const GaugePlace gauge =
+            HitchGaugePlace(static_cast<float>(Width()), static_cast<float>(Height()));
+        HitchGauge(painter, gauge.centre, gauge.radius, level.Aids().hitchDegrees,
+                   level.Aids().foldDegrees, kHitchWarningShare, level.Aids().warning);
     }
     Painter over{ImGui::GetForegroundDrawList(), fonts.Regular(), fonts.Bold(),
                  runtime->clock().realTime};
@@ -650,6 +654,10 @@ bool DesktopWindow::Screenshot(const std::string& path, std::string& error) {
 
 std::optional<UiRect> DesktopWindow::DrawnRect(const GameObject& object) const {
     return impl_->ui.DrawnRect(object);
+}
+
+const GameObject* DesktopWindow::Hovered() const {
+    return impl_->ui.Hovered();
 }
 
 std::u32string DesktopWindow::FontLacks(const std::string& text) const {

@@ -42,6 +42,8 @@ class DesktopWindow : public FrontEnd {
     std::vector<UiRect> AdSlots() const;
     /// Resizes the window (as the player dragging its border would).
     void Resize(int width, int height);
+    /// The control drawn with the hover look now, or null (UiRenderer::Hovered).
+    const GameObject* Hovered() const;
     /// Feeds a pointer press and release at (x, y), as the mouse would.
     void Click(float x, float y);
     /// Feeds only the press, or only the release (a held pedal, a dragged wheel).

@@ -5,7 +5,6 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
-#include "platform/core/Time.h"
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle/InputSchemes.h"
 #include "platform/vehicle/VehicleControls.h"
@@ -29,27 +28,11 @@ bool IsHeld(const DrivingInput& in, const Component* scheme, const char* name) {
            in.held->name() == name;
 }
 
-float Strongest(float a, float b) {
-    return std::fabs(a) >= std::fabs(b) ? a : b;
-}
-
 }  // namespace
 
 void DrivingControls::Apply(Runtime& runtime, const DrivingInput& in) {
-    VehicleControls c;
-    c.throttle = std::max(in.up ? 1.0f : 0.0f, std::clamp(in.padThrottle, 0.0f, 1.0f));
-    c.brake = std::max(in.down ? 1.0f : 0.0f, std::clamp(in.padBrake, 0.0f, 1.0f));
-    // The keys ease to lock and back as the on-screen arrows do.
-    keySteer_ = EaseSteering(keySteer_, (in.right ? 1.0f : 0.0f) - (in.left ? 1.0f : 0.0f),
-                             static_cast<float>(Time::UnscaledDeltaTime()));
-    const float keys = keySteer_;
-    // A stick rests a little off its middle: the first 15 % of its travel is nothing.
-    const float stick = std::fabs(in.padSteer) < 0.15f
-                            ? 0.0f
-                            : std::copysign((std::fabs(in.padSteer) - 0.15f) / 0.85f, in.padSteer);
-    c.steer = Strongest(keys, std::clamp(stick, -1.0f, 1.0f));
-    c.handbrake = in.handbrake || in.padHandbrake ? 1.0f : 0.0f;
-
+    input_ = in;
+    input_.held = nullptr;  // what the pointer holds is the scheme's, told below; not kept
     PedalControls* scheme = nullptr;
     bool tilting = false;
     if (auto* touch = Scheme<TouchSteering>(runtime, "TouchControls")) {
@@ -85,20 +68,30 @@ void DrivingControls::Apply(Runtime& runtime, const DrivingInput& in) {
         scheme->throttleHeld = IsHeld(in, scheme, "AccelBtn") || (tilting && in.leftButton);
         scheme->brakeHeld = IsHeld(in, scheme, "BrakeBtn") || (tilting && in.rightButton);
     }
+}
 
-    const bool driving = c.throttle > 0 || c.brake > 0 || c.steer != 0 || c.handbrake > 0;
-    if (driving || wrote_) {
-        VehicleControls& record = VehicleInput::Get().player;
-        if (scheme && scheme->inUse()) {
-            // The record holds what the scheme wrote last frame: both count.
-            c.throttle = std::max(c.throttle, record.throttle);
-            c.brake = std::max(c.brake, record.brake);
-            c.steer = Strongest(c.steer, record.steer);
-            c.handbrake = std::max(c.handbrake, record.handbrake);
-        }
-        record = c;
-    }
-    wrote_ = driving;
+std::optional<VehicleControls> DrivingControls::Held(float seconds) {
+    const DrivingInput& in = input_;
+    VehicleControls keys;
+    keys.throttle = in.up ? 1.0f : 0.0f;
+    keys.brake = in.down ? 1.0f : 0.0f;
+    // The keys ease to lock and back as the on-screen arrows do.
+    keySteer_ =
+        EaseSteering(keySteer_, (in.right ? 1.0f : 0.0f) - (in.left ? 1.0f : 0.0f), seconds);
+    keys.steer = keySteer_;
+    keys.handbrake = in.handbrake ? 1.0f : 0.0f;
+    VehicleControls pad;
+    pad.throttle = std::clamp(in.padThrottle, 0.0f, 1.0f);
+    pad.brake = std::clamp(in.padBrake, 0.0f, 1.0f);
+    // A stick rests a little off its middle: the first 15 % of its travel is nothing.
+    const float stick = std::fabs(in.padSteer) < 0.15f
+                            ? 0.0f
+                            : std::copysign((std::fabs(in.padSteer) - 0.15f) / 0.85f, in.padSteer);
+    pad.steer = std::clamp(stick, -1.0f, 1.0f);
+    pad.handbrake = in.padHandbrake ? 1.0f : 0.0f;
+    const VehicleControls c = Combined(keys, pad);
+    if (c == VehicleControls{}) return std::nullopt;
+    return c;
 }
 
 }  // namespace hr::desktop

@@ -11,9 +11,12 @@
 //   STEER  a steering wheel dragged sideways with the pointer, which turns back to the middle
 //          when let go; held pedals.
 // The keys' steering eases to lock and back as the on-screen arrows' does. The STEER wheel
-// shows whatever steers while it is not held. The keyboard and controller write the record while
-// something is held and once when all is let go, so the autopilot and scripts keep it otherwise;
-// with the scheme in use too, the two sum up (the strongest steer wins).
+// shows whatever steers while it is not held. The keyboard and controller are one source of the
+// controls record: the input stage takes what they hold while something is held, and sums it up
+// with the on-screen scheme's (the strongest steer wins); left alone, they leave the record to
+// the autopilot and scripts.
+#include "platform/vehicle/VehicleControls.h"
+
 namespace hr {
 class GameObject;
 class Runtime;
@@ -32,14 +35,16 @@ struct DrivingInput {
     bool leftButton = false, rightButton = false;  ///< held away from every control
 };
 
-class DrivingControls {
+class DrivingControls : public ControlSource {
   public:
-    /// Tells the shown scheme what the pointer holds, and writes the keyboard's and the
-    /// controller's controls into the record when the player drives with them or just let go.
+    /// Tells the shown scheme what the pointer holds, and keeps what the keyboard and the
+    /// controller hold for this frame's input stage (call it before the stage).
     void Apply(Runtime& runtime, const DrivingInput& input);
+    /// The keyboard's and the controller's controls, while the player drives with them.
+    std::optional<VehicleControls> Held(float seconds) override;
 
   private:
-    bool wrote_ = false;
+    DrivingInput input_;
     float keySteer_ = 0;  // the keys' steering, eased
 };
 

@@ -230,8 +230,15 @@ void LevelView::DrawPath(const Mat4& follow, std::vector<DrawItem>& items) const
         const float fade = 1 - static_cast<float>(i) / static_cast<float>(points.size() + 1);
         const bool last = aids_.path.folds && i + 1 == points.size();
         const Vec3 at = follow.Point(points[i]) + Vec3{0, 0.06f, 0};
-        Box(items, Mat4::Translate(at), {}, {0.5f, 0.05f, 0.5f},
-            last ? Rgb(0xFF3B30, 0.9f) : Rgb(0xFFD43B, 0.35f + 0.5f * fade), Material::Glow, false);
+        if (last) {
+            // Where it folds the mark is a cross, not only red: a sign in shape as well.
+            for (const float turn : {45.0f, -45.0f})
+                Box(items, Mat4::Pose(at, Quat::Euler({0, turn, 0})), {}, {1.3f, 0.05f, 0.26f},
+                    Rgb(0xFF3B30, 0.9f), Material::Glow, false);
+            continue;
+        }
+        Box(items, Mat4::Translate(at), {}, {0.5f, 0.05f, 0.5f}, Rgb(0xFFD43B, 0.35f + 0.5f * fade),
+            Material::Glow, false);
     }
 }
 

@@ -313,6 +313,17 @@ const std::map<std::string, Look>& Looks() {
         m["IconError"] = [](const Painter& p, const Frame& f, Color t) {
             Glyph(p, f, t, 0xEB5757, "\xC3\x97");
         };
+        // The signs beside a yes and a no: a tick and a cross, so the two buttons differ in
+        // shape as well as in their green and red.
+        m["SignYes"] = [](const Painter& p, const Frame& f, Color t) {
+            const ImVec2 points[] = {f.At(0.12f, 0.55f), f.At(0.4f, 0.82f), f.At(0.88f, 0.2f)};
+            p.list->AddPolyline(points, 3, Tinted(0xFFFFFF, t), 0, f.S() * 0.16f);
+        };
+        m["SignNo"] = [](const Painter& p, const Frame& f, Color t) {
+            const float w = f.S() * 0.16f;
+            p.list->AddLine(f.At(0.18f, 0.18f), f.At(0.82f, 0.82f), Tinted(0xFFFFFF, t), w);
+            p.list->AddLine(f.At(0.82f, 0.18f), f.At(0.18f, 0.82f), Tinted(0xFFFFFF, t), w);
+        };
         m["IconQuestion"] = [](const Painter& p, const Frame& f, Color t) {
             Glyph(p, f, t, 0x9B51E0, "?");
         };
@@ -509,23 +520,48 @@ void Painter::Gradient(ImVec2 min, ImVec2 max, ImU32 top, ImU32 bottom, float ro
                                       clearTop);
 }
 
+namespace {
+// The band of the hitch gauge, in shares of the gauge's radius.
+constexpr float kBandRadius = 0.85f, kBandWidth = 0.16f;
+// Straight up is a straight rig; the fold limits lie 100 degrees either side of it.
+float GaugeAngle(float share) {
+    return (-90 + std::clamp(share, -1.0f, 1.0f) * 100) * 0.0174533f;
+}
+}  // namespace
+
+GaugePlace HitchGaugePlace(float width, float height) {
+    return {{width / 2, height * 0.7f}, height * 0.065f};
+}
+
+ImVec2 HitchGaugeBand(GaugePlace g, float share, float across) {
+    const float a = GaugeAngle(share);
+    const float d = g.radius * (kBandRadius + across * kBandWidth / 2);
+    return {g.centre.x + std::cos(a) * d, g.centre.y + std::sin(a) * d};
+}
+
 void HitchGauge(const Painter& p, ImVec2 c, float r, float hitchDegrees, float foldDegrees,
                 float warningShare, bool warning) {
     const Color t = Color::White();
+    const GaugePlace g{c, r};
     const float fold = std::max(1.0f, foldDegrees);
-    // Straight up is a straight rig; the fold limits lie 100 degrees either side of it.
-    auto angle = [&](float degrees) {
-        return (-90 + std::clamp(degrees / fold, -1.0f, 1.0f) * 100) * 0.0174533f;
-    };
     p.list->AddCircleFilled(c, r * 1.12f, Tinted(0x000000, t, 0.55f), 48);
     auto arc = [&](float from, float to, unsigned colour) {
-        p.list->PathArcTo(c, r * 0.85f, angle(from), angle(to), 24);
-        p.list->PathStroke(Tinted(colour, t), 0, r * 0.16f);
+        p.list->PathArcTo(c, r * kBandRadius, GaugeAngle(from), GaugeAngle(to), 24);
+        p.list->PathStroke(Tinted(colour, t), 0, r * kBandWidth);
     };
-    arc(-fold * warningShare, fold * warningShare, 0x2F9E44);
-    arc(fold * warningShare, fold, 0xE03131);
-    arc(-fold, -fold * warningShare, 0xE03131);
-    const float a = angle(hitchDegrees);
+    arc(-warningShare, warningShare, 0x2F9E44);
+    arc(warningShare, 1, 0xE03131);
+    arc(-1, -warningShare, 0xE03131);
+    // The warning ends are hatched across, like a barrier, so they read as danger to a player
+    // who cannot tell their red from the green of the safe middle.
+    const float step = (1 - warningShare) / 4;
+    for (int side = -1; side <= 1; side += 2)
+        for (int i = 0; i < 4; ++i) {
+            const float share = static_cast<float>(side) * (warningShare + step * (i + 0.5f));
+            p.list->AddLine(HitchGaugeBand(g, share, -1.2f), HitchGaugeBand(g, share, 1.2f),
+                            Tinted(0x1A1A1A, t), std::max(1.5f, r * 0.06f));
+        }
+    const float a = GaugeAngle(hitchDegrees / fold);
     const unsigned needle = warning ? 0xFF3B30 : 0xF8F9FA;
     p.list->AddLine(c, {c.x + std::cos(a) * r * 0.9f, c.y + std::sin(a) * r * 0.9f},
                     Tinted(needle, t), std::max(2.0f, r * 0.09f));

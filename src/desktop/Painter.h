@@ -62,6 +62,15 @@ void SteeringWheel(const Painter& painter, ImVec2 min, ImVec2 max, Color tint, f
 /// back end swung right turns it right), all red while `warning`.
 void HitchGauge(const Painter& painter, ImVec2 centre, float radius, float hitchDegrees,
                 float foldDegrees, float warningShare, bool warning);
+/// Where the window puts the hitch gauge in a window of `width` × `height` pixels.
+struct GaugePlace {
+    ImVec2 centre;
+    float radius = 0;
+};
+GaugePlace HitchGaugePlace(float width, float height);
+/// A point of the gauge's band: `share` of the way to a fold limit (-1 left .. 1 right),
+/// `across` the band (-1 inner edge .. 1 outer edge).
+ImVec2 HitchGaugeBand(GaugePlace gauge, float share, float across);
 
 /// `c` as ImGui's packed colour, its alpha times `alpha`.
 ImU32 Pack(Color c, float alpha = 1);

@@ -7,6 +7,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/InputRouting.h"
+#include "platform/ui/TextScale.h"
 #include "platform/ui/Widgets.h"
 
 namespace hr::desktop {
@@ -50,6 +51,9 @@ void UiRenderer::Draw(Runtime& runtime, const Painter& painter, float width, flo
     texts_.clear();
     scrolls_.clear();
     clip_ = {0, 0, width, height};
+    // The player's text size; the laid-out size where the game sets none.
+    const TextScale* textScale = runtime.FindService<TextScale>();
+    textFactor_ = textScale ? textScale->factor() : 1;
     for (Canvas* c : CanvasesInDrawOrder(runtime)) {
         float s = 1;
         if (const CanvasScaler* scaler = c->GetComponent<CanvasScaler>())
@@ -114,6 +118,7 @@ void UiRenderer::DrawWidgets(GameObject& o, const UiRect& px, float scale, const
     const Toggle* toggle = Live<Toggle>(o);
     const Slider* slider = Live<Slider>(o);
     bool blocks = false;
+    const GameObject* hovered = hot_.Get() == &o ? Hovered() : nullptr;
     // A slider with a picture is a wheel: it turns with its value instead of sliding.
     const bool wheel = slider && image && !image->sprite.empty();
     if (wheel) {
@@ -123,7 +128,7 @@ void UiRenderer::DrawWidgets(GameObject& o, const UiRect& px, float scale, const
         blocks = true;
     } else if (button && button->enabled()) {
         const bool enabled = button->interactable;
-        const bool hot = enabled && hot_.Get() == &o;
+        const bool hot = enabled && hovered == &o;
         const bool down = hot && pressed_.Get() == &o;
         Color tint = image ? image->color : Color::White();
         if (image && !image->sprite.empty() && tint.a > 0) {
@@ -151,7 +156,7 @@ void UiRenderer::DrawWidgets(GameObject& o, const UiRect& px, float scale, const
         }
     }
     if (toggle) {
-        const bool hot = toggle->interactable && hot_.Get() == &o;
+        const bool hot = toggle->interactable && hovered == &o;
         painter.ButtonFace(min, max, toggle->isOn() ? kToggleOn : kToggleOff, hot,
                            hot && pressed_.Get() == &o, toggle->interactable);
         const float r = px.height * 0.22f;
@@ -175,7 +180,7 @@ void UiRenderer::DrawWidgets(GameObject& o, const UiRect& px, float scale, const
         blocks = true;
     }
     if (const Text* text = Live<Text>(o)) {
-        const float size = text->fontSize * scale;
+        const float size = text->fontSize * scale * textFactor_;
         texts_.push_back(
             {Handle<GameObject>(&o), px, size,
              painter.Text(text->text, min, max, size, text->color, text->alignment, text->bold)});
@@ -189,6 +194,11 @@ std::optional<UiRect> UiRenderer::DrawnRect(const GameObject& object) const {
     for (const Drawn& d : drawn_)
         if (d.object.Get() == &object) return d.rect;
     return std::nullopt;
+}
+
+GameObject* UiRenderer::Hovered() const {
+    GameObject* hot = hot_.Get();
+    return hot && !blocked_ && InputReaches(*hot) ? hot : nullptr;
 }
 
 GameObject* UiRenderer::TopControl(float x, float y) const {

@@ -51,6 +51,10 @@ class UiRenderer {
     void Wheel(float x, float y, float steps);
     /// The control the pointer holds down now (a pressed pedal, a dragged wheel), or null.
     GameObject* Held() const { return pressed_.Get(); }
+    /// The control drawn with the hover look: the one under the pointer at its last move, as
+    /// long as a click could still reach it (a modal screen shown since, as the pause screen
+    /// over the HUD's buttons, takes the look away as it takes the clicks).
+    GameObject* Hovered() const;
     /// Covers the screen: the pointer reaches nothing below (an ad over the game).
     void SetBlocked(bool blocked) { blocked_ = blocked; }
 
@@ -90,6 +94,7 @@ class UiRenderer {
     std::vector<LaidOutText> texts_;
     std::vector<ScrollInfo> scrolls_;
     UiRect clip_;
+    float textFactor_ = 1;  // the player's text size this frame
     Handle<ScrollRect> scroll_;
     Handle<GameObject> hot_;
     Handle<GameObject> pressed_;

@@ -1,5 +1,6 @@
 #include "gameplay/AttachTrailor.h"
 
+#include "gameplay/SoundSigns.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"
@@ -78,10 +79,9 @@ void AttachTrailor::OnTriggerEnter(hr::Collider& other) {
     Show(lights, true);
     if (hr::Visual* look = trailorRB->GetComponent<hr::Visual>()) look->value = 1;
     Show(parkingSign, false);
-    Show(instructionDialogue, false);
-    Show(instructionTrigger, false);
     Show(attachTrailorArrow, false);
     Show(dropTrailorArrow, true);
     coupled_ = true;
     hr::Log::Info("Gameplay: the trailer is coupled");
+    SoundSigns::Signal(SoundSigns::Cue::TrailerCoupled);
 }

@@ -21,8 +21,9 @@ class AttachTrailor : public hr::Component {
     hr::Handle<hr::GameObject> truckStraightPoint;
     std::vector<hr::Handle<hr::GameObject>> wheels;
     hr::Handle<hr::GameObject> lights;
-    hr::Handle<hr::GameObject> parkingSign, instructionDialogue, instructionTrigger,
-        attachTrailorArrow;
+    /// Pre-coupling guidance, hidden at coupling. (No level has an instruction dialogue or an
+    /// instruction trigger, so there are no fields for them.)
+    hr::Handle<hr::GameObject> parkingSign, attachTrailorArrow;
     hr::Handle<hr::GameObject> dropTrailorArrow;
     hr::Handle<hr::AudioSource> attachmentSfx;
 

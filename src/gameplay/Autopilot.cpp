@@ -145,10 +145,13 @@ Autopilot* Autopilot::Advise() {
     return Start(true);
 }
 
+void Autopilot::OnEnable() {
+    hr::VehicleInput::Of(runtime()).Add(*this, hr::ControlRank::Pilot, this);
+}
+
 void Autopilot::OnDisable() {
-    // Letting go of the truck lets go of its controls; an adviser never held them.
-    if (advising_) return;
-    if (auto* input = runtime().FindService<hr::VehicleInput>()) input->player = {};
+    // The next input stage writes the record without it: at rest, unless the player holds some.
+    if (auto* input = runtime().FindService<hr::VehicleInput>()) input->Remove(*this);
 }
 
 hr::VehicleControls Autopilot::Steer(hr::Vec3 position, float heading, float speedKmh, int gear,
@@ -236,9 +239,10 @@ void Autopilot::BackTrailer(hr::VehicleControls& controls, const hr::VehicleCont
         controls.steer = steer;
 }
 
-void Autopilot::FixedUpdate() {
+std::optional<hr::VehicleControls> Autopilot::Held(float) {
     Decide(wish_);
-    if (!advising_) hr::VehicleInput::Get().player = wish_;
+    if (advising_) return std::nullopt;
+    return wish_;
 }
 
 void Autopilot::Decide(hr::VehicleControls& controls) {

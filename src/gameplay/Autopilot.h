@@ -7,8 +7,10 @@
 // Backing a coupled trailer it steers the trailer instead: the trailer's axle chases a point
 // behind it on the route, which asks for a hitch angle, and the truck steers so the hitch
 // angle follows (counter-steering as it grows); when the trailer folds too far it pulls
-// forward until the trailer is straight and backs again. It writes the controls record every
-// fixed step and lives on the level controller's object, so it ends with the level scene.
+// forward until the trailer is straight and backs again. It is a pilot among the controls
+// record's sources: every frame's input stage it decides from where the last fixed step left
+// the rig, and its controls win over the player's. It lives on the level controller's object,
+// so it ends with the level scene.
 #include <cstddef>
 #include <string>
 
@@ -19,17 +21,17 @@
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleControls.h"
 
-class Autopilot : public hr::Component {
+class Autopilot : public hr::Component, public hr::ControlSource {
   public:
     /// Starts driving the level in play (adds the autopilot to the controller's object).
     /// False when no level is being played.
     static bool Engage();
-    /// Starts the autopilot as an adviser instead: every fixed step it works out the controls
-    /// it would give (wish()) and leaves the controls record to the player. Null when no level
-    /// is being played.
+    /// Starts the autopilot as an adviser instead: every frame it works out the controls it
+    /// would give (wish()) and leaves the controls record to the player. Null when no level is
+    /// being played.
     static Autopilot* Advise();
 
-    /// The controls worked out in the last fixed step.
+    /// The controls worked out in the last frame's input stage.
     const hr::VehicleControls& wish() const { return wish_; }
 
     /// The route point driven to now.
@@ -39,7 +41,7 @@ class Autopilot : public hr::Component {
 
     /// The controls for a truck at `position` facing `heading` (degrees) with `speedKmh`
     /// (signed) in `gear` (-1 reverse), heading for segment from..to at `wantedKmh` (negative
-    /// backwards). Pure: the fixed step feeds it the truck's state.
+    /// backwards). Pure: the input stage feeds it the truck's state.
     static hr::VehicleControls Steer(hr::Vec3 position, float heading, float speedKmh, int gear,
                                      hr::Vec3 from, hr::Vec3 to, float wantedKmh);
 
@@ -58,8 +60,11 @@ class Autopilot : public hr::Component {
     /// Truck heading minus trailer heading, degrees in -180..180.
     static float HitchAngle(float truckHeading, float trailerHeading);
 
+    /// Works out this frame's controls; the truck's, unless advising.
+    std::optional<hr::VehicleControls> Held(float seconds) override;
+
   protected:
-    void FixedUpdate() override;
+    void OnEnable() override;
     /// Letting go of the truck (with the level scene) leaves the controls record at rest.
     void OnDisable() override;
 

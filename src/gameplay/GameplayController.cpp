@@ -13,6 +13,7 @@
 #include "gameplay/AttachTrailor.h"
 #include "gameplay/DelayedCounter.h"
 #include "gameplay/GameplayWorld.h"
+#include "gameplay/SoundSigns.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/locale/Catalogue.h"
@@ -208,6 +209,7 @@ void GameplayController::Update() {
         levelTimer->text = FormatTime(timer);
         shownSeconds_ = shown;
     }
+    SoundSigns::Countdown(timer);
     if (timer <= 0) LevelFailed(0, 0);
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "data/LevelFormat.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 
@@ -104,6 +105,7 @@ std::string LevelFile::Name(int modeIndex, int levelIndex) {
 
 LevelData LevelFile::Parse(const json& doc) {
     Object(doc, "the level");
+    LevelFormat::CheckVersion(doc);
     LevelData d;
     d.objective = TextOr(doc, "objective", "level");
     if (d.objective.empty()) Bad("objective", "is missing");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gameplay/SoundSigns.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 
@@ -51,6 +52,7 @@ void OpenCloseGate::OnTriggerEnter(hr::Collider& other) {
     LookUpLeaves();
     SetGateState(0);
     if (sound) sound->Play();
+    SoundSigns::Signal(SoundSigns::Cue::GateOpening);
 }
 
 void OpenCloseGate::OnTriggerExit(hr::Collider& other) {
@@ -61,6 +63,7 @@ void OpenCloseGate::OnTriggerExit(hr::Collider& other) {
     if (left == 0 || !inside_.empty()) return;
     LookUpLeaves();
     SetGateState(1);
+    SoundSigns::Signal(SoundSigns::Cue::GateClosing);
     hr::Handle<OpenCloseGate> self(this);
     Invoke(
         [self] {

@@ -7,23 +7,22 @@ std::string LevelButtonState::Number(int index) {
     return index + 1 >= 0 && index + 1 <= 9 ? "0" + n : n;
 }
 
-LevelButtonState LevelButtonState::For(int modeIndex, int index, int unlocked, bool useLocks) {
+LevelButtonState LevelButtonState::For(LevelCardStyle cards, bool unlockByVideo, int index,
+                                       int unlocked, bool useLocks) {
     const bool open = !useLocks || index < unlocked;
     LevelButtonState s;
     s.number = Number(index);
-    if (modeIndex == 0) {
+    s.kind = open                                 ? LevelButtonKind::Open
+             : unlockByVideo && index == unlocked ? LevelButtonKind::Unlockable
+                                                  : LevelButtonKind::Locked;
+    if (cards == LevelCardStyle::Plate) {
         s.labelKey = "levels.task";
-        if (open) {
-            s.kind = LevelButtonKind::Open;
-            s.statusKey = index < unlocked - 1 ? "levels.routeCompleted" : "levels.routeOpen";
-        } else {
-            s.kind = index == unlocked ? LevelButtonKind::Unlockable : LevelButtonKind::Locked;
-            s.statusKey = "levels.routeLocked";
-        }
-        return s;
+        s.statusKey = !open                  ? "levels.routeLocked"
+                      : index < unlocked - 1 ? "levels.routeCompleted"
+                                             : "levels.routeOpen";
+    } else if (open) {
+        s.labelKey = "levels.task";
     }
-    s.kind = open ? LevelButtonKind::Open : LevelButtonKind::Locked;
-    if (open) s.labelKey = "levels.task";
     return s;
 }
 

@@ -32,6 +32,19 @@ void SetStatus(hr::GameObject& button, const std::string& statusKey) {
             hr::SetText(*text, statusKey);
 }
 
+// The card's children as `state` has them: the padlock (child 2 of every card) while the level
+// is not open; a plate card's status; a marker card's open marker (child 0) once open, its
+// child 1 hidden while locked.
+void ShowState(hr::GameObject& button, LevelCardStyle cards, const LevelButtonState& state) {
+    SetChildActive(button, 2, state.locked());
+    if (cards == LevelCardStyle::Plate)
+        SetStatus(button, state.statusKey);
+    else if (!state.locked())
+        SetChildActive(button, 0, true);
+    else
+        SetChildActive(button, 1, false);
+}
+
 // The button's label: the first text, depth first, on an object that is active within the
 // button (the list itself may be hidden while the screen sets up).
 hr::Text* FirstActiveText(hr::GameObject& o) {
@@ -69,19 +82,12 @@ void LevelSelection::SetupLevelButtons(int modeIndex) {
 }
 
 void LevelSelection::SetupButton(int modeIndex, int index, hr::Button& button) {
-    const LevelButtonState state =
-        LevelButtonState::For(modeIndex, index, UnlockedIn(modeIndex), useLocks);
-    const bool open = state.kind == LevelButtonKind::Open;
+    const ModeHandlers& mode = modeHandlers[static_cast<size_t>(modeIndex)];
+    const LevelButtonState state = LevelButtonState::For(mode.cards, mode.unlockByVideo, index,
+                                                         UnlockedIn(modeIndex), useLocks);
     hr::GameObject& o = button.gameObject();
     button.interactable = state.interactable();
-    if (modeIndex == 0) {
-        SetChildActive(o, 2, !open);
-        SetStatus(o, state.statusKey);
-    } else if (open) {
-        SetChildActive(o, 0, true);
-    } else {
-        SetChildActive(o, 1, false);
-    }
+    ShowState(o, mode.cards, state);
     if (hr::Text* label = FirstActiveText(o)) {
         if (state.labelKey.empty())
             hr::SetPlainText(*label, state.number);
@@ -101,8 +107,8 @@ void LevelSelection::SetupButton(int modeIndex, int index, hr::Button& button) {
             });
             break;
         case LevelButtonKind::Unlockable:
-            button.onClick.AddListener([self, index, handle] {
-                if (self && handle) self->ShowUnlockDialog(index, *handle);
+            button.onClick.AddListener([self, modeIndex, index, handle] {
+                if (self && handle) self->ShowUnlockDialog(modeIndex, index, *handle);
             });
             break;
         case LevelButtonKind::Locked:
@@ -110,35 +116,37 @@ void LevelSelection::SetupButton(int modeIndex, int index, hr::Button& button) {
     }
 }
 
-void LevelSelection::ShowUnlockDialog(int index, hr::Button& button) {
+void LevelSelection::ShowUnlockDialog(int modeIndex, int index, hr::Button& button) {
     hr::Handle<LevelSelection> self(this);
     hr::Handle<hr::Button> handle(&button);
     Toaster::Instance->ShowDialog(
         "levels.unlockDialog.title", "levels.unlockDialog.question", "dialog.yes", true,
         "dialog.no", true, true,
-        [self, index, handle] {
-            if (self && handle) self->UnlockByVideo(index, *handle);
+        [self, modeIndex, index, handle] {
+            if (self && handle) self->UnlockByVideo(modeIndex, index, *handle);
         },
         nullptr);
 }
 
-void LevelSelection::UnlockByVideo(int index, hr::Button& button) {
+void LevelSelection::UnlockByVideo(int modeIndex, int index, hr::Button& button) {
     hr::Handle<LevelSelection> self(this);
     hr::Handle<hr::Button> handle(&button);
-    const int levelCount =
-        modeHandlers.empty() ? 0 : static_cast<int>(modeHandlers.front().levelButtons.size());
-    MenuServices::WatchMediatedVideo([self, index, handle, levelCount] {
-        if (!PlayerProgress::OpenNextLevel(0, levelCount)) return;
-        hr::Log::Info("LevelSelection: level " + std::to_string(index + 1) +
-                      " of mode 1 unlocked by video");
+    const ModeHandlers& mode = modeHandlers[static_cast<size_t>(modeIndex)];
+    const int levelCount = static_cast<int>(mode.levelButtons.size());
+    const LevelCardStyle cards = mode.cards;
+    MenuServices::WatchMediatedVideo([self, modeIndex, index, handle, levelCount, cards] {
+        if (!PlayerProgress::OpenNextLevel(modeIndex, levelCount)) return;
+        hr::Log::Info("LevelSelection: level " + std::to_string(index + 1) + " of mode " +
+                      std::to_string(modeIndex + 1) + " unlocked by video");
         if (!self || !handle) return;
         // Only this button changes; its label and its neighbours wait for the next visit.
-        hr::GameObject& o = handle->gameObject();
-        SetChildActive(o, 2, false);
-        SetStatus(o, "levels.routeOpen");
+        LevelButtonState open;
+        open.kind = LevelButtonKind::Open;
+        open.statusKey = "levels.routeOpen";
+        ShowState(handle->gameObject(), cards, open);
         handle->onClick.RemoveAllListeners();
-        handle->onClick.AddListener([self, index] {
-            if (self) self->PlayLevel(0, index);
+        handle->onClick.AddListener([self, modeIndex, index] {
+            if (self) self->PlayLevel(modeIndex, index);
         });
     });
 }

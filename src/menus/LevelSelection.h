@@ -1,13 +1,14 @@
 #pragma once
 // The level selection: pick one of the two modes, then a level ("Task") of that mode. Levels
-// open one after another (the saved unlock counter of each mode); in the first mode the next
-// locked level also opens by watching a video. Picking an open level stores the mode and level
-// in the saved game's current selection and loads the level scene.
+// open one after another (the saved unlock counter of each mode); in a mode that unlocks by
+// video (the first) the next locked level also opens by watching one. Picking an open level
+// stores the mode and level in the saved game's current selection and loads the level scene.
 //
-// A level button carries children at fixed positions. First mode: child 2 is the lock marker,
-// child 4 the status plate (its first text reads ROUTE LOCKED / OPEN / COMPLETED). Second mode:
-// child 0 is shown for an open level, child 1 hidden for a locked one. The label is the first
-// active text of the button, depth first.
+// A level button carries children at fixed positions; which ones depends on the mode's card
+// style (levels.json). Every card: child 2 is the padlock, shown until the level is open. Plate
+// cards: child 4 the status plate (its first text reads ROUTE LOCKED / OPEN / COMPLETED).
+// Marker cards: child 0 is shown for an open level, child 1 hidden for a locked one. The label
+// is the first active text of the button, depth first.
 #include <string>
 #include <vector>
 
@@ -52,8 +53,8 @@ class LevelSelection : public hr::Component {
   private:
     void SetupLevelButtons(int modeIndex);
     void SetupButton(int modeIndex, int index, hr::Button& button);
-    void ShowUnlockDialog(int index, hr::Button& button);
-    void UnlockByVideo(int index, hr::Button& button);
+    void ShowUnlockDialog(int modeIndex, int index, hr::Button& button);
+    void UnlockByVideo(int modeIndex, int index, hr::Button& button);
     void PlayLevel(int modeIndex, int levelIndex);
     void Snap(hr::ScrollRect* scroll, hr::GameObject& levelCard);
     void LoadScene(const std::string& sceneName);

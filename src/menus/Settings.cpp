@@ -8,6 +8,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/locale/Catalogue.h"
+#include "platform/ui/TextScale.h"
 
 namespace {
 GameSettings& Saved() {
@@ -15,8 +16,17 @@ GameSettings& Saved() {
 }
 }  // namespace
 
+namespace {
+// The saved text size on every text, and on the button's label.
+void ShowTextSize(const hr::Handle<hr::Text>& label) {
+    hr::TextScale::Get().SetPercent(Saved().textScale);
+    if (label) hr::SetText(*label, "settings.textSize", {{"percent", Saved().textScale}});
+}
+}  // namespace
+
 void Settings::UpdateUI() {
     const GameSettings& s = Saved();
+    ShowTextSize(textSizeLabel);
     if (masterVolume) masterVolume->SetValueWithoutNotify(s.masterVolume);
     hr::AudioListener::SetVolume(s.masterVolume);
     using Kind = GameSettings::SteeringControlsType;
@@ -86,6 +96,11 @@ void Settings::ToggleSteeringControl() {
     Saved().steeringControls = GameSettings::SteeringControlsType::STEER;
 }
 
+void Settings::NextTextSize() {
+    Saved().textScale = hr::TextScale::Next(Saved().textScale);
+    ShowTextSize(textSizeLabel);
+}
+
 void Settings::SaveSettings() {
     PlayerProgress::Save();
     const GameSettings& s = Saved();
@@ -93,8 +108,14 @@ void Settings::SaveSettings() {
     const int kind = static_cast<int>(s.steeringControls);
     char volume[16];
     std::snprintf(volume, sizeof volume, "%.2f", static_cast<double>(s.masterVolume));
-    hr::Log::Info(std::string("Settings: saved volume ") + volume + ", steering " +
-                  (kind >= 0 && kind < 3 ? kinds[kind] : std::to_string(kind)));
+    std::string line = "Settings: saved volume ";
+    line += volume;
+    line += ", steering ";
+    line += kind >= 0 && kind < 3 ? kinds[kind] : std::to_string(kind);
+    line += ", text size ";
+    line += std::to_string(s.textScale);
+    line += "%";
+    hr::Log::Info(line);
 }
 
 void Settings::OnEnable() {

@@ -3,6 +3,7 @@
 #include "gameplay/DelayedCounter.h"
 #include "gameplay/OnScreenControls.h"
 #include "gameplay/RouteGuide.h"
+#include "gameplay/SoundSigns.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Runtime.h"
@@ -44,6 +45,17 @@ void BuildHud(hr::GameObject& canvas, GameplayController& c, BackKeyButtons& key
     hr::GameObject& hud = ui::Panel(canvas, "HUD");
     hr::GameObject& timerPanel = ui::Panel(hud, "TimerPanel", "TimerPanel");
     c.levelTimer = &ui::PlainLabel(timerPanel, "LevelTimer", "00:00");
+    // The signs of the sounds that carry meaning; their texts are catalogue keys from the
+    // settings.
+    SoundSigns& signs = hud.AddComponent<SoundSigns>();
+    signs.timerText = c.levelTimer;
+    signs.timerWarning = &ui::Picture(timerPanel, "TimerWarning", "IconWarning").gameObject();
+    signs.caption = &ui::Label(hud, "SoundCaption", "");
+    const hr::Settings& config = hr::Runtime::Get().settings();
+    signs.trailerCoupled = config.Get<std::string>("SoundSigns.trailerCoupled", "");
+    signs.gateOpening = config.Get<std::string>("SoundSigns.gateOpening", "");
+    signs.gateClosing = config.Get<std::string>("SoundSigns.gateClosing", "");
+    signs.timeRunningOut = config.Get<std::string>("SoundSigns.timeRunningOut", "");
     hr::GameObject& coins = ui::Panel(hud, "CoinsPanel", "CoinIcon");
     c.availableCoins = &ui::PlainLabel(coins, "CoinsText", "0");
     ui::Picture(hud, "Minimap", "MinimapFrame");
@@ -185,10 +197,7 @@ hr::GameObject& BuildGameplayScreens(hr::Scene& scene, GameplayController& c) {
     BuildObjective(canvas, c);
     BuildPause(canvas, c, keys);
     BuildOutcomeScreens(canvas, c, config.Get("GameplayController.coinsVideoAmount", 100), keys);
-    const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas);
-    c.loading.loadingScreen = loading.loadingScreen;
-    c.loading.loadingBarFg = loading.loadingBarFg;
-    c.loading.loadingPercentageText = loading.loadingPercentageText;
+    const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas, c.loading);
 
     // The back key is the topmost screen's way out: an outcome screen's Menu, the pause
     // screen's Resume, and in the level Pause. It presses those buttons, so it is refused

@@ -10,12 +10,12 @@
 #include "scenes/UiBuilder.h"
 #include "shell/BackKeyHandler.h"
 
-hr::Button& BuildLevelButton(hr::GameObject& list, int modeIndex, int number) {
+hr::Button& BuildLevelButton(hr::GameObject& list, LevelCardStyle cards, int number) {
     hr::GameObject& o = list.CreateChild("Level" + std::to_string(number));
     o.AddComponent<hr::Image>();
     hr::Button& button = o.AddComponent<hr::Button>();
-    if (modeIndex == 0) {
-        // The padlock (third child) is drawn over the picture it locks.
+    // The padlock (third child of every card) is drawn over the pictures it locks.
+    if (cards == LevelCardStyle::Plate) {
         ui::Picture(o, "Frame", "LevelCardFrame");
         ui::Picture(o, "Thumbnail", "LevelThumbnail");
         ui::Picture(o, "Lock", "LevelCardLock");
@@ -25,6 +25,7 @@ hr::Button& BuildLevelButton(hr::GameObject& list, int modeIndex, int number) {
     } else {
         ui::Picture(o, "OpenMarker", "LevelCardOpen").gameObject().SetActive(false);
         ui::Picture(o, "PlayMark", "LevelCardPlay");
+        ui::Picture(o, "Lock", "LevelCardLock");
         ui::PlainLabel(o, "Label", LevelButtonState::Number(number - 1));
     }
     // The best stars won on the level, after the children the screen finds by position.
@@ -89,9 +90,11 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
         handlers.ModeSelectionPanel = &modePanel;
         handlers.LevelSelectionPannel = &levelPanel;
         handlers.LevelSelectionScroll = &scroll;
+        handlers.cards = entry.cards;
+        handlers.unlockByVideo = entry.unlockByVideo;
         modeBtn.interactable = entry.levelCount > 0;
         for (int n = 1; n <= entry.levelCount; ++n)
-            handlers.levelButtons.emplace_back(&BuildLevelButton(list, m, n));
+            handlers.levelButtons.emplace_back(&BuildLevelButton(list, entry.cards, n));
         list.SetActive(false);
         screen.modeHandlers.push_back(std::move(handlers));
     }
@@ -99,10 +102,7 @@ void BuildLevelSelectionScene(hr::Scene& scene) {
     Store& store = BuildStorePanel(canvas, modePanel);
     screen.availableCoinsTextInStore = store.availableCoins;
 
-    const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas);
-    screen.loading.loadingScreen = loading.loadingScreen;
-    screen.loading.loadingBarFg = loading.loadingBarFg;
-    screen.loading.loadingPercentageText = loading.loadingPercentageText;
+    const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas, screen.loading);
 
     // Back closes the store, then the level list (back to the modes), then leaves the screen.
     auto& back = canvas.AddComponent<BackKeyHandler>();

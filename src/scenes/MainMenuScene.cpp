@@ -102,17 +102,15 @@ MainMenuParts BuildMainMenuScene(hr::Scene& scene) {
 
     hr::GameObject& exit = ui::Modal(ui::Panel(canvas, "ExitDialog", "DialogPanel"));
     ui::Label(exit, "Message", s.Get<std::string>("MainMenu.exitQuestion", ""));
-    ui::Button(exit, "ExitYesBtn", "common.yes", [m] {
+    hr::Button& yes = ui::Button(exit, "ExitYesBtn", "common.yes", [m] {
         if (m) m->ExitGame();
     });
-    ui::Closer(exit, "ExitNoBtn", "common.no", exit);
+    ui::Picture(yes.gameObject(), "Sign", "SignYes");
+    ui::Picture(ui::Closer(exit, "ExitNoBtn", "common.no", exit).gameObject(), "Sign", "SignNo");
     exit.SetActive(false);
     menu.exitDialog = &exit;
 
-    const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas);
-    menu.loading.loadingScreen = loading.loadingScreen;
-    menu.loading.loadingBarFg = loading.loadingBarFg;
-    menu.loading.loadingPercentageText = loading.loadingPercentageText;
+    const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas, menu.loading);
 
     auto& back = canvas.AddComponent<BackKeyHandler>();
     back.panels = {{&store, {}}, {&settings, {}}, {&exit, {}}};

@@ -131,6 +131,10 @@ Settings& FillSettingsPanel(hr::GameObject& panel) {
         if (self) self->NextLanguage();
     });
     settings.languageText = language.gameObject().GetComponentInChildren<hr::Text>(true);
+    hr::Button& textSize = ui::Button(panel, "TextSizeBtn", "", [self] {
+        if (self) self->NextTextSize();
+    });
+    settings.textSizeLabel = textSize.gameObject().GetComponentInChildren<hr::Text>(true);
 
     hr::Handle<hr::GameObject> panelHandle(&panel);
     ui::Button(panel, "SaveSettingsBtn", "settings.save", [self, panelHandle] {

@@ -56,7 +56,9 @@ hr::GameObject& BuildToaster(hr::Scene& scene) {
     toaster.dialogTitle = &ui::Label(dialog, "DialogTitle", "");
     toaster.dialogDescription = &ui::Label(dialog, "DialogDescription", "");
     toaster.positiveButton = &ui::Button(dialog, "PositiveBtn", "dialog.yes");
+    ui::Picture(toaster.positiveButton->gameObject(), "Sign", "SignYes");
     toaster.negativeButton = &ui::Button(dialog, "NegativeBtn", "dialog.no");
+    ui::Picture(toaster.negativeButton->gameObject(), "Sign", "SignNo");
     dialog.SetActive(false);
     return root;
 }

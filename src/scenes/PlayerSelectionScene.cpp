@@ -85,10 +85,7 @@ void BuildPlayerSelectionScene(hr::Scene& scene) {
     Store& store = BuildStorePanel(canvas, canvas);
     screen.availableCoinsTextInStore = store.availableCoins;
 
-    const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas);
-    screen.loading.loadingScreen = loading.loadingScreen;
-    screen.loading.loadingBarFg = loading.loadingBarFg;
-    screen.loading.loadingPercentageText = loading.loadingPercentageText;
+    const ui::LoadingScreenParts loading = ui::LoadingScreen(canvas, screen.loading);
 
     auto& back = canvas.AddComponent<BackKeyHandler>();
     back.panels = {{&notice, {}}, {&store.gameObject(), {}}};

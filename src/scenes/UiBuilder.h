@@ -50,5 +50,15 @@ struct LoadingScreenParts {
     hr::Text* loadingPercentageText = nullptr;
 };
 LoadingScreenParts LoadingScreen(hr::GameObject& canvas);
+/// The same, handed to the screen's loading screen `screen` (a menu or the gameplay loading
+/// screen: its loadingScreen, loadingBarFg and loadingPercentageText).
+template <class LoadingScreenFields>
+LoadingScreenParts LoadingScreen(hr::GameObject& canvas, LoadingScreenFields& screen) {
+    const LoadingScreenParts parts = LoadingScreen(canvas);
+    screen.loadingScreen = parts.loadingScreen;
+    screen.loadingBarFg = parts.loadingBarFg;
+    screen.loadingPercentageText = parts.loadingPercentageText;
+    return parts;
+}
 
 }  // namespace ui

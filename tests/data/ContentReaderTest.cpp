@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "data/LevelFormat.h"
+#include "gameplay/LevelData.h"
 #include "platform/assets/Assets.h"
 #include "support/JsonInputs.h"
 #include "support/TestRuntime.h"
@@ -34,6 +38,16 @@ TEST(ContentReader, ShippedContentIsComplete) {
         EXPECT_TRUE(hr::Assets::Get().HasSprite(p.picture.name)) << p.picture.name;
     for (const auto& m : modes)
         EXPECT_TRUE(hr::Assets::Get().HasSprite(m.picture)) << m.title;
+    // The levels list and every level file say which level format they are written in.
+    std::vector<std::string> files = {"levels.json"};
+    for (size_t m = 0; m < modes.size(); ++m)
+        for (int l = 0; l < modes[m].levelCount; ++l)
+            files.push_back(LevelFile::Name(static_cast<int>(m), l));
+    for (const std::string& file : files) {
+        const auto doc =
+            nlohmann::json::parse(hrtest::ReadFile(hr::Assets::ContentDir() + "/" + file));
+        EXPECT_EQ(doc.value("version", 0), LevelFormat::kVersion) << file;
+    }
 }
 
 // A truck's cab colour is "#RRGGBB"; left out it is grey, and a bad one is grey with a line.
@@ -84,8 +98,8 @@ TEST(ContentReader, BadEntriesKeepTheirPlaces) {
     EXPECT_TRUE(t.log().Contains("entry 3 has a bad or missing \"speed\""));
 }
 
-// A levels file without an entry for each mode, or with a bad count, is an error line; the
-// mode has no levels (and its button stays shut).
+// A levels file without an entry for each mode, or with a bad count, or of a level format this
+// game does not read, is an error line; the mode has no levels (and its button stays shut).
 TEST(ContentReader, ModesWithoutLevelsAreAnErrorLine) {
     const struct {
         const char* text;
@@ -98,6 +112,11 @@ TEST(ContentReader, ModesWithoutLevelsAreAnErrorLine) {
          "entry 0 has a bad or missing \"levelCount\""},
         {R"({"modes": [{"levelCount": "12"}, {"levelCount": 2}]})", 2,
          "entry 0 has a bad or missing \"levelCount\""},
+        // A list written for a newer level format is not read at all.
+        {R"({"version": 2, "modes": [{"levelCount": 3}, {"levelCount": 2}]})", 0,
+         "levels.json is not read: version 2 is newer than version 1, the newest this game reads"},
+        {R"({"version": "1", "modes": [{"levelCount": 3}, {"levelCount": 2}]})", 0,
+         "levels.json is not read: version is not a whole number from 1"},
     };
     for (const auto& r : rows) {
         hrtest::TestRuntime t;
@@ -176,6 +195,41 @@ TEST(ContentReader, ModeLookIsReadAndChecked) {
         EXPECT_EQ(modes[1].fog, r.fog);
         EXPECT_EQ(modes[1].minimapMinimumHeight, r.minimum);
         EXPECT_EQ(modes[1].minimapMaximumHeight, r.maximum);
+        EXPECT_EQ(t.log().CountLevel(hr::LogLevel::Error), *r.error ? 1 : 0);
+        if (*r.error) {
+            EXPECT_TRUE(t.log().Contains("Content file " + path + ": " + r.error));
+        }
+    }
+}
+
+// A mode's level cards and its unlock by video: left out, plate cards and no video; a bad
+// value is one error line naming its place, and the default stays.
+TEST(ContentReader, ModeCardsAndUnlockByVideoAreReadAndChecked) {
+    const struct {
+        const char* fields;  // after "levelCount" of the second mode
+        const char* error;   // "" when the entry reads cleanly
+        LevelCardStyle cards;
+        bool unlockByVideo;
+    } rows[] = {
+        {"", "", LevelCardStyle::Plate, false},
+        {R"("cards": "marker", "unlockByVideo": true)", "", LevelCardStyle::Marker, true},
+        {R"("cards": "plate", "unlockByVideo": false)", "", LevelCardStyle::Plate, false},
+        {R"("cards": "round")", "modes[1].cards is not \"plate\" or \"marker\"",
+         LevelCardStyle::Plate, false},
+        {R"("unlockByVideo": 1)", "modes[1].unlockByVideo is not true or false",
+         LevelCardStyle::Plate, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.fields);
+        hrtest::TestRuntime t;
+        const std::string path = t.data().File("levels.json");
+        const std::string second = *r.fields ? std::string(", ") + r.fields : "";
+        hrtest::WriteFile(path,
+                          R"({"modes": [{"levelCount": 3}, {"levelCount": 2)" + second + "}]}");
+        const auto modes = ContentReader::LoadModes(path);
+        ASSERT_EQ(modes.size(), 2u);
+        EXPECT_EQ(modes[1].cards, r.cards);
+        EXPECT_EQ(modes[1].unlockByVideo, r.unlockByVideo);
         EXPECT_EQ(t.log().CountLevel(hr::LogLevel::Error), *r.error ? 1 : 0);
         if (*r.error) {
             EXPECT_TRUE(t.log().Contains("Content file " + path + ": " + r.error));

@@ -28,7 +28,7 @@ TEST(GameDataFileHandler, WritesTheExactLayout) {
     trucks.currentPlayer = 1;
     trucks.playersData =
         std::vector<PlayerSaveableData>{{"Hauler \"Big\" Ünimog", false}, {"Tanker", true}};
-    trucks.gameSettings = {0.5f, Steering::STEER, "pt-BR"};
+    trucks.gameSettings = {0.5f, Steering::STEER, "pt-BR", 150};
     GameData emptyList;
     emptyList.playersData.emplace();
 
@@ -62,7 +62,8 @@ TEST(GameDataFileHandler, WritesTheExactLayout) {
   "gameSettings": {
     "masterVolume": 0.5,
     "steeringControls": 2,
-    "language": "pt-BR"
+    "language": "pt-BR",
+    "textScale": 150
   }
 })"},
         {"empty truck list", emptyList, R"({
@@ -79,7 +80,8 @@ TEST(GameDataFileHandler, WritesTheExactLayout) {
   "gameSettings": {
     "masterVolume": 1.0,
     "steeringControls": 0,
-    "language": ""
+    "language": "",
+    "textScale": 100
   }
 })"},
     };
@@ -157,6 +159,18 @@ TEST(GameDataFileHandler, StarsRoundTripAndOlderSavesHaveNone) {
     EXPECT_EQ(t.log().CountLevel(hr::LogLevel::Error), 2);
 }
 
+// The text size: an older save has none and reads 100 %; a size the settings do not offer reads
+// 100 % with one error line, the rest of the save as it is.
+TEST(GameDataFileHandler, TextScaleOfOlderAndEditedSaves) {
+    EXPECT_EQ(Read(R"({"gameSettings": {"masterVolume": 0.5}})").gameSettings.textScale, 100);
+    EXPECT_EQ(Read(R"({"gameSettings": {"textScale": 125}})").gameSettings.textScale, 125);
+    hrtest::TestRuntime t;
+    const GameData edited = Read(R"({"coins": 4, "gameSettings": {"textScale": 300}})");
+    EXPECT_EQ(edited.gameSettings.textScale, 100);
+    EXPECT_EQ(edited.coins, 4);
+    EXPECT_EQ(t.log().CountLevel(hr::LogLevel::Error), 1);
+}
+
 // Only a better result replaces the best; a first win past the list's end grows it with zeros.
 TEST(GameData, KeepsTheBestStarsOfEachLevel) {
     GameData d;
@@ -197,6 +211,7 @@ TEST(GameDataFileHandler, RejectsWrongTypesAndOutOfRangeValues) {
         R"({"gameSettings": {"masterVolume": "loud"}})",
         R"({"gameSettings": {"masterVolume": 1e300}})",
         R"({"gameSettings": {"steeringControls": 1.0}})",
+        R"({"gameSettings": {"textScale": "large"}})",
         R"({"starsInMode1": 3})",
         R"({"starsInMode1": null})",
         R"({"starsInMode2": [2, "three"]})",

@@ -13,6 +13,7 @@
 #include "data/GameManager.h"
 #include "data/NewGameFile.h"
 #include "platform/locale/Catalogue.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -134,14 +135,15 @@ TEST_F(GameDataManagerTest, VolumeRoundTripsAsWritten) {
 // Saves that cannot be written: an error line each, the memory and the old file unchanged.
 TEST_F(GameDataManagerTest, FailedSavesLeaveTheGameRunning) {
     GameDataManager& manager = GameDataManager::Instance();
-    // The temporary file cannot be made where a directory of its name stands (even for root).
-    std::filesystem::create_directory(SavePath() + ".tmp");
-    manager.gameData.coins = 75;
-    manager.SaveProgress();
-    manager.gameData.currentLevel = 2;
-    manager.SaveProgress();
+    {
+        // The record does not fit in a file (a full disk, even for root).
+        const hrtest::FileSizeLimit limit(16);
+        manager.gameData.coins = 75;
+        manager.SaveProgress();
+        manager.gameData.currentLevel = 2;
+        manager.SaveProgress();
+    }
     // A volume that JSON cannot hold is refused rather than written as a broken file.
-    std::filesystem::remove(SavePath() + ".tmp");
     manager.gameData.gameSettings.masterVolume = std::numeric_limits<float>::infinity();
     manager.SaveProgress();
 

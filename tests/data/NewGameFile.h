@@ -17,7 +17,8 @@ inline constexpr const char* kNewGameFile = R"({
   "gameSettings": {
     "masterVolume": 1.0,
     "steeringControls": 0,
-    "language": ""
+    "language": "",
+    "textScale": 100
   }
 })";
 

@@ -139,6 +139,35 @@ TEST_F(LevelWindowTest, TheKeyboardDrivesTheTruckAndTheEngineRevs) {
     window.Key("W", false);
 }
 
+// Pressed between two frames, the on-screen accelerator, a key, or both together are in the
+// truck's controls in that frame's fixed step.
+TEST_F(LevelWindowTest, TheKeyboardAndTheOnScreenPedalsDriveTheFrameTheyArePressedIn) {
+    Open(GameSettings::SteeringControlsType::TOUCH);
+    const hr::VehicleController* controller = truck->GetComponent<hr::VehicleController>();
+    ASSERT_NE(controller, nullptr);
+    const hr::UiRect accel = Drawn("GameplayCanvas/HUD/Controls/TouchControls/AccelBtn");
+    const float x = accel.x + accel.width / 2, y = accel.y + accel.height / 2;
+    window.PointerDown(x, y);
+    game.RunFrames(1);
+    EXPECT_EQ(controller->appliedControls().throttle, 1) << "the on-screen accelerator";
+    window.PointerUp(x, y);
+    game.RunFrames(1);
+    EXPECT_EQ(controller->appliedControls().throttle, 0);
+    window.Key("Up", true);
+    game.RunFrames(1);
+    EXPECT_EQ(controller->appliedControls().throttle, 1) << "the throttle key";
+    window.Key("Up", false);
+    game.RunFrames(1);
+    // A steering key and the accelerator together: both count in the same step.
+    window.Key("Left", true);
+    window.PointerDown(x, y);
+    game.RunFrames(1);
+    EXPECT_EQ(controller->appliedControls().throttle, 1);
+    EXPECT_LT(controller->appliedControls().steer, 0);
+    window.PointerUp(x, y);
+    window.Key("Left", false);
+}
+
 // C cycles the camera's views, unless the player has made it a driving key.
 TEST_F(LevelWindowTest, TheKeyboardsCameraKeyCyclesTheViews) {
     Open(GameSettings::SteeringControlsType::TOUCH);
@@ -166,6 +195,26 @@ TEST_F(LevelWindowTest, TheHudStaysInsideTheWindowAtAnySize) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         EXPECT_GE(ButtonsInsideAt(w, h), 6);  // pause, reset, two pedals, two arrows
     }
+}
+
+// The pause screen takes the HUD's hover look as it takes its clicks: the pause button the
+// pointer rests on after the click that paused is drawn plain, and so is any HUD button the
+// pointer moves to; the pause screen's own buttons take the look.
+TEST_F(LevelWindowTest, TheHudsButtonsUnderThePauseScreenTakeNoHoverLook) {
+    Open(GameSettings::SteeringControlsType::TOUCH);
+    const hr::GameObject* pause = game.rt().FindObject("GameplayCanvas/HUD/PauseBtn");
+    ASSERT_NE(pause, nullptr);
+    const hr::UiRect r = Drawn("GameplayCanvas/HUD/PauseBtn");
+    window.PointerUp(r.x + r.width / 2, r.y + r.height / 2);  // a move there, nothing pressed
+    game.RunFrames(2);
+    EXPECT_EQ(window.Hovered(), pause);
+    ClickAt("GameplayCanvas/HUD/PauseBtn");
+    ASSERT_TRUE(game.rt().FindObject("PauseScreen")->activeInHierarchy());
+    EXPECT_EQ(window.Hovered(), nullptr);
+    const hr::UiRect reset = Drawn("GameplayCanvas/HUD/ResetTruckBtn");
+    window.PointerUp(reset.x + reset.width / 2, reset.y + reset.height / 2);
+    game.RunFrames(2);
+    EXPECT_EQ(window.Hovered(), nullptr);
 }
 
 // Between two fixed steps the truck is drawn between its two poses, and the camera with it: at

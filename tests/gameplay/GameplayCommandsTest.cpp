@@ -5,9 +5,13 @@
 #include <string>
 
 #include "data/GameDataManager.h"
+#include "gameplay/Autopilot.h"
 #include "gameplay/GameplayCommands.h"
+#include "gameplay/GameplayController.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Widgets.h"
+#include "platform/vehicle/VehicleController.h"
+#include "platform/vehicle/VehicleControls.h"
 #include "support/ScriptFixture.h"
 
 namespace {
@@ -93,6 +97,24 @@ TEST_F(LevelCommands, ADriveLineOverridesTheAutopilotAndDriveOffHandsTheTruckBac
                   "expect near Truck 0 0 0 0.5\nexpect state Playing\n"),
               "");
     EXPECT_EQ(Run("drive off\nwait 30\nexpect state Won\n"), "");
+}
+
+// The autopilot drives while it lives; once it is gone the next frame's input stage lets go of
+// the truck, which obeys controls at rest from that frame's fixed step on.
+TEST_F(LevelCommands, TheAutopilotGoneLeavesTheControlsAtRest) {
+    Save(0, 0);
+    EXPECT_EQ(Run("scene Gameplay\nwait 1\ndrive auto\nwait 3\n"), "");
+    GameplayController& c = *GameplayController::Instance;
+    const hr::VehicleController* truck = c.spawnedPlayer->GetComponent<hr::VehicleController>();
+    ASSERT_NE(truck, nullptr);
+    ASSERT_TRUE(t.RunUntil([&] { return truck->appliedControls() != hr::VehicleControls{}; }, 5))
+        << "the autopilot drives";
+    Autopilot* pilot = c.GetComponent<Autopilot>();
+    ASSERT_NE(pilot, nullptr);
+    hr::Destroy(*pilot);
+    t.RunFrames(2);  // gone at the end of the first frame; the second lets go
+    EXPECT_EQ(hr::VehicleInput::Get().player, hr::VehicleControls{});
+    EXPECT_EQ(truck->appliedControls(), hr::VehicleControls{});
 }
 
 TEST_F(LevelCommands, WithoutALevelDriveAutoAndExpectStateFail) {

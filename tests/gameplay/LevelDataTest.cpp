@@ -32,6 +32,10 @@ TEST(LevelFile, NamesFollowModeAndLevel) {
 }
 
 TEST(LevelFile, ReadsAMinimalLevelWithDefaults) {
+    // A file without a format version is of version 1, as one that says so.
+    json versioned = MinimalLevel();
+    versioned["version"] = 1;
+    EXPECT_EQ(LevelFile::Parse(versioned).objective, "Park it");
     const LevelData d = LevelFile::Parse(MinimalLevel());
     EXPECT_EQ(d.objective, "Park it");
     EXPECT_EQ(d.coins, 50);
@@ -65,6 +69,10 @@ TEST(LevelFile, RefusesWhatIsNotALevel) {
         {"/spawn/heading", 1e300, "spawn.heading"},
         {"/spawner", json::array({{{"at", {0, 0, 0}}}}), "spawner"},
         {"/triggers", json::parse(R"([{"at": [0,0,0], "enter": ["explode:all"]}])"), "explode"},
+        {"/version", 2, "version 2 is newer than version 1, the newest this game reads"},
+        {"/version", 0, "version is not a whole number from 1"},
+        {"/version", 1.5, "version is not a whole number from 1"},
+        {"/version", "1", "version is not a whole number from 1"},
     };
     for (const auto& r : rows) {
         json doc = MinimalLevel();
@@ -88,13 +96,19 @@ TEST(LevelFile, MissingOrMalformedFileIsOneErrorLine) {
     hrtest::TempDir content;
     hrtest::WriteFile(content.File("broken.json"), "{\"objective\": ");
     hrtest::WriteFile(content.File("wrong.json"), "{\"objective\": 3}");
+    json newer = MinimalLevel();
+    newer["version"] = 3;
+    hrtest::WriteFile(content.File("newer.json"), newer.dump());
     hrtest::TestRuntime t(nlohmann::json{{"assets", {{"contentDir", content.path()}}}});
     hr::Assets::Get();  // the catalogue reads the folder once (and logs the broken file)
-    for (const char* file : {"absent.json", "broken.json", "wrong.json"}) {
+    for (const char* file : {"absent.json", "broken.json", "wrong.json", "newer.json"}) {
         const int before = t.log().CountLevel(hr::LogLevel::Error);
         EXPECT_FALSE(LevelFile::Load(file).has_value()) << file;
         EXPECT_EQ(t.log().CountLevel(hr::LogLevel::Error), before + 1) << file;
     }
+    EXPECT_TRUE(
+        t.log().Contains("Level file newer.json is not a level: version 3 is newer than "
+                         "version 1, the newest this game reads"));
 }
 
 // The level picked cannot be read: one error line, and the loading screen takes the player back

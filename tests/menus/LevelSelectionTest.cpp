@@ -42,7 +42,8 @@ class LevelSelectionScreen : public hrtest::MenuScreenFixture {
 };
 
 // One level button as the screen shows it. `marker`: first mode, the lock is shown; second
-// mode, open: "OpenMarker" shown, locked: "PlayMark" hidden.
+// mode, open: "OpenMarker" shown, locked: "PlayMark" hidden. Both modes show the same padlock
+// on a card until its level is open.
 struct ButtonRow {
     int mode, level;
     bool interactable, marker;
@@ -103,8 +104,10 @@ TEST_F(LevelSelectionScreen, ButtonsFollowTheCounters) {
                 EXPECT_EQ(Status(b.level), b.status);
             } else if (b.interactable) {
                 EXPECT_EQ(ChildActive(2, b.level, "OpenMarker"), b.marker);
+                EXPECT_FALSE(ChildActive(2, b.level, "Lock"));
             } else {
                 EXPECT_EQ(!ChildActive(2, b.level, "PlayMark"), b.marker);
+                EXPECT_TRUE(ChildActive(2, b.level, "Lock"));
             }
         }
     }
@@ -156,6 +159,41 @@ TEST_F(LevelSelectionScreen, AModeWithoutLevelsStaysShut) {
     EXPECT_TRUE(Active(LevelPath(1, 3)));
 }
 
+// How a mode's cards look and whether its next level opens by video are the mode's data: here
+// the second mode has plate cards and unlocks by video, the first marker cards and no video.
+TEST_F(LevelSelectionScreen, CardStylesAndTheVideoUnlockFollowTheModesData) {
+    const hrtest::TempDir content;
+    std::filesystem::copy(hr::Assets::Dir() + "/content", content.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    hrtest::WriteFile(content.File("levels.json"), R"({"version": 1, "modes": [
+        {"title": "A", "levelCount": 3, "cards": "marker", "unlockByVideo": false},
+        {"title": "B", "levelCount": 3, "cards": "plate", "unlockByVideo": true}]})");
+    OpenWith(1, 1, true, {{"assets", {{"contentDir", content.path()}}}});
+    EXPECT_FALSE(t->log().Contains("Content file")) << "the levels file reads cleanly";
+    EXPECT_EQ(Label(1, 2), "02");
+    EXPECT_FALSE(ButtonOf(1, 2).interactable) << "no unlock by video in the first mode";
+    EXPECT_TRUE(ChildActive(1, 2, "Lock"));
+    EXPECT_FALSE(Object(LevelPath(1, 1)).FindByPath("StatusPlate"));
+    EXPECT_EQ(Label(2, 2), "Task 02");
+    EXPECT_EQ(TextOf(LevelPath(2, 2) + "/StatusPlate"), "ROUTE LOCKED");
+
+    WaitForVideos();
+    t->Click("Mode2Btn");
+    t->Click("Level2");
+    ASSERT_TRUE(Active("Dialog"));
+    t->Click("PositiveBtn");
+    EndVideo(true);
+    EXPECT_EQ(Data().unlockedLevelsInMode2, 2);
+    EXPECT_EQ(Data().unlockedLevelsInMode1, 1);
+    EXPECT_TRUE(t->log().Contains("LevelSelection: level 2 of mode 2 unlocked by video"));
+    EXPECT_FALSE(ChildActive(2, 2, "Lock"));
+    EXPECT_EQ(TextOf(LevelPath(2, 2) + "/StatusPlate"), "ROUTE OPEN");
+    t->Click("Level2");
+    EXPECT_EQ(Data().currentMode, 1);
+    EXPECT_EQ(Data().currentLevel, 1);
+}
+
 TEST_F(LevelSelectionScreen, SelectModeSnapsToTheHighestOpenLevel) {
     OpenWith(1, 1);
     t->Click("Mode1Btn");
@@ -199,7 +237,7 @@ TEST(LevelSelectionSnap, TargetIsTheCardsPlaceAmongItsSiblings) {
     hr::ScrollRect& scroll = list.AddComponent<hr::ScrollRect>();
     scroll.content = &list;
     for (int n = 1; n <= 5; ++n)
-        BuildLevelButton(list, 0, n);
+        BuildLevelButton(list, LevelCardStyle::Plate, n);
     EXPECT_FLOAT_EQ(LevelSelection::SnapTarget(*list.Child(0), scroll), 0);
     EXPECT_FLOAT_EQ(LevelSelection::SnapTarget(*list.Child(2), scroll), 0.4f);
 }

@@ -4,6 +4,7 @@
 #include "menus/Settings.h"
 #include "menus/Store.h"
 #include "platform/audio/Audio.h"
+#include "platform/ui/TextScale.h"
 #include "scenes/MenuPanels.h"
 #include "scenes/UiBuilder.h"
 
@@ -92,6 +93,30 @@ TEST_F(Panels, SettingsChangeTheRecordAndSaveOnlyOnSave) {
     EXPECT_EQ(SavedFile()["gameSettings"]["steeringControls"], 2);
     EXPECT_FLOAT_EQ(SavedFile()["gameSettings"]["masterVolume"].get<float>(), 0.6f);
     EXPECT_FALSE(Active("SettingsPanel"));
+}
+
+// The text-size button steps 100 -> 125 -> 150 -> 100 %, every text follows at once, its label
+// says the size, and the size is saved with the rest; a saved size applies when the panel opens.
+TEST_F(Panels, TextSizeStepsThroughItsChoicesAndIsSaved) {
+    OpenWith([](GameData& d) { d.gameSettings.textScale = 125; });
+    EXPECT_EQ(hr::TextScale::Get().percent(), 100) << "laid-out size until the panel opens";
+    settings->gameObject().SetActive(true);
+    EXPECT_EQ(hr::TextScale::Get().percent(), 125);
+    const hr::Text& label = *settings->textSizeLabel;
+    EXPECT_EQ(label.text, "Text size: 125%");
+    for (const int next : {150, 100, 125}) {
+        t->Click("TextSizeBtn");
+        EXPECT_EQ(Data().gameSettings.textScale, next);
+        EXPECT_EQ(hr::TextScale::Get().percent(), next);
+        std::string shown = "Text size: ";
+        shown += std::to_string(next);
+        shown += "%";
+        EXPECT_EQ(label.text, shown);
+    }
+    t->Click("TextSizeBtn");
+    EXPECT_EQ(SavedFile()["gameSettings"]["textScale"], 100) << "not saved yet";
+    t->Click("SaveSettingsBtn");
+    EXPECT_EQ(SavedFile()["gameSettings"]["textScale"], 150);
 }
 
 TEST_F(Panels, AnUnknownSteeringKindLeavesTheTogglesAlone) {

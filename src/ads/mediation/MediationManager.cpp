@@ -66,6 +66,19 @@ double MediationManager::RetryDelaySeconds(std::int32_t attempt) {
 
 // --- start-up -------------------------------------------------------------------------------
 
+void MediationManager::OnEnable() {
+    // The return from a full-screen ad of the ad service brings no app-open ad either.
+    serviceInterstitialShown_ =
+        TovrinAds::OnInterstitialAdShown().Subscribe([this] { SkipNextAppOpenAdShowCall(); });
+    serviceRewardedShown_ =
+        TovrinAds::OnRewardedAdShown().Subscribe([this] { SkipNextAppOpenAdShowCall(); });
+}
+
+void MediationManager::OnDisable() {
+    TovrinAds::OnInterstitialAdShown().Unsubscribe(serviceInterstitialShown_);
+    TovrinAds::OnRewardedAdShown().Unsubscribe(serviceRewardedShown_);
+}
+
 void MediationManager::Start() {
     StartRoutine(StartUp());
 }

@@ -3,8 +3,8 @@
 // launch, keeps one interstitial, one rewarded and one app-open ad loaded (failed loads are
 // retried after 2^min(6, n) seconds of game time), shows them when asked and falls back to
 // TovrinAds whenever its own ad is not ready. Each return to the foreground shows an app-open
-// ad, except right after one of its own full-screen ads (an app-open ad it showed or asked the
-// ad service for included) or when told to skip. It also drives
+// ad, except right after a full-screen ad (its own, an app-open ad it showed or asked the ad
+// service for, or one the ad service showed) or when told to skip. It also drives
 // the mediated banner and MREC views and reports every paid impression and click.
 #include <cstdint>
 #include <functional>
@@ -81,6 +81,8 @@ class MediationManager : public PersistentSingleton<MediationManager> {
     void DestroyMrecAd();
 
   protected:
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void OnApplicationPause(bool paused) override;
     void OnDestroy() override;
@@ -125,6 +127,8 @@ class MediationManager : public PersistentSingleton<MediationManager> {
 
     std::vector<Binding> bindings_;
     hr::Subscription sdkInitialized_;
+    // The ad service's full-screen shows (a fallback of ours or a direct request of the game).
+    hr::Subscription serviceInterstitialShown_, serviceRewardedShown_;
     std::string attributionPlatformName_;
     bool rewardOwed_ = false;       // a mediated rewarded ad is showing and has not paid its reward
     bool rewardedShowing_ = false;  // from its show until it is dismissed or fails to display

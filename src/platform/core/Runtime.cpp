@@ -1,5 +1,5 @@
 // The runtime itself: the current one, its making and ending, guarded calls.
-#include "platform/core/Runtime.h"
+#include "platform/core/RuntimeState.h"
 
 #include <cmath>
 #include <filesystem>
@@ -13,7 +13,8 @@ namespace {
 constexpr double kDefaultFixedStep = 1.0 / 60.0;
 }  // namespace
 
-Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
+Runtime::Runtime(RuntimeOptions options)
+    : options_(std::move(options)), state_(std::make_unique<State>()) {
     previous_ = current_;
     current_ = this;
     Clock::current_ = &clock_;
@@ -40,11 +41,11 @@ Runtime::~Runtime() {
     for (Scene* s : {active_.get(), survivors_.get()})
         while (!s->roots_.empty())
             DestroyObjectNow(*s->roots_.back());
-    for (auto& r : routines_)
+    for (auto& r : state_->routines_)
         DestroyEntry(*r);
-    routines_.clear();
-    invokes_.clear();
-    hooks_.clear();
+    state_->routines_.clear();
+    state_->invokes_.clear();
+    state_->hooks_.clear();
     // Scene-scoped services are the younger ones: they go before the runtime's.
     for (Scene* s : {active_.get(), survivors_.get()})
         s->services_.Clear();

@@ -4,25 +4,28 @@
 // services) reach it, so a test can boot a fresh runtime and tear it down.
 //
 // The frame (Frame()), in this order:
-//   1. Input: the clocks advance; input hooks (back key, reachability, automation), pause and
-//      resume notices, tickers (SDK sandboxes), posted main-thread calls. While the
-//      application is paused the frame ends here (after the draw hooks of step 5 and the
-//      deferred destroys of step 6): game time stands still.
+//   1. Input: the clocks advance; input hooks (back key, reachability, automation, the window's
+//      keys and pointer), pause and resume notices, tickers (SDK sandboxes), posted main-thread
+//      calls. While the application is paused the frame ends here (after the draw hooks of step
+//      6 and the deferred destroys of step 7): game time stands still.
 //   2. A finished scene load switches scenes: the old scene's objects are destroyed, survivors
 //      stay, the new scene's objects get their creation steps and enable notices. A load asked
 //      for during the switch waits for the next frame.
-//   3. Fixed steps of `physics.fixedStepSeconds` game seconds (default 1/60): as many as the
+//   3. Controls: the controls hooks merge what every input scheme holds this frame into the
+//      records the fixed steps read, so whatever the player pressed in step 1 acts in this
+//      frame's first fixed step.
+//   4. Fixed steps of `physics.fixedStepSeconds` game seconds (default 1/60): as many as the
 //      scaled clock owes (none at time scale 0; at most kMaxFixedSteps, whole steps beyond
 //      that are dropped). Each step: Start for every component whose enable notice came
 //      before it, FixedUpdate, the fixed-step hooks by stage (Physics, then AfterPhysics, then
 //      Contacts: the contacts buffered during the step are delivered), then the destroys
 //      asked for during the step take effect, so the next step never sees what they removed.
 //      What is left of the scaled clock is the interpolation fraction for drawing.
-//   4. Start for every component whose enable notice came before it (also those made by an
+//   5. Start for every component whose enable notice came before it (also those made by an
 //      earlier Start), Update, routines whose waits are over, delayed calls that are due,
 //      LateUpdate, then the tween hooks.
-//   5. Draw hooks (desktop only).
-//   6. Deferred destroys take effect (those asked for outside a fixed step).
+//   6. Draw hooks (desktop only).
+//   7. Deferred destroys take effect (those asked for outside a fixed step).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,7 +53,7 @@ struct RuntimeOptions {
 using SceneBuilder = std::function<void(Scene&)>;
 
 /// The once-a-frame hook phases, in frame order.
-enum class FramePhase { Input, Tweens, Draw };
+enum class FramePhase { Input, Controls, Tweens, Draw };
 inline constexpr int kFramePhaseCount = static_cast<int>(FramePhase::Draw) + 1;
 /// The stages of one fixed step, in the order their hooks run: the bodies move, then what
 /// drives them reads where they went (vehicles, wheels), then the step's contacts are told.
@@ -95,7 +98,7 @@ class Runtime : public ServiceOwner<Runtime> {
     // --- scenes ----------------------------------------------------------------------------
     /// Appends a scene to the build list; its index is the list's length before the call.
     void RegisterScene(std::string name, SceneBuilder builder);
-    int SceneCountInBuild() const { return static_cast<int>(buildList_.size()); }
+    int SceneCountInBuild() const;
     /// The build index of `name`, or -1.
     int SceneIndex(std::string_view name) const;
     /// Loads a scene at the start of the next frame. An unknown name or index logs an error
@@ -189,77 +192,37 @@ class Runtime : public ServiceOwner<Runtime> {
     // The implementation is split by job: Runtime.cpp (making and ending, guarded calls),
     // RuntimeFrame.cpp (the frame's steps, fixed steps, starts, hooks, pause notices),
     // RuntimeLifetime.cpp (creation steps, notices, destroys), RuntimeScenes.cpp (the build
-    // list, loads, finding objects), RuntimeRoutines.cpp and RuntimeInvokes.cpp.
+    // list, loads, finding objects), RuntimeRoutines.cpp and RuntimeInvokes.cpp. Their
+    // bookkeeping (component lists, start queue, routines, delayed calls, timers, hooks, loads,
+    // deferred destroys) is `State`, in RuntimeState.h, which only they include.
     friend class GameObject;
     friend class Component;
+    struct State;
+    struct RoutineEntry;
+    struct InvokeEntry;
+    struct AppNotice;
+    enum ComponentList : int;
 
-    static constexpr double kEpsilon = 1e-9;  // slack for comparing clock readings
     inline static Runtime* current_ = nullptr;
     [[noreturn]] static void NoRuntime();
 
-    // Awakened components in creation order (null where one has gone): every one (kLive), and
-    // those whose type has an Update, a FixedUpdate, a LateUpdate, so a frame walks dense
-    // lists of what it calls.
-    enum ComponentList { kLive, kUpdates, kFixedUpdates, kLateUpdates, kListCount };
-    struct Components {
-        std::vector<Component*> items;
-        bool holes = false;
-    };
-
-    // Routines and delayed calls, reached through Component.
+    // Called by Component: routines and delayed calls.
     RoutineHandle StartRoutine(Component& owner, Routine routine);
     void StopRoutine(Component& owner, RoutineHandle handle);
     void StopAllRoutines(Component& owner);
     void AddInvoke(Component& owner, std::function<void()> action, double delay, double rate);
     void CancelInvoke(Component& owner);
-
-    struct BuildEntry {
-        std::string name;
-        SceneBuilder builder;
-    };
-    struct PendingLoad {
-        int index;
-        std::shared_ptr<AsyncOperation> op;  // null for an immediate load
-        double startedAt;
-    };
-    struct RoutineEntry {
-        std::uint64_t id;
-        Component* owner;
-        Handle<Component> ownerHandle;
-        std::vector<Routine::Handle> stack;
-        bool dead = false;
-        bool running = false;  // inside Drive: its frames must outlive the resume
-    };
-    struct InvokeEntry {
-        std::uint64_t id;
-        Component* owner;
-        Handle<Component> ownerHandle;
-        std::function<void()> action;
-        double due;
-        double rate;
-        bool dead = false;
-    };
-    struct HookEntry {
-        int id;
-        int slot;                          // HookSlot of its phase or stage
-        std::function<void(double)> hook;  // empty once removed
-    };
-
-    // Component lifecycle, called by GameObject and Component.
+    // Called by GameObject and Component: the component lifecycle.
     void OnComponentAttached(Component& c);
     void ActivateTree(GameObject& root);    // creation steps and enable notices
     void DeactivateTree(GameObject& root);  // disable notices, routines stop
     void NotifyEnable(Component& c);
     void NotifyDisable(Component& c);
+
+    // The runtime's own steps (RuntimeState.h says what they keep).
     void DestroyComponentNow(Component& c);
     void DestroyObjectNow(GameObject& object);
-    bool Building(const GameObject& o) const {
-        return buildingScene_ && o.scene() == buildingScene_;
-    }
-
-    // Hook slots: the frame phases, then the fixed-step stages.
-    static int HookSlot(FramePhase phase) { return static_cast<int>(phase); }
-    static int HookSlot(FixedStepStage stage) { return kFramePhaseCount + static_cast<int>(stage); }
+    bool Building(const GameObject& o) const;
     int AddHookAt(int slot, std::function<void(double)> hook);
     void RunHooks(int slot, double seconds);
     void ProcessSceneLoads();
@@ -271,10 +234,6 @@ class Runtime : public ServiceOwner<Runtime> {
     /// Carries out the destroys asked for since the queues had the given lengths (the earlier
     /// ones wait), and those their notices ask for.
     void RunDestroys(size_t fromComponent = 0, size_t fromObject = 0);
-    struct AppNotice {
-        bool focus;  ///< a focus notice (else a pause notice)
-        bool value;
-    };
     void DeliverAppNotice(AppNotice notice);
     void Drive(RoutineEntry& entry);
     void Schedule(RoutineEntry& entry);
@@ -291,6 +250,7 @@ class Runtime : public ServiceOwner<Runtime> {
     template <class F>
     void ForEachIn(ComponentList list, F&& f);
 
+    // What the contract above reads.
     RuntimeOptions options_;
     Clock clock_;
     Runtime* previous_ = nullptr;
@@ -301,40 +261,9 @@ class Runtime : public ServiceOwner<Runtime> {
     std::uint64_t sceneSwitches_ = 0;
     bool paused_ = false;
     bool focused_ = true;
-    std::vector<AppNotice> appNotices_;
-    Scene* buildingScene_ = nullptr;  // the scene whose builder is running
-
-    std::vector<BuildEntry> buildList_;
+    std::unique_ptr<State> state_;  // outlives the scenes: their ends still reach it
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> survivors_;
-    std::vector<PendingLoad> pendingLoads_;
-
-    Components lists_[kListCount];
-    std::vector<Handle<Component>> startQueue_;
-    std::vector<std::unique_ptr<RoutineEntry>> routines_;  // sorted by id
-    std::uint64_t nextRoutineId_ = 0;
-    std::vector<InvokeEntry> invokes_;  // sorted by id
-    std::uint64_t nextInvokeId_ = 0;
-    int deadEntries_ = 0;  // routines and delayed calls ended and not yet swept
-    // What waits costs nothing until it is due: routines waiting on a clock and delayed calls
-    // sit in min-heaps by due time; only the routines whose wait is a condition, a frame or a
-    // load are looked at every frame. Heap entries of ended ones are skipped, and swept.
-    struct Timer {
-        double due;
-        std::uint64_t id;
-        bool operator>(const Timer& other) const {
-            return due > other.due || (due == other.due && id > other.id);
-        }
-    };
-    std::vector<Timer> gameTimers_, realTimers_, invokeTimers_;
-    std::vector<std::uint64_t> polled_;
-    std::vector<std::uint64_t> due_;  // scratch of one walk
-    std::vector<Handle<GameObject>> destroyObjects_;
-    std::vector<Handle<Component>> destroyComponents_;
-    std::vector<HookEntry> hooks_;
-    int nextHookId_ = 0;
-    int hooksRunning_ = 0;  // removed hooks are swept once no hook list is being walked
-    std::vector<std::function<void()>> posted_;
 };
 
 /// Shorthands for the current runtime.

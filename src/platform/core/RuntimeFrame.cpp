@@ -1,5 +1,5 @@
 // The frame: its steps in order, fixed steps, starts, hooks and pause notices.
-#include "platform/core/Runtime.h"
+#include "platform/core/RuntimeState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,9 +25,9 @@ void Runtime::Frame() {
 
     // 1. Input.
     RunHooks(HookSlot(FramePhase::Input), clock_.unscaledDeltaTime);
-    if (!appNotices_.empty()) {
-        const std::vector<AppNotice> notices = std::move(appNotices_);
-        appNotices_.clear();
+    if (!state_->appNotices_.empty()) {
+        const std::vector<AppNotice> notices = std::move(state_->appNotices_);
+        state_->appNotices_.clear();
         for (const AppNotice& n : notices)
             DeliverAppNotice(n);
     }
@@ -37,9 +37,9 @@ void Runtime::Frame() {
         RunDestroys();  // what a pause notice destroyed is gone at the end of this frame too
         return;
     }
-    if (!posted_.empty()) {
-        const auto calls = std::move(posted_);
-        posted_.clear();
+    if (!state_->posted_.empty()) {
+        const auto calls = std::move(state_->posted_);
+        state_->posted_.clear();
         for (const auto& call : calls)
             Guard(nullptr, "a main-thread call", call);
     }
@@ -47,10 +47,13 @@ void Runtime::Frame() {
     // 2. Scene switch.
     ProcessSceneLoads();
 
-    // 3. Fixed steps.
+    // 3. Controls, merged once for the steps that follow.
+    RunHooks(HookSlot(FramePhase::Controls), clock_.unscaledDeltaTime);
+
+    // 4. Fixed steps.
     RunFixedSteps();
 
-    // 4. Start, update, routines, delayed calls, late update, tweens.
+    // 5. Start, update, routines, delayed calls, late update, tweens.
     RunStarts();
     ForEachIn(kUpdates, [](Component& c) { c.Update(); });
     RunRoutines();
@@ -58,10 +61,10 @@ void Runtime::Frame() {
     ForEachIn(kLateUpdates, [](Component& c) { c.LateUpdate(); });
     RunHooks(HookSlot(FramePhase::Tweens), clock_.unscaledDeltaTime);
 
-    // 5. Draw.
+    // 6. Draw.
     RunHooks(HookSlot(FramePhase::Draw), clock_.unscaledDeltaTime);
 
-    // 6. Deferred destroys.
+    // 7. Deferred destroys.
     RunDestroys();
 }
 
@@ -84,7 +87,7 @@ constexpr size_t kPrefetchAhead = 8;
 template <class F>
 void Runtime::ForEachIn(ComponentList list, F&& f) {
     // Components added meanwhile wait for the next walk; the list may grow, so by index.
-    std::vector<Component*>& items = lists_[list].items;
+    std::vector<Component*>& items = state_->lists_[list].items;
     const size_t n = items.size();
     for (size_t i = 0; i < n; ++i) {
         // The components are apart in memory: ask for one a few turns ahead, so its line is
@@ -107,14 +110,15 @@ void Runtime::ForEachIn(ComponentList list, F&& f) {
 void Runtime::RunHooks(int slot, double seconds) {
     // Hooks added meanwhile run from the next frame; removed ones stay in place, emptied, so
     // removing one never makes the walk skip the next.
-    ++hooksRunning_;
-    const size_t n = hooks_.size();
+    ++state_->hooksRunning_;
+    const size_t n = state_->hooks_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (hooks_[i].slot != slot || !hooks_[i].hook) continue;
-        const auto hook = hooks_[i].hook;  // a hook may remove itself
+        if (state_->hooks_[i].slot != slot || !state_->hooks_[i].hook) continue;
+        const auto hook = state_->hooks_[i].hook;  // a hook may remove itself
         Guard(nullptr, "a frame hook", [&] { hook(seconds); });
     }
-    if (--hooksRunning_ == 0) std::erase_if(hooks_, [](const HookEntry& h) { return !h.hook; });
+    if (--state_->hooksRunning_ == 0)
+        std::erase_if(state_->hooks_, [](const State::HookEntry& h) { return !h.hook; });
 }
 
 int Runtime::AddHook(FramePhase phase, std::function<void(double)> hook) {
@@ -126,31 +130,32 @@ int Runtime::AddHook(FixedStepStage stage, std::function<void(double)> hook) {
 }
 
 int Runtime::AddHookAt(int slot, std::function<void(double)> hook) {
-    hooks_.push_back({++nextHookId_, slot, std::move(hook)});
-    return nextHookId_;
+    state_->hooks_.push_back({++state_->nextHookId_, slot, std::move(hook)});
+    return state_->nextHookId_;
 }
 
 void Runtime::RemoveHook(int id) {
-    for (HookEntry& h : hooks_)
+    for (State::HookEntry& h : state_->hooks_)
         if (h.id == id) h.hook = nullptr;
-    if (hooksRunning_ == 0) std::erase_if(hooks_, [](const HookEntry& h) { return !h.hook; });
+    if (state_->hooksRunning_ == 0)
+        std::erase_if(state_->hooks_, [](const State::HookEntry& h) { return !h.hook; });
 }
 
 void Runtime::Post(std::function<void()> call) {
-    posted_.push_back(std::move(call));
+    state_->posted_.push_back(std::move(call));
 }
 
 void Runtime::RunFixedSteps() {
     const double step = clock_.fixedDeltaTime;
     clock_.fixedAccumulator += clock_.deltaTime;
-    for (int steps = 0; steps < kMaxFixedSteps && clock_.fixedAccumulator + kEpsilon >= step;
+    for (int steps = 0; steps < kMaxFixedSteps && clock_.fixedAccumulator + kClockSlack >= step;
          ++steps) {
         clock_.fixedAccumulator = std::max(0.0, clock_.fixedAccumulator - step);
         RunStarts();
         // Destroys asked for before the step wait for the end of the frame; those asked for
         // during it (by FixedUpdate, a stage hook, a contact callback) take effect after it.
-        const size_t componentMark = destroyComponents_.size();
-        const size_t objectMark = destroyObjects_.size();
+        const size_t componentMark = state_->destroyComponents_.size();
+        const size_t objectMark = state_->destroyObjects_.size();
         ForEachIn(kFixedUpdates, [](Component& c) { c.FixedUpdate(); });
         for (FixedStepStage stage :
              {FixedStepStage::Physics, FixedStepStage::AfterPhysics, FixedStepStage::Contacts})
@@ -158,16 +163,16 @@ void Runtime::RunFixedSteps() {
         RunDestroys(componentMark, objectMark);
     }
     // Drop the whole steps that cannot be caught up (a long frame, a large time scale).
-    if (clock_.fixedAccumulator + kEpsilon >= step)
+    if (clock_.fixedAccumulator + kClockSlack >= step)
         clock_.fixedAccumulator = std::fmod(clock_.fixedAccumulator, step);
 }
 
 void Runtime::RunStarts() {
     // A component enabled by a Start starts in the same pass: it too was enabled before the
     // step or update that follows.
-    while (!startQueue_.empty()) {
-        const std::vector<Handle<Component>> queue = std::move(startQueue_);
-        startQueue_.clear();
+    while (!state_->startQueue_.empty()) {
+        const std::vector<Handle<Component>> queue = std::move(state_->startQueue_);
+        state_->startQueue_.clear();
         for (const Handle<Component>& h : queue) {
             Component* c = h.Get();
             if (!c) continue;
@@ -183,17 +188,17 @@ void Runtime::RunStarts() {
 void Runtime::SetApplicationPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
-    appNotices_.push_back({false, paused});
+    state_->appNotices_.push_back({false, paused});
 }
 
 void Runtime::SetApplicationFocused(bool focused) {
     if (focused == focused_) return;
     focused_ = focused;
-    appNotices_.push_back({true, focused});
+    state_->appNotices_.push_back({true, focused});
 }
 
 void Runtime::DeliverAppNotice(AppNotice notice) {
-    const std::vector<Component*>& live = lists_[kLive].items;
+    const std::vector<Component*>& live = state_->lists_[kLive].items;
     const size_t n = live.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = live[i];

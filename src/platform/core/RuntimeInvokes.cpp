@@ -1,5 +1,5 @@
 // Delayed calls: Invoke and InvokeRepeating.
-#include "platform/core/Runtime.h"
+#include "platform/core/RuntimeState.h"
 
 #include <algorithm>
 #include <functional>
@@ -15,17 +15,17 @@ void Runtime::AddInvoke(Component& owner, std::function<void()> action, double d
         return;
     }
     const double due = clock_.gameTime + std::max(0.0, delay);
-    invokes_.push_back(
-        {++nextInvokeId_, &owner, Handle<Component>(&owner), std::move(action), due, rate});
-    owner.work().invokeIds.push_back(nextInvokeId_);
-    invokeTimers_.push_back({due, nextInvokeId_});
-    std::push_heap(invokeTimers_.begin(), invokeTimers_.end(), std::greater<>());
+    state_->invokes_.push_back(
+        {++state_->nextInvokeId_, &owner, Handle<Component>(&owner), std::move(action), due, rate});
+    owner.work().invokeIds.push_back(state_->nextInvokeId_);
+    state_->invokeTimers_.push_back({due, state_->nextInvokeId_});
+    std::push_heap(state_->invokeTimers_.begin(), state_->invokeTimers_.end(), std::greater<>());
 }
 
 Runtime::InvokeEntry* Runtime::FindInvoke(std::uint64_t id) {
-    auto it = std::lower_bound(invokes_.begin(), invokes_.end(), id,
+    auto it = std::lower_bound(state_->invokes_.begin(), state_->invokes_.end(), id,
                                [](const InvokeEntry& e, std::uint64_t v) { return e.id < v; });
-    return it != invokes_.end() && it->id == id ? &*it : nullptr;
+    return it != state_->invokes_.end() && it->id == id ? &*it : nullptr;
 }
 
 void Runtime::CancelInvoke(Component& owner) {
@@ -34,19 +34,20 @@ void Runtime::CancelInvoke(Component& owner) {
     for (std::uint64_t id : ids)
         if (InvokeEntry* e = FindInvoke(id); e && !e->dead) {
             e->dead = true;
-            ++deadEntries_;
+            ++state_->deadEntries_;
         }
 }
 
 void Runtime::RunInvokes() {
     // The calls due now, in the order they were asked for; each runs at most once a frame, and
     // calls asked for meanwhile wait for the next frame.
-    std::vector<std::uint64_t>& due = due_;
+    std::vector<std::uint64_t>& due = state_->due_;
     due.clear();
-    while (!invokeTimers_.empty() && invokeTimers_.front().due <= clock_.gameTime + kEpsilon) {
-        due.push_back(invokeTimers_.front().id);
-        std::pop_heap(invokeTimers_.begin(), invokeTimers_.end(), std::greater<>());
-        invokeTimers_.pop_back();
+    while (!state_->invokeTimers_.empty() &&
+           state_->invokeTimers_.front().due <= clock_.gameTime + kClockSlack) {
+        due.push_back(state_->invokeTimers_.front().id);
+        std::pop_heap(state_->invokeTimers_.begin(), state_->invokeTimers_.end(), std::greater<>());
+        state_->invokeTimers_.pop_back();
     }
     std::sort(due.begin(), due.end());
     for (size_t i = 0; i < due.size(); ++i) {
@@ -54,18 +55,19 @@ void Runtime::RunInvokes() {
         if (!e || e->dead) continue;
         if (!e->ownerHandle) {
             e->dead = true;
-            ++deadEntries_;
+            ++state_->deadEntries_;
             continue;
         }
         const auto action = e->action;  // the list may grow while it runs
         Component* owner = e->owner;
         if (e->rate > 0) {
             e->due += e->rate;
-            invokeTimers_.push_back({e->due, e->id});
-            std::push_heap(invokeTimers_.begin(), invokeTimers_.end(), std::greater<>());
+            state_->invokeTimers_.push_back({e->due, e->id});
+            std::push_heap(state_->invokeTimers_.begin(), state_->invokeTimers_.end(),
+                           std::greater<>());
         } else {
             e->dead = true;
-            ++deadEntries_;
+            ++state_->deadEntries_;
             std::erase(owner->work().invokeIds, e->id);
         }
         Guard(owner, "", action);

@@ -1,5 +1,5 @@
 // Component lifetime: creation steps, enable and disable notices, destroys.
-#include "platform/core/Runtime.h"
+#include "platform/core/RuntimeState.h"
 
 #include <algorithm>
 #include "platform/core/Walk.h"
@@ -21,23 +21,23 @@ void Runtime::OnComponentAttached(Component& c) {
 void Runtime::Enlist(Component& c) {
     for (int list = 0; list < kListCount; ++list) {
         if (list != kLive && !(c.steps_ & (1 << list))) continue;
-        c.slots_[list] = static_cast<int>(lists_[list].items.size());
-        lists_[list].items.push_back(&c);
+        c.slots_[list] = static_cast<int>(state_->lists_[list].items.size());
+        state_->lists_[list].items.push_back(&c);
     }
 }
 
 void Runtime::Delist(Component& c) {
     for (int list = 0; list < kListCount; ++list) {
         if (c.slots_[list] < 0) continue;
-        lists_[list].items[c.slots_[list]] = nullptr;
-        lists_[list].holes = true;
+        state_->lists_[list].items[c.slots_[list]] = nullptr;
+        state_->lists_[list].holes = true;
         c.slots_[list] = -1;
     }
 }
 
 void Runtime::CompactLists() {
     for (int list = 0; list < kListCount; ++list) {
-        Components& l = lists_[list];
+        State::Components& l = state_->lists_[list];
         if (!l.holes) continue;
         std::erase(l.items, nullptr);
         for (size_t i = 0; i < l.items.size(); ++i)
@@ -52,7 +52,7 @@ void Runtime::NotifyEnable(Component& c) {
     Guard(&c, "", [&c] { c.OnEnable(); });
     if (!c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
-        startQueue_.emplace_back(&c);
+        state_->startQueue_.emplace_back(&c);
     }
 }
 
@@ -99,13 +99,13 @@ void Runtime::DeactivateTree(GameObject& root) {
 void Runtime::Destroy(GameObject& object) {
     if (object.markedForDestroy_) return;
     object.markedForDestroy_ = true;
-    destroyObjects_.emplace_back(&object);
+    state_->destroyObjects_.emplace_back(&object);
 }
 
 void Runtime::Destroy(Component& component) {
     if (component.destroying_ || component.destroyQueued_) return;
     component.destroyQueued_ = true;
-    destroyComponents_.emplace_back(&component);
+    state_->destroyComponents_.emplace_back(&component);
 }
 
 bool Runtime::DestroyPending(const Component& component) const {
@@ -158,11 +158,12 @@ void Runtime::DestroyObjectNow(GameObject& object) {
 }
 
 void Runtime::RunDestroys(size_t fromComponent, size_t fromObject) {
-    while (destroyComponents_.size() > fromComponent || destroyObjects_.size() > fromObject) {
+    while (state_->destroyComponents_.size() > fromComponent ||
+           state_->destroyObjects_.size() > fromObject) {
         const std::vector<Handle<Component>> components(
-            destroyComponents_.begin() + static_cast<std::ptrdiff_t>(fromComponent),
-            destroyComponents_.end());
-        destroyComponents_.resize(fromComponent);
+            state_->destroyComponents_.begin() + static_cast<std::ptrdiff_t>(fromComponent),
+            state_->destroyComponents_.end());
+        state_->destroyComponents_.resize(fromComponent);
         for (const auto& h : components) {
             Component* c = h.Get();
             if (!c) continue;
@@ -172,9 +173,9 @@ void Runtime::RunDestroys(size_t fromComponent, size_t fromObject) {
             std::erase_if(owner->components_, [c](const auto& p) { return p.get() == c; });
         }
         const std::vector<Handle<GameObject>> objects(
-            destroyObjects_.begin() + static_cast<std::ptrdiff_t>(fromObject),
-            destroyObjects_.end());
-        destroyObjects_.resize(fromObject);
+            state_->destroyObjects_.begin() + static_cast<std::ptrdiff_t>(fromObject),
+            state_->destroyObjects_.end());
+        state_->destroyObjects_.resize(fromObject);
         for (const auto& h : objects)
             if (GameObject* o = h.Get()) DestroyObjectNow(*o);
     }

@@ -1,5 +1,5 @@
 // Routines: starting, stopping and resuming the coroutines components own.
-#include "platform/core/Runtime.h"
+#include "platform/core/RuntimeState.h"
 
 #include <algorithm>
 #include <functional>
@@ -17,12 +17,12 @@ RoutineHandle Runtime::StartRoutine(Component& owner, Routine routine) {
         return {};
     }
     auto entry = std::make_unique<RoutineEntry>();
-    entry->id = ++nextRoutineId_;
+    entry->id = ++state_->nextRoutineId_;
     entry->owner = &owner;
     entry->ownerHandle = Handle<Component>(&owner);
     entry->stack.push_back(routine.Release());
     RoutineEntry& ref = *entry;
-    routines_.push_back(std::move(entry));
+    state_->routines_.push_back(std::move(entry));
     owner.work().routineIds.push_back(ref.id);
     const std::uint64_t id = ref.id;
     Drive(ref);
@@ -30,9 +30,9 @@ RoutineHandle Runtime::StartRoutine(Component& owner, Routine routine) {
 }
 
 Runtime::RoutineEntry* Runtime::FindRoutine(std::uint64_t id) {
-    auto it = std::lower_bound(routines_.begin(), routines_.end(), id,
+    auto it = std::lower_bound(state_->routines_.begin(), state_->routines_.end(), id,
                                [](const auto& r, std::uint64_t v) { return r->id < v; });
-    return it != routines_.end() && (*it)->id == id ? it->get() : nullptr;
+    return it != state_->routines_.end() && (*it)->id == id ? it->get() : nullptr;
 }
 
 // Stops a routine: it never resumes, and its frames (with their locals) are freed now unless
@@ -40,7 +40,7 @@ Runtime::RoutineEntry* Runtime::FindRoutine(std::uint64_t id) {
 void Runtime::KillRoutine(RoutineEntry& entry) {
     if (entry.dead) return;
     entry.dead = true;
-    ++deadEntries_;
+    ++state_->deadEntries_;
     if (Component* owner = entry.ownerHandle.Get()) std::erase(owner->work().routineIds, entry.id);
     if (!entry.running) DestroyEntry(entry);
 }
@@ -58,8 +58,8 @@ void Runtime::StopAllRoutines(Component& owner) {
 }
 
 int Runtime::RoutineCount() const {
-    return static_cast<int>(
-        std::count_if(routines_.begin(), routines_.end(), [](const auto& r) { return !r->dead; }));
+    return static_cast<int>(std::count_if(state_->routines_.begin(), state_->routines_.end(),
+                                          [](const auto& r) { return !r->dead; }));
 }
 
 void Runtime::DestroyEntry(RoutineEntry& entry) {
@@ -76,9 +76,9 @@ bool Runtime::WaitOver(const Routine::promise_type& p, const Clock& clock) {
         [&](const auto& w) -> bool {
             using W = std::decay_t<decltype(w)>;
             if constexpr (std::is_same_v<W, detail::WaitGameUntil>)
-                return clock.gameTime + kEpsilon >= w.time;
+                return clock.gameTime + kClockSlack >= w.time;
             else if constexpr (std::is_same_v<W, detail::WaitRealUntil>)
-                return clock.realTime + kEpsilon >= w.time;
+                return clock.realTime + kClockSlack >= w.time;
             else if constexpr (std::is_same_v<W, detail::WaitCondition>)
                 return w.done();
             else if constexpr (std::is_same_v<W, detail::WaitAsync>)
@@ -125,17 +125,17 @@ void Runtime::Drive(RoutineEntry& entry) {
 
 void Runtime::Schedule(RoutineEntry& entry) {
     const auto& wait = entry.stack.back().promise().wait;
-    std::vector<Timer>* timers = nullptr;
+    std::vector<State::Timer>* timers = nullptr;
     double due = 0;
     if (const auto* g = std::get_if<detail::WaitGameUntil>(&wait)) {
-        timers = &gameTimers_;
+        timers = &state_->gameTimers_;
         due = g->time;
     } else if (const auto* r = std::get_if<detail::WaitRealUntil>(&wait)) {
-        timers = &realTimers_;
+        timers = &state_->realTimers_;
         due = r->time;
     }
     if (!timers) {
-        polled_.push_back(entry.id);
+        state_->polled_.push_back(entry.id);
         return;
     }
     timers->push_back({due, entry.id});
@@ -159,12 +159,12 @@ void Runtime::RunRoutines() {
     // due, and every one waiting on something else. Each is checked at its turn, so a routine
     // resumed earlier in the walk can end the wait of a later one. Routines started meanwhile
     // wait for the next frame.
-    std::vector<std::uint64_t>& due = due_;
+    std::vector<std::uint64_t>& due = state_->due_;
     due.clear();
-    PopDue(gameTimers_, clock_.gameTime + kEpsilon, due);
-    PopDue(realTimers_, clock_.realTime + kEpsilon, due);
-    due.insert(due.end(), polled_.begin(), polled_.end());
-    polled_.clear();
+    PopDue(state_->gameTimers_, clock_.gameTime + kClockSlack, due);
+    PopDue(state_->realTimers_, clock_.realTime + kClockSlack, due);
+    due.insert(due.end(), state_->polled_.begin(), state_->polled_.end());
+    state_->polled_.clear();
     std::sort(due.begin(), due.end());
     for (size_t i = 0; i < due.size(); ++i) {
         RoutineEntry* found = FindRoutine(due[i]);
@@ -193,21 +193,23 @@ void Runtime::RunRoutines() {
 }
 
 void Runtime::SweepRoutinesAndInvokes() {
-    if (deadEntries_ == 0) return;
-    deadEntries_ = 0;
+    if (state_->deadEntries_ == 0) return;
+    state_->deadEntries_ = 0;
     // Frames are freed first: a local's destructor may start or stop routines.
-    for (size_t i = 0; i < routines_.size(); ++i)
-        if (routines_[i]->dead) DestroyEntry(*routines_[i]);
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return r->dead; });
-    std::erase_if(invokes_, [](const InvokeEntry& e) { return e.dead; });
+    for (size_t i = 0; i < state_->routines_.size(); ++i)
+        if (state_->routines_[i]->dead) DestroyEntry(*state_->routines_[i]);
+    std::erase_if(state_->routines_,
+                  [](const std::unique_ptr<RoutineEntry>& r) { return r->dead; });
+    std::erase_if(state_->invokes_, [](const InvokeEntry& e) { return e.dead; });
     auto gone = [this](std::uint64_t id) { return !FindRoutine(id); };
-    for (std::vector<Timer>* timers : {&gameTimers_, &realTimers_}) {
-        std::erase_if(*timers, [&](const Timer& t) { return gone(t.id); });
+    for (std::vector<State::Timer>* timers : {&state_->gameTimers_, &state_->realTimers_}) {
+        std::erase_if(*timers, [&](const State::Timer& t) { return gone(t.id); });
         std::make_heap(timers->begin(), timers->end(), std::greater<>());
     }
-    std::erase_if(polled_, gone);
-    std::erase_if(invokeTimers_, [this](const Timer& t) { return !FindInvoke(t.id); });
-    std::make_heap(invokeTimers_.begin(), invokeTimers_.end(), std::greater<>());
+    std::erase_if(state_->polled_, gone);
+    std::erase_if(state_->invokeTimers_,
+                  [this](const State::Timer& t) { return !FindInvoke(t.id); });
+    std::make_heap(state_->invokeTimers_.begin(), state_->invokeTimers_.end(), std::greater<>());
 }
 
 }  // namespace hr

@@ -1,5 +1,5 @@
 // Scenes: the build list, loads, the switch, survivors and finding objects by path.
-#include "platform/core/Runtime.h"
+#include "platform/core/RuntimeState.h"
 
 #include <algorithm>
 
@@ -8,23 +8,27 @@
 
 namespace hr {
 
+int Runtime::SceneCountInBuild() const {
+    return static_cast<int>(state_->buildList_.size());
+}
+
 using walk::MarkedForDestroy;
 using walk::WalkActive;
 using walk::WalkAll;
 
 void Runtime::RegisterScene(std::string name, SceneBuilder builder) {
-    buildList_.push_back({std::move(name), std::move(builder)});
+    state_->buildList_.push_back({std::move(name), std::move(builder)});
 }
 
 int Runtime::SceneIndex(std::string_view name) const {
-    for (size_t i = 0; i < buildList_.size(); ++i)
-        if (buildList_[i].name == name) return static_cast<int>(i);
+    for (size_t i = 0; i < state_->buildList_.size(); ++i)
+        if (state_->buildList_[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
 std::shared_ptr<AsyncOperation> Runtime::QueueLoad(int index, bool async) {
     auto op = std::make_shared<AsyncOperation>();
-    pendingLoads_.push_back({index, async ? op : nullptr, clock_.realTime});
+    state_->pendingLoads_.push_back({index, async ? op : nullptr, clock_.realTime});
     return op;
 }
 
@@ -72,18 +76,19 @@ void Runtime::ProcessSceneLoads() {
     // Loads finish in the order they were asked for; an asynchronous one takes
     // "runtime.sceneLoadSeconds" of real time, reporting its progress meanwhile. A load asked
     // for while a scene switches (by a builder or a creation step) waits for the next frame.
-    if (pendingLoads_.empty()) return;
+    if (state_->pendingLoads_.empty()) return;
     const double loadSeconds = std::max(0.0, settings().Get("runtime.sceneLoadSeconds", 0.5));
-    for (size_t due = pendingLoads_.size(); due > 0 && !pendingLoads_.empty(); --due) {
-        PendingLoad& load = pendingLoads_.front();
+    for (size_t due = state_->pendingLoads_.size(); due > 0 && !state_->pendingLoads_.empty();
+         --due) {
+        State::PendingLoad& load = state_->pendingLoads_.front();
         if (load.op) {
             const double elapsed = clock_.realTime - load.startedAt;
             const double progress = loadSeconds <= 0 ? 1.0 : std::min(1.0, elapsed / loadSeconds);
             load.op->progress_ = std::min(progress, 0.9999);
-            if (progress + kEpsilon < 1.0) return;
+            if (progress + kClockSlack < 1.0) return;
         }
-        const PendingLoad done = std::move(load);
-        pendingLoads_.erase(pendingLoads_.begin());
+        const State::PendingLoad done = std::move(load);
+        state_->pendingLoads_.erase(state_->pendingLoads_.begin());
         SwitchTo(done.index);
         if (done.op) {
             done.op->progress_ = 1;
@@ -96,12 +101,12 @@ void Runtime::SwitchTo(int index) {
     while (!active_->roots_.empty())
         DestroyObjectNow(*active_->roots_.back());
     ++sceneSwitches_;
-    active_ = std::make_unique<Scene>(*this, buildList_[index].name, index);
-    buildingScene_ = active_.get();
+    active_ = std::make_unique<Scene>(*this, state_->buildList_[index].name, index);
+    state_->buildingScene_ = active_.get();
     const size_t survivorsBefore = survivors_->roots_.size();
-    Guard(nullptr, "the builder of scene '" + buildList_[index].name + "'",
-          [&] { buildList_[index].builder(*active_); });
-    buildingScene_ = nullptr;
+    Guard(nullptr, "the builder of scene '" + state_->buildList_[index].name + "'",
+          [&] { state_->buildList_[index].builder(*active_); });
+    state_->buildingScene_ = nullptr;
     // Creation steps and enable notices for the whole scene, in hierarchy order, and for the
     // objects the builder marked to survive.
     std::vector<Handle<GameObject>> roots;

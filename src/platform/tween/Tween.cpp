@@ -332,14 +332,29 @@ void Tween::Kill() {
     if (auto c = Lock()) KillTree(*c);
 }
 
-void Tween::Restart() {
+std::shared_ptr<detail::TweenCore> Tween::Controlled() const {
     auto c = Lock();
-    if (!c || c->killed || c->nested) return;
-    if (!TargetsAlive(*c)) {
-        KillTree(*c);
-        return;
+    return c && !c->killed && !c->nested ? c : nullptr;
+}
+
+namespace {
+
+// Before a jump: the targets' start values captured again, or the tween killed when a target
+// is gone (false).
+bool Recapture(TweenCore& c) {
+    if (!TargetsAlive(c)) {
+        KillTree(c);
+        return false;
     }
-    Capture(*c);
+    Capture(c);
+    return true;
+}
+
+}  // namespace
+
+void Tween::Restart() {
+    auto c = Controlled();
+    if (!c || !Recapture(*c)) return;
     c->delayLeft = c->delay;
     c->position = 0;
     c->direction = 1;
@@ -350,15 +365,15 @@ void Tween::Restart() {
 }
 
 void Tween::PlayForward() {
-    auto c = Lock();
-    if (!c || c->killed || c->nested) return;
+    auto c = Controlled();
+    if (!c) return;
     c->direction = 1;
     c->playing = c->position + kEpsilon < c->duration || !c->complete;
 }
 
 void Tween::PlayBackwards() {
-    auto c = Lock();
-    if (!c || c->killed || c->nested) return;
+    auto c = Controlled();
+    if (!c) return;
     c->direction = -1;
     c->delayLeft = 0;
     c->playing = c->position > kEpsilon;
@@ -368,13 +383,8 @@ void Tween::PlayBackwards() {
 }
 
 void Tween::Goto(double position) {
-    auto c = Lock();
-    if (!c || c->killed || c->nested) return;
-    if (!TargetsAlive(*c)) {
-        KillTree(*c);
-        return;
-    }
-    Capture(*c);
+    auto c = Controlled();
+    if (!c || !Recapture(*c)) return;
     c->delayLeft = 0;
     c->moved = true;
     c->playing = false;

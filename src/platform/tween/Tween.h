@@ -99,6 +99,9 @@ class Tween {
     std::shared_ptr<detail::TweenCore> Lock() const { return core_.lock(); }
 
   private:
+    /// The core a play control acts on: null when it is gone, killed or nested in a sequence.
+    std::shared_ptr<detail::TweenCore> Controlled() const;
+
     std::weak_ptr<detail::TweenCore> core_;
 };
 

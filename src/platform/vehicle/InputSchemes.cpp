@@ -4,7 +4,6 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Runtime.h"
-#include "platform/core/Time.h"
 #include "platform/vehicle/VehicleControls.h"
 
 namespace hr {
@@ -16,23 +15,24 @@ float Positive(float v, float fallback) {
 }
 }  // namespace
 
-void PedalControls::Update() {
-    // Real time: the controls answer the fingers whatever the game's time scale.
-    const float seconds = static_cast<float>(Time::UnscaledDeltaTime());
+void PedalControls::OnEnable() {
+    VehicleInput::Of(runtime()).Add(*this, ControlRank::Player, this);
+}
+
+void PedalControls::OnDisable() {
+    inUse_ = false;
+    if (auto* input = runtime().FindService<VehicleInput>()) input->Remove(*this);
+}
+
+std::optional<VehicleControls> PedalControls::Held(float seconds) {
     VehicleControls c;
     c.throttle = throttleHeld ? 1.0f : 0.0f;
     c.brake = brakeHeld ? 1.0f : 0.0f;
     c.handbrake = handbrakeHeld ? 1.0f : 0.0f;
     c.steer = Clamp(Steer(seconds), -1, 1);
-    const bool used = c != VehicleControls{};
-    if (used || inUse_) VehicleInput::Of(runtime()).player = c;
-    inUse_ = used;
-}
-
-void PedalControls::OnDisable() {
-    if (!inUse_) return;
-    inUse_ = false;
-    if (auto* input = runtime().FindService<VehicleInput>()) input->player = {};
+    inUse_ = c != VehicleControls{};
+    if (!inUse_) return std::nullopt;
+    return c;
 }
 
 float EaseSteering(float current, float target, float seconds, float steerRate, float returnRate) {

@@ -1,13 +1,14 @@
 #pragma once
 // The on-screen controls of the three steering kinds (TOUCH, TILT, STEER). Each is a component
-// on its controls panel; while the player uses it (a pedal held, a tilt past the dead zone, the
-// steering not yet back in the middle) it writes the runtime's player controls record every
-// frame, and once more at rest when let go, so the keyboard, the autopilot and scripts keep
-// the record otherwise. Switched off while in use it leaves the record at rest, so a pedal held
+// on its controls panel and, while enabled, one of the controls record's sources: while the
+// player uses it (a pedal held, a tilt past the dead zone, the steering not yet back in the
+// middle) the input stage takes what it holds every frame, so the keyboard, the autopilot and
+// scripts keep the record otherwise. Switched off while in use it lets go, so a pedal held
 // while the panel changes does not stay pressed. What the player's fingers do (which buttons
-// are held, how the device is tilted, where the wheel widget is turned) is told by the window,
-// or by a test; headless nothing is held.
+// are held, how the device is tilted, where the wheel widget is turned) is told by the window
+// before the stage, or by a test; headless nothing is held.
 #include "platform/core/Component.h"
+#include "platform/vehicle/VehicleControls.h"
 
 namespace hr {
 
@@ -17,17 +18,19 @@ float EaseSteering(float current, float target, float seconds, float steerRate =
                    float returnRate = 4.0f);
 
 /// The pedals every scheme shows: held or not.
-class PedalControls : public Component {
+class PedalControls : public Component, public ControlSource {
   public:
     bool throttleHeld = false;
     bool brakeHeld = false;  ///< held at a standstill it backs the truck up
     bool handbrakeHeld = false;
 
-    /// Whether the last frame wrote the record because the player uses the controls.
+    /// Whether the player used the controls in the last frame's input stage.
     bool inUse() const { return inUse_; }
 
+    std::optional<VehicleControls> Held(float seconds) override;
+
   protected:
-    void Update() override;
+    void OnEnable() override;
     void OnDisable() override;
     /// This frame's steering, -1 (full left) .. 1 (full right).
     virtual float Steer(float seconds) = 0;

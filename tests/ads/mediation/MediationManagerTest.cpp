@@ -253,19 +253,19 @@ INSTANTIATE_TEST_SUITE_P(
                     Fx(f).Finish();
                 },
                 true, SandboxAdKind::None, Source::Nobody},
-        // fallback interstitial request -> unchanged
+        // fallback interstitial shown by the ad service -> false, as for the manager's own
         FlagRow{"FallbackInterstitial", kNoInterstitial, true,
-                [](auto&, auto& m) { m.ShowInterstitial(); }, true, SandboxAdKind::Interstitial,
+                [](auto&, auto& m) { m.ShowInterstitial(); }, false, SandboxAdKind::Interstitial,
                 Source::AdService},
-        // ... so the next resume brings an app-open ad (which is the manager's own)
+        // ... so the return from it brings no app-open ad
         FlagRow{"ResumeAfterFallbackInterstitial", kNoInterstitial, true,
                 [](auto& f, auto& m) {
                     m.ShowInterstitial();
                     Fx(f).rt().RunFrames(2);
                     Fx(f).Finish();
                 },
-                false, SandboxAdKind::AppOpen, Source::Mediation},
-        // fallback rewarded request -> unchanged
+                true, SandboxAdKind::None, Source::Nobody},
+        // fallback rewarded request the ad service cannot fill either -> unchanged
         FlagRow{"FallbackRewarded", kNoRewarded, true,
                 [](auto&, auto& m) { m.ShowRewardedAd([] {}); }, true, SandboxAdKind::None,
                 Source::Nobody},

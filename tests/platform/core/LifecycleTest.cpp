@@ -375,14 +375,15 @@ TEST(StepLength, InterpolationFractionIsWhatTheClockOwesTheNextStep) {
         << "a stopped clock owes nothing more";
 }
 
-// Within one frame: fixed steps, Start, Update, routines, delayed calls, LateUpdate, tweens,
-// draw, then the destroys.
+// Within one frame: input, the controls, fixed steps, Start, Update, routines, delayed calls,
+// LateUpdate, tweens, draw, then the destroys.
 TEST(Frame, StepOrder) {
     hrtest::Journal j;
     hrtest::TestRuntime t;
     hr::Runtime& rt = t.rt();
     rt.clock().fixedDeltaTime = rt.clock().frameSeconds;  // one fixed step a frame
     rt.AddHook(hr::FramePhase::Input, [&](double) { j.Add("input"); });
+    rt.AddHook(hr::FramePhase::Controls, [&](double) { j.Add("controls"); });
     rt.AddHook(hr::FixedStepStage::Physics, [&](double) { j.Add("fixedHook"); });
     rt.AddHook(hr::FramePhase::Tweens, [&](double) { j.Add("tweens"); });
     rt.AddHook(hr::FramePhase::Draw, [&](double) { j.Add("draw"); });
@@ -403,8 +404,28 @@ TEST(Frame, StepOrder) {
     hr::Destroy(a);
     rt.RunFrames(1);
     EXPECT_EQ(j.Text(),
-              "input a.FixedUpdate fixedHook a.Update routine invoke a.LateUpdate tweens draw "
-              "a.OnDisable a.OnDestroy");
+              "input controls a.FixedUpdate fixedHook a.Update routine invoke a.LateUpdate tweens "
+              "draw a.OnDisable a.OnDestroy");
+}
+
+// The controls are gathered in the scene switched to in this frame, once its objects are
+// awake and enabled, and before its first fixed step.
+TEST(Frame, TheControlsComeAfterTheSceneSwitchAndBeforeTheFixedSteps) {
+    hrtest::Journal j;
+    hrtest::TestRuntime t;
+    hr::Runtime& rt = t.rt();
+    rt.clock().fixedDeltaTime = rt.clock().frameSeconds;
+    rt.RegisterScene("Yard", [&](hr::Scene& scene) {
+        scene.CreateObject("B").AddComponent<Recorder>(j, "b").fixedSteps = true;
+    });
+    rt.AddHook(hr::FramePhase::Input, [&](double) { j.Add("input"); });
+    rt.AddHook(hr::FramePhase::Controls,
+               [&](double) { j.Add("controls(" + rt.ActiveScene().name() + ")"); });
+    rt.AddHook(hr::FixedStepStage::Physics, [&](double) { j.Add("fixedHook"); });
+    rt.LoadScene("Yard");
+    rt.RunFrames(1);
+    EXPECT_EQ(j.Text(),
+              "input b.Awake b.OnEnable controls(Yard) b.Start b.FixedUpdate fixedHook b.Update");
 }
 
 TEST(Handles, ReadEmptyOnceTheTargetIsGone) {

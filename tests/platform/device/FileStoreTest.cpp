@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/device/FileStore.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -65,16 +70,54 @@ TEST(FileStore, WriteReplacesWholeAndLeavesNoTemporary) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
-TEST(FileStore, FailedWriteKeepsTheOldFile) {
+TEST(FileStore, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     hrtest::TempDir dir;
     const std::string path = dir.File("prefs.json");
     hrtest::WriteFile(path, "old");
-    std::filesystem::create_directory(path + ".tmp");  // the temporary cannot be made
     std::string error;
-    EXPECT_FALSE(FileStore::WriteAtomically(path, "new", &error));
-    EXPECT_NE(error.find("cannot create " + path + ".tmp"), std::string::npos) << error;
+    {
+        const hrtest::FileSizeLimit limit(4);  // the temporary is made; its text does not fit
+        EXPECT_FALSE(FileStore::WriteAtomically(path, "a new text", &error));
+    }
+    EXPECT_NE(error.find("cannot write " + path + ".tmp-"), std::string::npos) << error;
     EXPECT_EQ(hrtest::ReadFile(path), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    // Nothing to replace: a directory stands where the file goes.
+    std::filesystem::create_directories(dir.File("taken/inside"));
+    EXPECT_FALSE(FileStore::WriteAtomically(dir.File("taken"), "x", &error));
+    EXPECT_NE(error.find("cannot replace"), std::string::npos) << error;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
     EXPECT_FALSE(FileStore::WriteAtomically(dir.File("no/such/dir/f"), "x", &error));
+}
+
+// Writers of one file, each with its own temporary: one writer's temporary is never emptied or
+// renamed by another, so every write succeeds and the file holds one whole text.
+TEST(FileStore, WritersOfOneFileKeepTheirOwnTemporaries) {
+    hrtest::TempDir dir;
+    const std::string path = dir.File("GameData.json");
+    // A temporary of the fixed name another writer would be filling right now.
+    hrtest::WriteFile(path + ".tmp", "another writer's half");
+    std::string error;
+    ASSERT_TRUE(FileStore::WriteAtomically(path, "mine", &error, false)) << error;
+    EXPECT_EQ(hrtest::ReadFile(path), "mine");
+    EXPECT_EQ(hrtest::ReadFile(path + ".tmp"), "another writer's half");
+    std::filesystem::remove(path + ".tmp");
+
+    const std::string texts[] = {std::string(20000, 'a'), std::string(30000, 'b')};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> writers;
+    for (const std::string& text : texts)
+        writers.emplace_back([&path, &text, &failures] {
+            std::string e;
+            for (int i = 0; i < 100; ++i)
+                if (!FileStore::WriteAtomically(path, text, &e, false)) ++failures;
+        });
+    for (std::thread& w : writers)
+        w.join();
+    EXPECT_EQ(failures, 0);
+    const std::string now = hrtest::ReadFile(path);
+    EXPECT_TRUE(now == texts[0] || now == texts[1]) << now.size() << " bytes";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(FileStore, SetAsideNumbersTheCopies) {

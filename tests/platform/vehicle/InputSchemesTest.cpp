@@ -1,4 +1,4 @@
-// The on-screen controls write the player's controls record: what each scheme makes of held
+// The on-screen controls drive the player's controls record: what each scheme makes of held
 // buttons, tilt and the wheel, over time; switched off they let go; left alone they leave the
 // record to others; a truck obeys them.
 #include <gtest/gtest.h>
@@ -119,8 +119,9 @@ TEST_F(VehicleTest, ArrowsEaseBackToTheMiddleAndASchemeSwitchedOffLetsGo) {
     touch.rightHeld = false;
     t.RunFrames(6);  // a tenth of a second back at 4 a second
     EXPECT_NEAR(Player().steer, 0.6f, 0.02f);
-    // The panel changes while the pedal is held: nothing stays pressed.
+    // The panel changes while the pedal is held: nothing stays pressed from the next frame on.
     panel.SetActive(false);
+    t.RunFrames(1);
     EXPECT_EQ(Player(), hr::VehicleControls{});
 }
 
@@ -145,6 +146,7 @@ TEST_F(VehicleTest, ASchemeLeftAloneLeavesTheRecordToOthers) {
     EXPECT_EQ(Player().steer, 0.3f);
     // Switched off while nobody uses it, it does not touch the record either.
     panel.SetActive(false);
+    t.RunFrames(1);
     EXPECT_EQ(Player().steer, 0.3f);
 }
 

@@ -64,11 +64,16 @@ void DrawBanner(const Painter& p, const UiRect& r, const std::string& label, Col
     const Color bg = background.a > 0 ? background : Color{0.98f, 0.98f, 0.98f, 1};
     p.list->AddRectFilled(min, max, Pack(bg));
     p.list->AddRect(min, max, Pack(Color{0.6f, 0.6f, 0.6f, 1}), 0, 0, 1.5f);
-    p.list->AddRectFilled(min, {min.x + 22, min.y + 14}, Pack(Color{0.95f, 0.75f, 0.1f, 1}));
-    p.Text(Tr("ads.badge"), min, {min.x + 22, min.y + 14}, 11, Color::Black(),
-           TextAlignment::Center, true);
+    // The badge is as wide as its word: "Ad" is short, "Реклама" is not.
+    const std::string badge = Tr("ads.badge");
+    const float badgeWidth =
+        std::max(22.0f, (p.bold ? p.bold->CalcTextSizeA(11, 1e9f, 0, badge.c_str()).x : 0) + 8);
+    p.list->AddRectFilled(min, {min.x + badgeWidth, min.y + 14},
+                          Pack(Color{0.95f, 0.75f, 0.1f, 1}));
+    p.Text(badge, min, {min.x + badgeWidth, min.y + 14}, 11, Color::Black(), TextAlignment::Center,
+           true);
     // A banner's height sets the label's size; an MREC's width does, so it reads on one line.
-    p.Text(label, {min.x + 26, min.y}, {max.x - 6, max.y},
+    p.Text(label, {min.x + badgeWidth + 4, min.y}, {max.x - 6, max.y},
            std::min(r.height * 0.36f, r.width * 0.07f), Color{0.15f, 0.2f, 0.3f, 1},
            TextAlignment::Center, true);
 }

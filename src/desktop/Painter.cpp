@@ -176,12 +176,17 @@ void Glyph(const Painter& p, const Frame& f, Color t, unsigned colour, const cha
 void Logo(const Painter& p, const Frame& f, Color t) {
     const char* title = "HAUL ROUTE";
     if (!p.bold) return;
+    // `size` made smaller where `text` would be wider than the frame; returns the text's size.
+    auto fit = [&](const char* text, float& size) {
+        ImVec2 ts = p.bold->CalcTextSizeA(size, 1e9f, 0, text);
+        if (ts.x > f.W() * 0.95f) {
+            size *= f.W() * 0.95f / ts.x;
+            ts = p.bold->CalcTextSizeA(size, 1e9f, 0, text);
+        }
+        return ts;
+    };
     float size = f.H() * 0.62f;
-    ImVec2 ts = p.bold->CalcTextSizeA(size, 1e9f, 0, title);
-    if (ts.x > f.W() * 0.95f) {
-        size *= f.W() * 0.95f / ts.x;
-        ts = p.bold->CalcTextSizeA(size, 1e9f, 0, title);
-    }
+    const ImVec2 ts = fit(title, size);
     const ImVec2 at = {f.min.x + (f.W() - ts.x) * 0.5f, f.min.y + (f.H() - ts.y) * 0.35f};
     const float o = std::max(2.0f, size * 0.06f);
     for (float dx : {-o, 0.0f, o})
@@ -190,8 +195,8 @@ void Logo(const Painter& p, const Frame& f, Color t) {
     p.list->AddText(p.bold, size, at, Tinted(0xFFB21E, t), title);
     // The name is the brand's, the same in every language; the line under it is not.
     const std::string sub = Tr("logo.subtitle");
-    const float subSize = size * 0.3f;
-    const ImVec2 ss = p.bold->CalcTextSizeA(subSize, 1e9f, 0, sub.c_str());
+    float subSize = size * 0.3f;
+    const ImVec2 ss = fit(sub.c_str(), subSize);
     p.list->AddText(p.bold, subSize, {f.min.x + (f.W() - ss.x) * 0.5f, at.y + ts.y * 0.95f},
                     Tinted(0xFFFFFF, t), sub.c_str());
 }
@@ -603,9 +608,9 @@ void Painter::ButtonFace(ImVec2 min, ImVec2 max, Color base, bool hot, bool down
                   std::max(1.5f, h * 0.03f));
 }
 
-void Painter::Text(const std::string& text, ImVec2 min, ImVec2 max, float size, Color color,
-                   TextAlignment alignment, bool boldText) const {
-    if (text.empty() || size < 1 || !regular) return;
+TextFit Painter::Text(const std::string& text, ImVec2 min, ImVec2 max, float size, Color color,
+                      TextAlignment alignment, bool boldText) const {
+    if (text.empty() || size < 1 || !regular) return {size, 0, 0, false};
     const std::vector<Word> words = Words(ParseRichText(text, color, boldText));
     const float width = std::max(1.0f, max.x - min.x);
     const float height = std::max(1.0f, max.y - min.y);
@@ -616,12 +621,13 @@ void Painter::Text(const std::string& text, ImVec2 min, ImVec2 max, float size, 
     };
     std::vector<Placed> placed;
     std::vector<float> lineWidths;
+    bool overflow = false;
     // Lay the words out, shrinking the size until the lines fit (down to half).
     for (int attempt = 0; attempt < 6; ++attempt) {
         placed.clear();
         lineWidths.assign(1, 0);
         const float space = regular->CalcTextSizeA(size, 1e9f, 0, " ").x;
-        bool overflow = false;
+        overflow = false;
         for (const Word& w : words) {
             ImFont* font = w.bold && bold ? bold : regular;
             if (fonts && attempt == 0) fonts->Want(w.text, font);
@@ -638,7 +644,8 @@ void Painter::Text(const std::string& text, ImVec2 min, ImVec2 max, float size, 
             if (ww > width) overflow = true;
         }
         const float total = static_cast<float>(lineWidths.size()) * size * 1.15f;
-        if ((!overflow && total <= height) || attempt == 5) break;
+        overflow = overflow || total > height;
+        if (!overflow || attempt == 5) break;
         size *= 0.88f;
     }
     const float lineHeight = size * 1.15f;
@@ -656,6 +663,8 @@ void Painter::Text(const std::string& text, ImVec2 min, ImVec2 max, float size, 
                       Pack(Color{0, 0, 0, 0.55f}, pl.word->color.a), s);
         list->AddText(font, size, {x, y}, Pack(pl.word->color), s);
     }
+    return {size, *std::max_element(lineWidths.begin(), lineWidths.end()),
+            static_cast<float>(lineWidths.size()) * lineHeight, overflow};
 }
 
 }  // namespace hr::desktop

@@ -23,6 +23,15 @@ struct MapMark {
     Color colour;
 };
 
+/// How a text came out in its box: the pixel size it was drawn at (below the asked one when it
+/// was shrunk to fit), the size of its lines, and whether it still overflowed the box at the
+/// smallest size tried.
+struct TextFit {
+    float size = 0;
+    float width = 0, height = 0;
+    bool overflows = false;
+};
+
 struct Painter {
     ImDrawList* list = nullptr;
     ImFont* regular = nullptr;
@@ -38,9 +47,10 @@ struct Painter {
     bool Sprite(const std::string& name, ImVec2 min, ImVec2 max, Color tint, float fill) const;
     /// A button's face: `hot` while the pointer is over it, `down` while pressed.
     void ButtonFace(ImVec2 min, ImVec2 max, Color base, bool hot, bool down, bool enabled) const;
-    /// `text` (rich-text tags drawn) wrapped into `min`..`max` at `size` pixels, shrunk to fit.
-    void Text(const std::string& text, ImVec2 min, ImVec2 max, float size, Color color,
-              TextAlignment alignment, bool bold) const;
+    /// `text` (rich-text tags drawn) wrapped into `min`..`max` at `size` pixels, shrunk to fit
+    /// (down to about half the size); returns how it fitted.
+    TextFit Text(const std::string& text, ImVec2 min, ImVec2 max, float size, Color color,
+                 TextAlignment alignment, bool bold) const;
     /// A rounded rectangle with a vertical gradient.
     void Gradient(ImVec2 min, ImVec2 max, ImU32 top, ImU32 bottom, float rounding) const;
 };

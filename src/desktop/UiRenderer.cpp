@@ -48,6 +48,7 @@ ScrollRect* ScrollAbove(GameObject* o) {
 
 void UiRenderer::Draw(Runtime& runtime, const Painter& painter, float width, float height) {
     drawn_.clear();
+    texts_.clear();
     scrolls_.clear();
     clip_ = {0, 0, width, height};
     // The player's text size; the laid-out size where the game sets none.
@@ -178,9 +179,12 @@ void UiRenderer::DrawWidgets(GameObject& o, const UiRect& px, float scale, const
                                 Pack(Color{0, 0, 0, 0.4f}), 32, 2);
         blocks = true;
     }
-    if (const Text* text = Live<Text>(o))
-        painter.Text(text->text, min, max, text->fontSize * scale * textFactor_, text->color,
-                     text->alignment, text->bold);
+    if (const Text* text = Live<Text>(o)) {
+        const float size = text->fontSize * scale * textFactor_;
+        texts_.push_back(
+            {Handle<GameObject>(&o), px, size,
+             painter.Text(text->text, min, max, size, text->color, text->alignment, text->bold)});
+    }
     const UiRect shown = Intersect(px, clip_);
     if (shown.width > 0 && shown.height > 0)
         drawn_.push_back({Handle<GameObject>(&o), shown, blocks});

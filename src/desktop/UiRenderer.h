@@ -33,6 +33,15 @@ class UiRenderer {
     const std::vector<Drawn>& DrawnItems() const { return drawn_; }
     /// The pixel rectangle `object` was drawn at last, if it was.
     std::optional<UiRect> DrawnRect(const GameObject& object) const;
+    /// Each text of the last Draw, as laid out in its box (pixels): the size its widget asked
+    /// for and how it fitted, for the texts drawn off screen in a scroll list too.
+    struct LaidOutText {
+        Handle<GameObject> object;
+        UiRect box;
+        float askedSize = 0;
+        TextFit fit;
+    };
+    const std::vector<LaidOutText>& TextsLaidOut() const { return texts_; }
 
     /// Pointer input in pixels, against what was drawn last.
     void PointerDown(float x, float y);
@@ -82,6 +91,7 @@ class UiRenderer {
     };
 
     std::vector<Drawn> drawn_;
+    std::vector<LaidOutText> texts_;
     std::vector<ScrollInfo> scrolls_;
     UiRect clip_;
     float textFactor_ = 1;  // the player's text size this frame

@@ -263,7 +263,7 @@ std::vector<MapMark> LevelView::MapMarks(Runtime& runtime) {
     std::vector<MapMark> marks;
     if (const Minimap* map = runtime.FindObjectOfType<Minimap>(); map && map->target)
         for (const MapPin& pin : map->pins)
-            marks.push_back({map->Place(pin.at), pin.colour});
+            marks.push_back({map->Place(pin.at), pin.colour, pin.destination});
     return marks;
 }
 

@@ -412,13 +412,26 @@ const std::map<std::string, Look>& Looks() {
                     Pack({m.colour.r * t.r, m.colour.g * t.g, m.colour.b * t.b, m.colour.a * t.a});
                 const float inside = m.place.onMap ? 0.92f : 0.86f;
                 const ImVec2 at{c.x + m.place.x * r * inside, c.y - m.place.y * r * inside};
-                if (m.place.onMap) {
+                auto square = [&](ImVec2 centre, float half) {
+                    const float rim = half * 0.35f;
+                    p.list->AddRectFilled({centre.x - half - rim, centre.y - half - rim},
+                                          {centre.x + half + rim, centre.y + half + rim},
+                                          Tinted(0x111111, t));
+                    p.list->AddRectFilled({centre.x - half, centre.y - half},
+                                          {centre.x + half, centre.y + half}, colour);
+                };
+                if (m.place.onMap && m.destination) {
+                    square(at, r * 0.055f);
+                } else if (m.place.onMap) {
                     p.list->AddCircleFilled(at, r * 0.075f, Tinted(0x111111, t), 20);
                     p.list->AddCircleFilled(at, r * 0.055f, colour, 20);
                 } else {
                     const float bearing = HeadingDegrees(m.place.x, m.place.y);
                     Pointer(p, at, r * 0.16f, bearing, Tinted(0x111111, t));
                     Pointer(p, at, r * 0.12f, bearing, colour);
+                    // The destination's arrow stands on a square, pulled in towards the centre.
+                    if (m.destination)
+                        square({c.x + m.place.x * r * 0.7f, c.y - m.place.y * r * 0.7f}, r * 0.04f);
                 }
             }
             Pointer(p, c, r * 0.12f, p.minimapHeading, Tinted(0xFF3B30, t));

@@ -17,10 +17,12 @@ namespace hr::desktop {
 
 class Fonts;
 
-/// A place marked on the minimap: a dot where it lies, an arrow on the edge when beyond it.
+/// A place marked on the minimap: a dot where it lies (a square for the destination), an arrow
+/// on the edge when beyond it (with a square at its foot for the destination).
 struct MapMark {
     MapPlace place;
     Color colour;
+    bool destination = false;
 };
 
 /// How a text came out in its box: the pixel size it was drawn at (below the asked one when it

@@ -122,10 +122,11 @@ void RouteGuide::LateUpdate() {
         const hr::Vec3 target = route[next_].position;
         const bool last = next_ + 1 == route.size();
         if (level->finishZone) {
-            if (!last) minimap->pins.push_back({target, nextColour});
-            minimap->pins.push_back({level->finishZone->transform.position(), destinationColour});
+            if (!last) minimap->pins.push_back({target, nextColour, false});
+            minimap->pins.push_back(
+                {level->finishZone->transform.position(), destinationColour, true});
         } else {
-            minimap->pins.push_back({target, last ? destinationColour : nextColour});
+            minimap->pins.push_back({target, last ? destinationColour : nextColour, last});
         }
     }
 }

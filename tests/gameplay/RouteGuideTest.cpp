@@ -46,7 +46,8 @@ class Guide : public ::testing::Test {
 };
 
 // Mode 1 level 2 turns right at 54 m to a bay 60 m to the right: at the spawn the map marks the
-// trailer behind the truck on the map and the far bay on the rim, up and to the right.
+// trailer behind the truck on the map and the far bay on the rim, up and to the right, the bay
+// marked as the destination.
 TEST_F(Guide, TheMapMarksTheNextPointAndTheFarDestination) {
     Open(0, 1);
     const LevelInfo& level = *c->CurrentLevel();
@@ -54,6 +55,9 @@ TEST_F(Guide, TheMapMarksTheNextPointAndTheFarDestination) {
     EXPECT_EQ(guide->next(), 0u);
     EXPECT_LT(hr::Distance(map->pins[0].at, level.route[0].position), 0.01f);
     EXPECT_LT(hr::Distance(map->pins[1].at, level.finishZone->transform.position()), 0.01f);
+    // The bay is told apart by its shape too, not by its colour alone.
+    EXPECT_FALSE(map->pins[0].destination);
+    EXPECT_TRUE(map->pins[1].destination);
     const hr::MapPlace trailer = map->Place(map->pins[0].at);
     EXPECT_TRUE(trailer.onMap);
     EXPECT_NEAR(trailer.x, 0, 0.05f);

@@ -11,10 +11,13 @@
 
 namespace hr {
 
-/// A place marked on the map (the next point of the way, the destination), in its colour.
+/// A place marked on the map (the next point of the way, the destination), in its colour. The
+/// destination is also told apart by its shape (a square, where the next point is a dot), for
+/// players who do not tell the colours apart.
 struct MapPin {
     Vec3 at;
     Color colour;
+    bool destination = false;
 };
 
 /// Where a place lies on the map: `x` towards the world's +x (right), `y` towards its +z (up),
